@@ -1,0 +1,126 @@
+// vesko-game: starts the runtime, loads the first scene of the build list and runs
+// the game, headless (fixed or real time, scripted input) or in a desktop window.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "engine/core/Input.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneSystem.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: vesko-game [options]\n"
+    "  --headless          run without a window (null renderer and audio)\n"
+    "  --data-dir DIR      the player's data folder (default $XDG_DATA_HOME/vesko-game)\n"
+    "  --resources DIR     the packaged resources folder (default: next to the executable)\n"
+    "  --frames N          stop after N frames\n"
+    "  --seconds S         stop after S seconds of game time\n"
+    "  --fixed-dt S        headless frame time in seconds (default 1/60)\n"
+    "  --realtime          pace headless frames to real time at the target frame rate\n"
+    "  --screen WxH        screen size in pixels (default 1080x1920)\n"
+    "  --language NAME     the device language (a locale such as zh_CN or a name such as English)\n"
+    "  --script FILE       timed pointer and key events\n"
+    "  --has-window        exit 0 when this build has a desktop front end\n"
+    "  --help              this text\n";
+
+struct Args {
+    bool headless = false;
+    engine::RuntimeOptions options;
+    long frames = -1;
+    double seconds = -1;
+    double fixedDt = 1.0 / 60.0;
+    bool realtime = false;
+    std::string script;
+};
+
+[[noreturn]] void Usage(const std::string& error) {
+    std::fprintf(stderr, "vesko-game: %s\n%s", error.c_str(), kUsage);
+    std::exit(2);
+}
+
+double ParseNumber(const char* flag, const char* text, bool integer) {
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (!end || *end || !(v >= 0) || (integer && v != static_cast<long>(v)))
+        Usage(std::string("bad value for ") + flag + ": '" + text + "'");
+    return v;
+}
+
+Args Parse(int argc, char** argv) {
+    Args a;
+    for (int i = 1; i < argc; ++i) {
+        std::string f = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) Usage("missing value for " + f);
+            return argv[++i];
+        };
+        if (f == "--help" || f == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (f == "--has-window") {
+            std::exit(1);  // the desktop front end is not part of this build
+        } else if (f == "--headless") {
+            a.headless = true;
+        } else if (f == "--data-dir") {
+            a.options.dataDir = value();
+        } else if (f == "--resources") {
+            a.options.resourcesDir = value();
+        } else if (f == "--frames") {
+            a.frames = static_cast<long>(ParseNumber("--frames", value(), true));
+        } else if (f == "--seconds") {
+            a.seconds = ParseNumber("--seconds", value(), false);
+        } else if (f == "--fixed-dt") {
+            a.fixedDt = ParseNumber("--fixed-dt", value(), false);
+            if (a.fixedDt <= 0) Usage("--fixed-dt must be positive");
+        } else if (f == "--realtime") {
+            a.realtime = true;
+        } else if (f == "--screen") {
+            std::string s = value();
+            int w = 0, h = 0;
+            char extra = 0;
+            if (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w <= 0 || h <= 0)
+                Usage("bad value for --screen: '" + s + "' (expected WxH)");
+            a.options.screenWidth = w;
+            a.options.screenHeight = h;
+        } else if (f == "--language") {
+            a.options.systemLanguage = value();
+        } else if (f == "--script") {
+            a.script = value();
+        } else {
+            Usage("unknown option " + f);
+        }
+    }
+    return a;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args = Parse(argc, argv);
+    if (!args.headless) {
+        std::fprintf(stderr, "vesko-game: no desktop front end in this build; running headless\n");
+        args.headless = true;
+    }
+    args.options.headless = args.headless;
+    try {
+        engine::Runtime rt(args.options);
+        if (!args.script.empty()) {
+            std::string text = engine::ReadFileBytes(args.script);
+            rt.input().AddScript(engine::ParseInputScript(text, args.script));
+        }
+        rt.scenes().Request(0, engine::LoadSceneMode::Single, false);
+        rt.Run(args.fixedDt, args.frames, args.seconds, args.realtime);
+        rt.Shutdown();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vesko-game: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,147 @@
+// vesko-prefs: reads and edits the preferences store of a data directory, for
+// developers and scripts. Opens the store file directly; no runtime is started.
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/PrefsStore.h"
+
+namespace {
+
+constexpr int kExitMissing = 1;  // also a store that cannot be opened or written
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage =
+    "usage: vesko-prefs --data-dir DIR COMMAND\n"
+    "\n"
+    "Reads and edits the preferences store DIR/prefs.sqlite.\n"
+    "\n"
+    "commands:\n"
+    "  dump                              every entry as key<TAB>type<TAB>value, sorted by key\n"
+    "  get KEY                           the value of KEY; exit 1 when KEY is absent\n"
+    "  set KEY int|float|string VALUE    store VALUE under KEY with that type\n"
+    "  delete KEY                        remove KEY (nothing happens when it is absent)\n"
+    "\n"
+    "Ints are decimal 32-bit; floats are 32-bit, printed as the shortest text that reads\n"
+    "back as the same float; strings are printed raw.\n"
+    "exit status: 0 done, 1 key absent or the store failed, 2 bad usage or value\n";
+
+struct UsageError {
+    std::string message;
+};
+
+std::string Format(const engine::PrefsValue& value) {
+    if (auto* s = std::get_if<std::string>(&value)) return *s;
+    char buffer[64];
+    std::to_chars_result r = std::holds_alternative<float>(value)
+                                 ? std::to_chars(buffer, buffer + sizeof buffer, std::get<float>(value))
+                                 : std::to_chars(buffer, buffer + sizeof buffer, std::get<std::int32_t>(value));
+    return std::string(buffer, r.ptr);
+}
+
+// The whole text as a number of type T, or a usage error naming what is wrong.
+template <class T>
+T ParseNumber(std::string_view text, const char* typeName) {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec == std::errc::result_out_of_range) {
+        throw UsageError{"value \"" + std::string(text) + "\" is out of range for " + typeName};
+    }
+    if (ec != std::errc() || ptr != end || text.empty()) {
+        throw UsageError{"value \"" + std::string(text) + "\" is not a valid " + typeName};
+    }
+    return value;
+}
+
+engine::PrefsValue ParseValue(std::string_view type, std::string_view text) {
+    if (type == "int") return ParseNumber<std::int32_t>(text, "int");
+    if (type == "float") return ParseNumber<float>(text, "float");
+    if (type == "string") return std::string(text);
+    throw UsageError{"unknown type \"" + std::string(type) + "\" (int, float or string)"};
+}
+
+void ExpectArgs(const std::vector<std::string>& args, size_t count, const char* shape) {
+    if (args.size() != count) throw UsageError{std::string("usage: vesko-prefs --data-dir DIR ") + shape};
+}
+
+int Run(int argc, char** argv) {
+    std::optional<std::string> dataDir;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (!args.empty()) {
+            args.emplace_back(a);  // after the command everything is an operand, "--x" values too
+        } else if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a == "--data-dir") {
+            if (i + 1 == argc) throw UsageError{"--data-dir needs a directory"};
+            dataDir = argv[++i];
+        } else if (a.starts_with("--data-dir=")) {
+            dataDir = std::string(a.substr(std::string_view("--data-dir=").size()));
+        } else if (a.starts_with("-")) {
+            throw UsageError{"unknown option " + std::string(a)};
+        } else {
+            args.emplace_back(a);
+        }
+    }
+    if (!dataDir || dataDir->empty()) throw UsageError{"--data-dir DIR is required"};
+    if (args.empty()) throw UsageError{"a command is required (dump, get, set or delete)"};
+
+    // Everything is checked before the store is opened, so bad usage creates nothing.
+    const std::string& command = args[0];
+    std::optional<engine::PrefsValue> toSet;
+    if (command == "dump") {
+        ExpectArgs(args, 1, "dump");
+    } else if (command == "get") {
+        ExpectArgs(args, 2, "get KEY");
+    } else if (command == "set") {
+        ExpectArgs(args, 4, "set KEY int|float|string VALUE");
+        toSet = ParseValue(args[2], args[3]);
+    } else if (command == "delete") {
+        ExpectArgs(args, 2, "delete KEY");
+    } else {
+        throw UsageError{"unknown command \"" + command + "\""};
+    }
+
+    engine::PrefsStore store(engine::PrefsStore::PathIn(*dataDir));
+    if (command == "dump") {
+        for (const auto& e : store.Dump()) {
+            std::cout << e.key << '\t' << engine::PrefsTypeName(e.type()) << '\t' << Format(e.value) << '\n';
+        }
+    } else if (command == "get") {
+        const auto value = store.Find(args[1]);
+        if (!value) {
+            std::cerr << "vesko-prefs: no key \"" << args[1] << "\" in " << store.path().string() << '\n';
+            return kExitMissing;
+        }
+        std::cout << Format(*value) << '\n';
+    } else if (command == "set") {
+        store.Set(args[1], *toSet);
+    } else {
+        store.DeleteKey(args[1]);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const UsageError& e) {
+        std::cerr << "vesko-prefs: " << e.message << "\n(vesko-prefs --help for usage)\n";
+        return kExitUsage;
+    } catch (const engine::PrefsError& e) {
+        std::cerr << "vesko-prefs: " << e.what() << '\n';
+        return kExitMissing;
+    }
+}

@@ -1,0 +1,38 @@
+# Helpers shared by the project's CMake files.
+
+# vesko_layer_library(NAME DIR [DEPS...]): an object library of every source below DIR.
+# Components register their reflected types from static initialisers, which an archive
+# would drop when nothing refers to them, so every executable links each layer's objects
+# directly (see vesko_link_layers).
+function(vesko_layer_library name dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  add_library(${name} OBJECT ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# Links the named layers (all of their objects) into an executable.
+function(vesko_link_layers target)
+  foreach(lib ${ARGN})
+    target_link_libraries(${target} PRIVATE ${lib})
+  endforeach()
+endfunction()
+
+# vesko_test_dir(DIR LIBS...): one GoogleTest executable per test folder, named after
+# the folder path (tests/engine/core -> test_engine_core).
+function(vesko_test_dir dir)
+  file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(NOT srcs)
+    return()
+  endif()
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${dir}")
+  string(REPLACE "/" "_" name "test_${rel}")
+  add_executable(${name} ${srcs})
+  vesko_link_layers(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    VESKO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VESKO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VESKO_RESOURCES=${PROJECT_SOURCE_DIR}/resources")
+endfunction()

@@ -1,0 +1,96 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+const char* LogLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+        case LogLevel::Exception: return "exception";
+    }
+    return "?";
+}
+
+Logger::Logger() = default;
+
+void Logger::Log(LogLevel level, std::string_view message) {
+    if (!logEnabled) return;
+    LogEntry entry{level, std::string(message)};
+    std::lock_guard lock(mutex_);
+    if (console_) {
+        const char* mark = level == LogLevel::Info      ? ""
+                           : level == LogLevel::Warning ? "[warning] "
+                           : level == LogLevel::Error   ? "[error] "
+                                                        : "[exception] ";
+        std::fprintf(stdout, "%s%s\n", mark, entry.message.c_str());
+        std::fflush(stdout);
+    }
+    for (auto& [id, sink] : sinks_) sink(entry);
+}
+
+int Logger::AddSink(LogSink sink) {
+    std::lock_guard lock(mutex_);
+    sinks_.emplace_back(nextId_, std::move(sink));
+    return nextId_++;
+}
+
+void Logger::RemoveSink(int id) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(sinks_, [id](auto& s) { return s.first == id; });
+}
+
+void Logger::SetConsole(bool on) {
+    std::lock_guard lock(mutex_);
+    console_ = on;
+}
+
+LogCapture::LogCapture(Logger& logger) : logger_(logger) {
+    id_ = logger_.AddSink([this](const LogEntry& e) {
+        std::lock_guard lock(mutex_);
+        entries_.push_back(e);
+    });
+}
+
+LogCapture::~LogCapture() { logger_.RemoveSink(id_); }
+
+std::vector<LogEntry> LogCapture::Entries() const {
+    std::lock_guard lock(mutex_);
+    return entries_;
+}
+
+std::vector<std::string> LogCapture::Messages() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    out.reserve(entries_.size());
+    for (auto& e : entries_) out.push_back(e.message);
+    return out;
+}
+
+bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+
+int LogCapture::Count(std::string_view fragment) const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (auto& e : entries_)
+        if (e.message.find(fragment) != std::string::npos) ++n;
+    return n;
+}
+
+void LogCapture::Clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+}
+
+namespace Debug {
+void Log(std::string_view m) { Runtime::Current().log().Info(m); }
+void LogWarning(std::string_view m) { Runtime::Current().log().Warning(m); }
+void LogError(std::string_view m) { Runtime::Current().log().Error(m); }
+void LogException(std::string_view m) { Runtime::Current().log().Exception(m); }
+}  // namespace Debug
+
+}  // namespace engine

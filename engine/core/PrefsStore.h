@@ -1,0 +1,144 @@
+#pragma once
+// The preferences store: typed values (string, 32-bit int, 32-bit float) under string
+// keys, kept in one SQLite file in the data directory. PlayerPrefs is its facade.
+//
+// Durability. The file runs in WAL mode with synchronous=NORMAL: a commit appends its
+// pages to the write-ahead log with write() and returns without fsync, so once a Set or
+// Delete returns, the value is in the OS's page cache and survives the process being
+// killed (SIGKILL, abort, crash), though not a power cut. Save() runs a FULL checkpoint,
+// which fsyncs the log, copies it into the main file and fsyncs that, so everything
+// written before Save() survives a power cut too. A rollback journal would need an fsync
+// per commit for the same crash guarantee, and synchronous=FULL fsyncs the log on every
+// commit: either costs hundreds of microseconds where a WAL commit costs about fifteen.
+// The automatic checkpoint (every 1000 log pages) stays on so that the log cannot grow
+// without bound when nobody calls Save(); the Set that triggers it pays its fsyncs.
+//
+// Speed. A new file gets 1 KiB pages: a Set rewrites one leaf page, so a smaller page
+// halves the bytes each commit and each checkpoint write (measured: ~16 us per Set
+// against ~28 us with 4 KiB pages). Locking stays NORMAL rather than EXCLUSIVE, which
+// would save a few system calls per operation but lock out vesko-prefs and any other
+// reader while a game runs. Statements are prepared once per store.
+//
+// Layout. One table, prefs(key TEXT PRIMARY KEY, type INTEGER, value), WITHOUT ROWID so
+// that the key index is the table. `type` is the PrefsType number (0 string, 1 int,
+// 2 float). A string is stored as TEXT (its bytes as given, embedded NULs included), an
+// int as INTEGER, and a float as the INTEGER of its IEEE-754 bit pattern (0..2^32-1):
+// SQLite stores a NaN REAL as NULL and may store an integral REAL such as -0.0 as the
+// integer 0, so the bit pattern is the only form that round-trips every float exactly.
+// PRAGMA user_version holds the layout version; a file from a newer layout is refused.
+// Keys and values are always bound as parameters.
+//
+// Integrity. Opening runs PRAGMA quick_check before anything is written (about 20 us of
+// the ~400 us an open takes on a store of a few dozen keys), so a file that is not a
+// database or whose pages are damaged raises PrefsError and is left exactly as it was:
+// the store never recreates or overwrites such a file.
+//
+// Threads. Meant for the main thread; every operation takes the store's mutex anyway,
+// so a call from another thread is safe, merely serialised.
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// A store that cannot be opened, is corrupt, or failed an operation. The message names
+// the store file.
+class PrefsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The kinds of value; the numbers are the ones stored in the file.
+enum class PrefsType { String = 0, Int = 1, Float = 2 };
+
+// "string", "int" or "float".
+const char* PrefsTypeName(PrefsType type);
+
+// Alternatives in PrefsType order, so that index() is the type number.
+using PrefsValue = std::variant<std::string, std::int32_t, float>;
+
+struct PrefsEntry {
+    std::string key;
+    PrefsValue value;
+
+    PrefsType type() const { return static_cast<PrefsType>(value.index()); }
+};
+
+class PrefsStore {
+public:
+    static constexpr const char* kFileName = "prefs.sqlite";
+
+    // The store file in a data directory.
+    static std::filesystem::path PathIn(const std::filesystem::path& dataDir);
+
+    // Opens the store file, creating it and its directory when absent. Throws PrefsError
+    // when the directory cannot be created or the file cannot be opened, is not a
+    // database, is damaged or was written by a newer layout.
+    explicit PrefsStore(std::filesystem::path file);
+    ~PrefsStore();
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // Each Set replaces the key's value and type and returns once the write would
+    // survive the process being killed.
+    void SetInt(std::string_view key, std::int32_t value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+
+    // A key that is absent or holds another type reads as the default.
+    std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0);
+    float GetFloat(std::string_view key, float defaultValue = 0);
+    std::string GetString(std::string_view key, std::string_view defaultValue = "");
+
+    // The key's value whatever its type, or nothing when absent; for tools.
+    std::optional<PrefsValue> Find(std::string_view key);
+    void Set(std::string_view key, const PrefsValue& value);
+
+    bool HasKey(std::string_view key);
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Makes everything written so far survive a power cut.
+    void Save();
+
+    // Every entry, sorted by key (byte order).
+    std::vector<PrefsEntry> Dump();
+
+private:
+    void Open();
+    void Close() noexcept;
+    std::optional<PrefsValue> Read(std::string_view key);
+    void Write(std::string_view key, const PrefsValue& value);
+    void Exec(const char* sql, const char* what);
+    // The first column of the first row of a one-off query.
+    std::string QueryText(const char* sql, const char* what);
+    sqlite3_stmt* Prepare(const char* sql);
+    // The value of a row whose columns 0 and 1 are type and value.
+    PrefsValue RowValue(sqlite3_stmt* row, std::string_view key) const;
+    // Throws PrefsError naming the file, the operation and SQLite's message for rc.
+    [[noreturn]] void Fail(std::string_view what, int rc) const;
+    [[noreturn]] void Fail(std::string_view what) const;
+
+    std::filesystem::path path_;
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* delete_ = nullptr;
+    sqlite3_stmt* deleteAll_ = nullptr;
+    sqlite3_stmt* dump_ = nullptr;
+};
+
+}  // namespace engine

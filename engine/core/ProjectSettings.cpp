@@ -1,0 +1,117 @@
+#include "engine/core/ProjectSettings.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+ProjectSettings::ProjectSettings() {
+    tags_ = {"Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player", "GameController"};
+    layers_[0] = "Default";
+    layers_[1] = "TransparentFX";
+    layers_[2] = "Ignore Raycast";
+    layers_[4] = "Water";
+    layers_[5] = "UI";
+    collide_.fill(0xffffffffu);
+}
+
+ProjectSettings ProjectSettings::Load(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error("Cannot read project settings " + file.string());
+    ProjectSettings s;
+    auto fail = [&](const std::string& what) { throw std::runtime_error(file.string() + ": " + what); };
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(in);
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+    try {
+        s.productName = j.value("productName", s.productName);
+        s.version = j.value("version", s.version);
+        if (j.contains("tags"))
+            for (auto& t : j["tags"]) {
+                std::string tag = t.get<std::string>();
+                if (!s.HasTag(tag)) s.tags_.push_back(tag);
+            }
+        if (j.contains("layers")) {
+            for (auto& [key, value] : j["layers"].items()) {
+                int index = std::stoi(key);
+                if (index < 0 || index > 31) fail("layer index " + key + " out of 0..31");
+                s.layers_[index] = value.get<std::string>();
+            }
+        }
+        if (j.contains("ignoreCollisions"))
+            for (auto& pair : j["ignoreCollisions"]) {
+                if (!pair.is_array() || pair.size() != 2) fail("ignoreCollisions entries are [layerA, layerB]");
+                auto layerOf = [&](const nlohmann::json& v) {
+                    int l = v.is_number() ? v.get<int>() : s.NameToLayer(v.get<std::string>());
+                    if (l < 0 || l > 31) fail("ignoreCollisions names an unknown layer: " + v.dump());
+                    return l;
+                };
+                s.SetIgnoreLayerCollision(layerOf(pair[0]), layerOf(pair[1]), true);
+            }
+        if (j.contains("scenes"))
+            for (auto& sc : j["scenes"]) s.scenes_.push_back(sc.get<std::string>());
+    } catch (const nlohmann::json::exception& e) {
+        fail(e.what());
+    } catch (const std::invalid_argument& e) {
+        fail(std::string("bad layer index: ") + e.what());
+    }
+    return s;
+}
+
+bool ProjectSettings::HasTag(std::string_view tag) const {
+    for (auto& t : tags_)
+        if (t == tag) return true;
+    return false;
+}
+
+const std::string& ProjectSettings::LayerToName(int layer) const {
+    static const std::string empty;
+    return layer < 0 || layer > 31 ? empty : layers_[layer];
+}
+
+int ProjectSettings::NameToLayer(std::string_view name) const {
+    for (int i = 0; i < 32; ++i)
+        if (!layers_[i].empty() && layers_[i] == name) return i;
+    return -1;
+}
+
+bool ProjectSettings::LayersCollide(int a, int b) const { return (collide_[a & 31] >> (b & 31)) & 1u; }
+
+void ProjectSettings::SetIgnoreLayerCollision(int a, int b, bool ignore) {
+    a &= 31;
+    b &= 31;
+    if (ignore) {
+        collide_[a] &= ~(1u << b);
+        collide_[b] &= ~(1u << a);
+    } else {
+        collide_[a] |= 1u << b;
+        collide_[b] |= 1u << a;
+    }
+}
+
+int ProjectSettings::SceneIndex(std::string_view name) const {
+    for (size_t i = 0; i < scenes_.size(); ++i)
+        if (scenes_[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+namespace LayerMask {
+int NameToLayer(std::string_view name) { return Runtime::Current().settings().NameToLayer(name); }
+std::string LayerToName(int layer) { return Runtime::Current().settings().LayerToName(layer); }
+uint32_t GetMask(std::initializer_list<std::string_view> names) {
+    uint32_t m = 0;
+    for (auto n : names) {
+        int l = NameToLayer(n);
+        if (l >= 0) m |= 1u << l;
+    }
+    return m;
+}
+}  // namespace LayerMask
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#include "engine/core/Resources.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+std::string ReadFileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ResourceError("Cannot open " + file.string());
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) throw ResourceError("Cannot read " + file.string());
+    return ss.str();
+}
+
+ResourceStore::ResourceStore(std::filesystem::path root) : root_(std::move(root)) {
+    RegisterLoader<TextAsset>({".txt", ".json", ".bytes", ".csv", ".xml", ".html", ".htm"},
+                              [](const std::filesystem::path& f, const std::string& p) {
+                                  auto t = std::make_shared<TextAsset>();
+                                  t->name = std::filesystem::path(p).filename().string();
+                                  t->bytes = ReadFileBytes(f);
+                                  return t;
+                              });
+}
+
+std::optional<std::filesystem::path> ResourceStore::Locate(const std::string& path, const std::vector<std::string>& exts) const {
+    if (root_.empty() || path.empty()) return std::nullopt;
+    // Resource paths are relative and stay inside the resources folder.
+    std::filesystem::path rel(path);
+    if (rel.is_absolute()) return std::nullopt;
+    for (auto& part : rel)
+        if (part == "..") return std::nullopt;
+    for (auto& ext : exts) {
+        std::filesystem::path f = root_ / (path + ext);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(f, ec)) return f;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<void> ResourceStore::LoadErased(std::type_index type, const std::string& path) {
+    auto key = std::make_pair(type, path);
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    auto lit = loaders_.find(type);
+    if (lit == loaders_.end()) throw ResourceError("No loader for the kind of resource '" + path + "'");
+    auto file = Locate(path, lit->second.exts);
+    if (!file) return nullptr;
+    auto value = lit->second.fn(*file, path);
+    cache_[key] = value;
+    return value;
+}
+
+GameObject* ResourceStore::LoadTemplate(const std::string& path) {
+    if (auto it = templates_.find(path); it != templates_.end()) return it->second;
+    if (!templateLoader_) throw ResourceError("Templates cannot be loaded: no template loader");
+    auto file = Locate(path, {".prefab.json", ".json"});
+    if (!file) return nullptr;
+    GameObject* t = templateLoader_(*file, path);
+    templates_[path] = t;
+    return t;
+}
+
+ResourceStore& Resources::Store() { return Runtime::Current().resources(); }
+
+}  // namespace engine

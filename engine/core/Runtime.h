@@ -1,0 +1,150 @@
+#pragma once
+// The runtime is the process: it owns the world, the clocks, the stores and every
+// process singleton. Creating one is starting the process, destroying it is the
+// process ending (quit callbacks first). One runtime is current at a time.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+class World;
+struct TimeState;
+class RoutineScheduler;
+class SceneSystem;
+class ResourceStore;
+struct ApplicationState;
+class PrefsStore;
+class InputState;
+struct ScreenState;
+class ProjectSettings;
+
+struct RuntimeOptions {
+    std::filesystem::path dataDir;       // empty: $XDG_DATA_HOME/vesko-game
+    std::filesystem::path resourcesDir;  // empty: $VESKO_RESOURCES, then next to the executable
+    std::string systemLanguage;          // empty: from the environment
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    bool headless = true;
+    bool console = true;  // the console log sink
+};
+
+// Phases of a frame that modules above the core (physics, tweens, rendering, network)
+// hook into. Listed in the order in which a frame runs them.
+enum class FramePhase {
+    FrameBegin,     // before anything else: network pumps, host messages
+    PhysicsStep,    // once per fixed step, after FixedUpdate
+    AfterFixedStep, // once per fixed step, after the physics step (trigger callbacks)
+    Tweens,         // after Update and the routines
+    Render,         // after LateUpdate
+    FrameEnd,       // after end-of-frame routines and destruction
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& Current();
+    static Runtime* CurrentOrNull();
+
+    const RuntimeOptions& options() const { return options_; }
+    Logger& log() { return log_; }
+    World& world() { return *world_; }
+    TimeState& time() { return *time_; }
+    RoutineScheduler& routines() { return *routines_; }
+    SceneSystem& scenes() { return *scenes_; }
+    ResourceStore& resources() { return *resources_; }
+    ApplicationState& application() { return *application_; }
+    InputState& input() { return *input_; }
+    ScreenState& screen() { return *screen_; }
+    const ProjectSettings& settings();
+    // The preferences store, opened on first use in the data directory.
+    PrefsStore& prefs();
+
+    // A process singleton or process-local static block: created on first use,
+    // destroyed with the runtime in reverse order of creation.
+    template <class T>
+    T& Singleton() {
+        auto it = singletons_.find(typeid(T));
+        if (it != singletons_.end()) return *static_cast<T*>(it->second);
+        auto owned = std::make_unique<Holder<T>>();
+        T* p = &owned->value;
+        singletons_.emplace(typeid(T), p);
+        singletonOrder_.push_back(std::move(owned));
+        return *p;
+    }
+    template <class T>
+    T* FindSingleton() {
+        auto it = singletons_.find(typeid(T));
+        return it == singletons_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // Runs one frame. unscaledDt is the real time the frame stands for (headless: the
+    // fixed frame time; desktop: measured).
+    void Step(double unscaledDt);
+    // Runs frames of dt until `frames` have run, game time passed `seconds`, or a quit
+    // was asked for (whichever comes first; a negative limit is no limit).
+    void Run(double dt, long frames, double seconds, bool realtime = false);
+
+    // Application focus: OnApplicationPause(true/false) to every live behaviour.
+    void SetPaused(bool paused);
+    bool paused() const { return paused_; }
+
+    // Application.Quit: the current frame ends, then the quit sequence runs.
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // OnApplicationQuit to every live behaviour, once. Called by the destructor too.
+    void Shutdown();
+
+    using PhaseHook = std::function<void()>;
+    int AddPhaseHook(FramePhase phase, PhaseHook hook);
+    void RemovePhaseHook(int id);
+    void RunPhase(FramePhase phase);
+
+private:
+    struct HolderBase {
+        virtual ~HolderBase() = default;
+    };
+    template <class T>
+    struct Holder : HolderBase {
+        T value;
+    };
+
+    RuntimeOptions options_;
+    Logger log_;
+    Runtime* previous_ = nullptr;
+    std::unique_ptr<TimeState> time_;
+    std::unique_ptr<ScreenState> screen_;
+    std::unique_ptr<InputState> input_;
+    std::unique_ptr<ApplicationState> application_;
+    std::unique_ptr<ResourceStore> resources_;
+    std::unique_ptr<ProjectSettings> settings_;
+    std::unique_ptr<PrefsStore> prefs_;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<RoutineScheduler> routines_;
+    std::unique_ptr<SceneSystem> scenes_;
+    std::unordered_map<std::type_index, void*> singletons_;
+    std::vector<std::unique_ptr<HolderBase>> singletonOrder_;
+    struct Hook {
+        int id;
+        FramePhase phase;
+        PhaseHook fn;
+    };
+    std::vector<Hook> hooks_;
+    int nextHookId_ = 1;
+    bool paused_ = false;
+    bool quitRequested_ = false;
+    bool shutDown_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+// Scene and template files: JSON that names objects, their components and field
+// values. Builds objects (not yet live) that the caller brings to life.
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+struct SceneData;
+
+// Bad scene or template data; the message names the file, the object path and the field.
+struct SceneFileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class SceneSerializer {
+public:
+    // The root objects a scene file describes, built into `scene` and not yet awake.
+    // On error nothing built is left behind.
+    static std::vector<GameObject*> Build(const nlohmann::ordered_json& doc, const std::string& fileLabel, SceneData* scene);
+    // A template (prefab) file as template objects; returns the root.
+    static GameObject* BuildTemplate(const nlohmann::ordered_json& doc, const std::string& fileLabel);
+    // The resource store's loader of template files (resourcePath is extension-less).
+    static GameObject* LoadTemplateFile(const std::filesystem::path& file, const std::string& resourcePath);
+};
+
+}  // namespace engine

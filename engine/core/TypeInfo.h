@@ -1,0 +1,73 @@
+#pragma once
+// Run-time type descriptions of components and records: the name scene files use,
+// the factory, which per-frame callbacks a component overrides, and (through
+// TypeBuilder) the serialised fields and bindable methods each type lists once.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+
+class Component;
+struct FieldInfo;
+struct MethodInfo;
+
+// Per-frame callbacks a component type overrides; the world only lists a component
+// for the phases it takes part in.
+enum CallbackFlags : uint32_t {
+    kHasUpdate = 1u << 0,
+    kHasLateUpdate = 1u << 1,
+    kHasFixedUpdate = 1u << 2,
+};
+
+struct TypeInfo {
+    std::string name;
+    const TypeInfo* base = nullptr;
+    std::function<Component*()> create;  // null for abstract and record types
+    uint32_t callbacks = 0;
+    bool isComponent = false;
+    bool isTransform = false;
+    std::vector<FieldInfo>* fields = nullptr;    // own fields, base fields in base
+    std::vector<MethodInfo>* methods = nullptr;  // own methods
+
+    bool IsA(const TypeInfo& other) const {
+        for (const TypeInfo* t = this; t; t = t->base)
+            if (t == &other) return true;
+        return false;
+    }
+};
+
+// Component types registered by name, for scene files and templates.
+class TypeRegistry {
+public:
+    static bool Register(const TypeInfo& type);
+    static const TypeInfo* Find(std::string_view name);
+    static std::vector<const TypeInfo*> All();
+};
+
+template <class T>
+const TypeInfo& TypeOf();
+
+}  // namespace engine
+
+// Declares a reflected component type. Use inside the class body:
+//   class Splash : public engine::Behaviour { VESKO_TYPE(Splash, engine::Behaviour) ... };
+// and register it once in its source file with VESKO_REGISTER(Splash).
+#define VESKO_TYPE(T, BASE)                                                          \
+public:                                                                              \
+    using Super = BASE;                                                              \
+    static constexpr std::string_view kTypeName = #T;                                \
+    const ::engine::TypeInfo& GetType() const override { return ::engine::TypeOf<T>(); } \
+                                                                                     \
+private:
+
+#define VESKO_CONCAT_INNER(a, b) a##b
+#define VESKO_CONCAT(a, b) VESKO_CONCAT_INNER(a, b)
+#define VESKO_REGISTER(T) \
+    static const bool VESKO_CONCAT(vesko_registered_, __LINE__) = ::engine::TypeRegistry::Register(::engine::TypeOf<T>())
+

@@ -1,0 +1,553 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/ProjectSettings.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+namespace {
+constexpr int kListUpdate = 0, kListLate = 1, kListFixed = 2;
+constexpr uint32_t kListFlag[3] = {kHasUpdate, kHasLateUpdate, kHasFixedUpdate};
+
+void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
+    out.push_back(go);
+    for (Transform* c : go->transform()->children()) CollectSubtree(c->gameObject(), out);
+}
+}  // namespace
+
+World::World() {
+    auto dd = std::make_unique<SceneData>();
+    dd->handle = -1;
+    dd->name = "DontDestroyOnLoad";
+    dontDestroy_ = dd.get();
+    scenes_.push_back(std::move(dd));
+}
+
+World::~World() {
+    // The process is ending: objects go without callbacks (the quit sequence ran before).
+    for (GameObject* go : objects_) delete go;
+    objects_.clear();
+    templates_.clear();
+}
+
+void World::LogException(Component* c, const char* callback, const char* what) {
+    Runtime::Current().log().Exception(std::string("Exception in ") + std::string(c->GetType().name) + "." + callback +
+                                       " on '" + c->gameObject()->name + "': " + what);
+}
+
+template <class F>
+void World::Guarded(Component* c, const char* callback, F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        LogException(c, callback, e.what());
+    } catch (...) {
+        LogException(c, callback, "unknown exception");
+    }
+}
+
+// --- creation ---
+
+static Transform* NewTransform(bool rect) {
+    if (rect) {
+        const TypeInfo* t = TypeRegistry::Find("RectTransform");
+        if (!t || !t->create) throw std::logic_error("RectTransform is not available in this build");
+        return static_cast<Transform*>(t->create());
+    }
+    return new Transform();
+}
+
+GameObject* World::CreateObject(std::string name, SceneData* scene, bool live, bool rectTransform) {
+    auto* go = new GameObject();
+    go->name = std::move(name);
+    go->scene_ = scene ? scene : activeScene_;
+    if (!go->scene_) {
+        // No scene loaded yet: objects made before the first load live in an untitled scene.
+        activeScene_ = CreateScene("", "", -1);
+        go->scene_ = activeScene_;
+    }
+    Transform* t = NewTransform(rectTransform);
+    t->gameObject_ = go;
+    go->transform_ = t;
+    go->components_.emplace_back(t);
+    AddToRoots(t);
+    if (live) {
+        Register(go);
+        go->activeInHierarchy_ = go->activeSelf_;
+        t->awoken_ = true;
+        t->enableCalled_ = go->activeInHierarchy_;
+    }
+    return go;
+}
+
+GameObject* World::CreateTemplateObject(std::string name, bool rectTransform) {
+    auto owned = std::unique_ptr<GameObject>(new GameObject());
+    GameObject* go = owned.get();
+    go->name = std::move(name);
+    go->isTemplate_ = true;
+    Transform* t = NewTransform(rectTransform);
+    t->gameObject_ = go;
+    go->transform_ = t;
+    go->components_.emplace_back(t);
+    templates_.push_back(std::move(owned));
+    return go;
+}
+
+void World::Register(GameObject* go) {
+    go->live_ = true;
+    go->worldIndex_ = static_cast<int>(objects_.size());
+    objects_.push_back(go);
+    auto& list = tagIndex_[go->tag_];
+    go->tagIndex_ = static_cast<int>(list.size());
+    list.push_back(go);
+}
+
+void World::Awaken(GameObject* root) {
+    std::vector<GameObject*> subtree;
+    CollectSubtree(root, subtree);
+    for (GameObject* go : subtree)
+        if (!go->live_) {
+            Register(go);
+            go->transform_->awoken_ = true;
+        }
+    Transform* p = root->transform_->parent();
+    bool parentActive = !p || p->gameObject()->activeInHierarchy_;
+    if (parentActive) ActivateTree(root);
+}
+
+Component* World::AddComponent(GameObject* go, const TypeInfo& type) {
+    if (type.isTransform) {
+        // Swapping the transform for a derived kind (a UI rectangle): keep pose and place.
+        Transform* old = go->transform_;
+        if (old->GetType().IsA(type)) return old;
+        auto* t = static_cast<Transform*>(type.create());
+        t->gameObject_ = go;
+        t->localPosition_ = old->localPosition_;
+        t->localRotation_ = old->localRotation_;
+        t->localScale_ = old->localScale_;
+        t->parent_ = old->parent_;
+        t->children_ = std::move(old->children_);
+        for (Transform* c : t->children_) c->parent_ = t;
+        auto swapIn = [&](std::vector<Transform*>& v) { std::replace(v.begin(), v.end(), old, t); };
+        if (t->parent_) swapIn(t->parent_->children_);
+        else if (go->scene_) swapIn(go->scene_->roots);
+        t->awoken_ = old->awoken_;
+        t->enableCalled_ = old->enableCalled_;
+        go->transform_ = t;
+        go->components_[0].reset(t);
+        t->Invalidate();
+        return t;
+    }
+    Component* c = type.create();
+    c->gameObject_ = go;
+    go->components_.emplace_back(c);
+    if (go->live_ && go->activeInHierarchy_) {
+        AwakeComponent(c);
+        if (c->enabled_ && go->activeInHierarchy_ && !c->destroyRequested()) EnableComponent(c);
+    }
+    return c;
+}
+
+// --- lifecycle ---
+
+void World::AwakeComponent(Component* c) {
+    if (c->awoken_) return;
+    c->awoken_ = true;
+    Guarded(c, "Awake", [c] { c->Awake(); });
+}
+
+void World::EnableComponent(Component* c) {
+    if (c->enableCalled_) return;
+    c->enableCalled_ = true;
+    AddToLists(c);
+    if (!c->started_ && !c->startQueued_) {
+        c->startQueued_ = true;
+        pendingStart_.push_back(c);
+    }
+    Guarded(c, "OnEnable", [c] { c->OnEnable(); });
+}
+
+void World::DisableComponent(Component* c) {
+    if (!c->enableCalled_) return;
+    c->enableCalled_ = false;
+    RemoveFromLists(c);
+    Guarded(c, "OnDisable", [c] { c->OnDisable(); });
+}
+
+void World::AddToLists(Component* c) {
+    uint32_t flags = c->GetType().callbacks;
+    for (int l = 0; l < 3; ++l) {
+        if (!(flags & kListFlag[l]) || c->listIndex_[l] >= 0) continue;
+        c->listIndex_[l] = static_cast<int>(lists_[l].size());
+        lists_[l].push_back(c);
+    }
+}
+
+void World::RemoveFromLists(Component* c) {
+    for (int l = 0; l < 3; ++l) {
+        int i = c->listIndex_[l];
+        if (i < 0) continue;
+        lists_[l][i] = nullptr;
+        c->listIndex_[l] = -1;
+        listDirty_[l] = true;
+    }
+}
+
+void World::ActivateTree(GameObject* go) {
+    if (!go->activeSelf_ || go->activeInHierarchy_) return;
+    go->activeInHierarchy_ = true;
+    // Components may add components or deactivate the object from their callbacks.
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        if (c->destroyRequested()) continue;
+        AwakeComponent(c);
+        if (!go->activeInHierarchy_) return;
+        if (c->enabled_) EnableComponent(c);
+        if (!go->activeInHierarchy_) return;
+    }
+    std::vector<Transform*> children = go->transform_->children_;
+    for (Transform* child : children) {
+        if (child->parent_ != go->transform_) continue;
+        ActivateTree(child->gameObject());
+    }
+}
+
+void World::DeactivateTree(GameObject* go) {
+    if (!go->activeInHierarchy_) return;
+    go->activeInHierarchy_ = false;
+    RoutineScheduler& routines = Runtime::Current().routines();
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        DisableComponent(c);
+        routines.StopAll(c);
+    }
+    std::vector<Transform*> children = go->transform_->children_;
+    for (Transform* child : children) DeactivateTree(child->gameObject());
+}
+
+void World::SetActive(GameObject* go, bool value) {
+    if (go->activeSelf_ == value) return;
+    go->activeSelf_ = value;
+    Transform* p = go->transform_->parent();
+    bool parentActive = !p || p->gameObject()->activeInHierarchy_;
+    if (value && parentActive) ActivateTree(go);
+    else if (!value) DeactivateTree(go);
+}
+
+void World::SetEnabled(Component* c, bool value) {
+    if (c->enabled_ == value) return;
+    c->enabled_ = value;
+    if (!c->gameObject_->activeInHierarchy_ || !c->awoken_) return;
+    if (value) EnableComponent(c);
+    else DisableComponent(c);
+}
+
+void World::SetTag(GameObject* go, std::string tag) {
+    if (go->tag_ == tag) return;
+    auto& old = tagIndex_[go->tag_];
+    GameObject* last = old.back();
+    old[go->tagIndex_] = last;
+    last->tagIndex_ = go->tagIndex_;
+    old.pop_back();
+    go->tag_ = std::move(tag);
+    auto& list = tagIndex_[go->tag_];
+    go->tagIndex_ = static_cast<int>(list.size());
+    list.push_back(go);
+}
+
+// --- hierarchy ---
+
+void World::RemoveFromRoots(Transform* t) {
+    if (SceneData* s = t->gameObject()->scene_) std::erase(s->roots, t);
+}
+
+void World::AddToRoots(Transform* t) {
+    if (SceneData* s = t->gameObject()->scene_) s->roots.push_back(t);
+}
+
+void World::SetParent(Transform* child, Transform* parent) {
+    GameObject* go = child->gameObject();
+    if (child->parent_) std::erase(child->parent_->children_, child);
+    else RemoveFromRoots(child);
+    child->parent_ = parent;
+    if (parent) {
+        parent->children_.push_back(child);
+        // A child belongs to its parent's scene.
+        SceneData* s = parent->gameObject()->scene_;
+        if (go->scene_ != s) {
+            std::vector<GameObject*> sub;
+            CollectSubtree(go, sub);
+            for (GameObject* g : sub) g->scene_ = s;
+        }
+    } else {
+        AddToRoots(child);
+    }
+    if (!go->live_) return;
+    bool parentActive = !parent || parent->gameObject()->activeInHierarchy_;
+    if (parentActive && go->activeSelf_ && !go->activeInHierarchy_) ActivateTree(go);
+    else if (!parentActive && go->activeInHierarchy_) DeactivateTree(go);
+}
+
+void World::DontDestroyOnLoad(GameObject* go) {
+    Transform* root = go->transform_->root();
+    if (root != go->transform_)
+        Runtime::Current().log().Warning("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
+    GameObject* r = root->gameObject();
+    if (r->scene_ == dontDestroy_ || r->isTemplate_) return;
+    RemoveFromRoots(root);
+    std::vector<GameObject*> sub;
+    CollectSubtree(r, sub);
+    for (GameObject* g : sub) g->scene_ = dontDestroy_;
+    AddToRoots(root);
+}
+
+// --- destruction ---
+
+void World::Destroy(Object* obj, float delaySeconds) {
+    if (obj->destroyRequested_) return;
+    if (auto* t = dynamic_cast<Transform*>(obj)) {
+        Runtime::Current().log().Error("Destroying the transform component of '" + t->name() +
+                                       "' is not permitted; destroy the game object instead.");
+        return;
+    }
+    if (delaySeconds <= 0) obj->destroyRequested_ = true;
+    double at = Runtime::Current().time().time + std::max(0.f, delaySeconds);
+    pendingDestroy_.push_back({obj->slot(), delaySeconds > 0 ? at : -1.0});
+}
+
+void World::DestroyImmediate(Object* obj) {
+    if (auto* go = dynamic_cast<GameObject*>(obj)) {
+        DestroyObjectNow(go);
+    } else if (auto* c = dynamic_cast<Component*>(obj)) {
+        if (dynamic_cast<Transform*>(c)) {
+            Runtime::Current().log().Error("Destroying the transform component of '" + c->name() +
+                                           "' is not permitted; destroy the game object instead.");
+            return;
+        }
+        DestroyComponentNow(c);
+    }
+}
+
+void World::FlushDestroyed(double now) {
+    // Destroy callbacks may destroy more; those go in this same flush.
+    for (int guard = 0; guard < 64 && !pendingDestroy_.empty(); ++guard) {
+        std::vector<PendingDestroy> batch;
+        std::vector<PendingDestroy> later;
+        for (auto& p : pendingDestroy_) (p.at <= now ? batch : later).push_back(std::move(p));
+        pendingDestroy_ = std::move(later);
+        if (batch.empty()) break;
+        for (auto& p : batch)
+            if (Object* o = p.slot->object) DestroyImmediate(o);
+    }
+}
+
+void World::DestroyComponentNow(Component* c) {
+    GameObject* go = c->gameObject_;
+    c->destroyRequested_ = true;
+    if (go->live_) {
+        DisableComponent(c);
+        Runtime::Current().routines().StopAll(c);
+        if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
+        RemoveFromLists(c);
+    }
+    auto& comps = go->components_;
+    auto it = std::find_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; });
+    if (it != comps.end()) comps.erase(it);
+}
+
+void World::DestroyObjectNow(GameObject* go) {
+    if (go->isTemplate_) {
+        // Templates belong to the resource cache; destroying one just drops it.
+        std::vector<GameObject*> sub;
+        CollectSubtree(go, sub);
+        if (go->transform_->parent_) std::erase(go->transform_->parent_->children_, go->transform_);
+        for (auto it = sub.rbegin(); it != sub.rend(); ++it)
+            std::erase_if(templates_, [g = *it](auto& p) { return p.get() == g; });
+        return;
+    }
+    if (go->worldIndex_ == -2) return;  // already on its way out
+    std::vector<GameObject*> sub;
+    CollectSubtree(go, sub);
+    for (GameObject* g : sub) {
+        g->destroyRequested_ = true;
+        for (auto& c : g->components_) c->destroyRequested_ = true;
+    }
+    ++destroying_;
+    if (go->live_) {
+        if (go->activeInHierarchy_) {
+            // OnDisable for the whole subtree, as if deactivated, then OnDestroy.
+            bool self = go->activeSelf_;
+            DeactivateTree(go);
+            go->activeSelf_ = self;
+        }
+        RoutineScheduler& routines = Runtime::Current().routines();
+        for (GameObject* g : sub)
+            for (size_t i = 0; i < g->components_.size(); ++i) {
+                Component* c = g->components_[i].get();
+                routines.StopAll(c);
+                if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
+            }
+    }
+    --destroying_;
+    Transform* t = go->transform_;
+    if (t->parent_) std::erase(t->parent_->children_, t);
+    else RemoveFromRoots(t);
+    t->parent_ = nullptr;
+    for (GameObject* g : sub) {
+        for (auto& c : g->components_) RemoveFromLists(c.get());
+        if (g->worldIndex_ >= 0) {
+            GameObject* last = objects_.back();
+            objects_[g->worldIndex_] = last;
+            last->worldIndex_ = g->worldIndex_;
+            objects_.pop_back();
+            auto& tl = tagIndex_[g->tag_];
+            GameObject* tlast = tl.back();
+            tl[g->tagIndex_] = tlast;
+            tlast->tagIndex_ = g->tagIndex_;
+            tl.pop_back();
+        }
+        g->worldIndex_ = -2;
+    }
+    for (auto it = sub.rbegin(); it != sub.rend(); ++it) {
+        GameObject* g = *it;
+        // Components first (reverse order of adding), so a component's destructor still sees its object.
+        while (!g->components_.empty()) g->components_.pop_back();
+        delete g;
+    }
+}
+
+void World::DestroyScene(SceneData* scene) {
+    std::vector<Transform*> roots = scene->roots;
+    for (Transform* r : roots) DestroyObjectNow(r->gameObject());
+}
+
+// --- scenes ---
+
+SceneData* World::CreateScene(std::string name, std::string path, int buildIndex) {
+    auto s = std::make_unique<SceneData>();
+    s->handle = nextSceneHandle_++;
+    s->name = std::move(name);
+    s->path = std::move(path);
+    s->buildIndex = buildIndex;
+    SceneData* p = s.get();
+    scenes_.push_back(std::move(s));
+    return p;
+}
+
+void World::RemoveScene(SceneData* s) {
+    if (s == dontDestroy_) return;
+    DestroyScene(s);
+    if (activeScene_ == s) activeScene_ = nullptr;
+    std::erase_if(scenes_, [s](auto& p) { return p.get() == s; });
+}
+
+// --- lookup ---
+
+GameObject* World::Find(std::string_view nameOrPath) const {
+    if (nameOrPath.find('/') != std::string_view::npos) {
+        bool rooted = nameOrPath.front() == '/';
+        if (rooted) nameOrPath.remove_prefix(1);
+        size_t slash = nameOrPath.find('/');
+        std::string_view head = nameOrPath.substr(0, slash);
+        std::string_view rest = slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
+        for (GameObject* go : objects_) {
+            if (!go->activeInHierarchy_ || go->destroyRequested_ || go->name != head) continue;
+            if (rooted && go->transform_->parent_) continue;
+            Transform* t = rest.empty() ? go->transform_ : go->transform_->Find(rest);
+            if (t && t->gameObject()->activeInHierarchy_) return t->gameObject();
+        }
+        return nullptr;
+    }
+    for (GameObject* go : objects_)
+        if (go->activeInHierarchy_ && !go->destroyRequested_ && go->name == nameOrPath) return go;
+    return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    auto it = tagIndex_.find(std::string(tag));
+    if (it == tagIndex_.end()) return nullptr;
+    for (GameObject* go : it->second)
+        if (go->activeInHierarchy_ && !go->destroyRequested_) return go;
+    return nullptr;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    auto it = tagIndex_.find(std::string(tag));
+    if (it == tagIndex_.end()) return out;
+    out.reserve(it->second.size());
+    for (GameObject* go : it->second)
+        if (go->activeInHierarchy_ && !go->destroyRequested_) out.push_back(go);
+    return out;
+}
+
+// --- frame phases ---
+
+void World::RunStarts() {
+    // Components that become enabled during these Starts get theirs next frame.
+    std::vector<Ref<Component>> batch;
+    batch.reserve(pendingStart_.size());
+    for (Component* c : pendingStart_) batch.emplace_back(c);
+    pendingStart_.clear();
+    for (auto& r : batch) {
+        Component* c = r.get();
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->started_ || !c->enableCalled_ || c->destroyRequested()) continue;
+        c->started_ = true;
+        Guarded(c, "Start", [c] { c->Start(); });
+    }
+}
+
+void World::RunList(int l, const char* name, void (Component::*fn)()) {
+    std::vector<Component*>& list = lists_[l];
+    // Components listed during this pass wait for the next frame.
+    size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c || !c->started_) continue;
+        Guarded(c, name, [c, fn] { (c->*fn)(); });
+    }
+    if (!listDirty_[l]) return;
+    size_t out = 0;
+    for (Component* c : list) {
+        if (!c) continue;
+        c->listIndex_[l] = static_cast<int>(out);
+        list[out++] = c;
+    }
+    list.resize(out);
+    listDirty_[l] = false;
+}
+
+void World::RunUpdate() { RunList(kListUpdate, "Update", &Component::Update); }
+void World::RunLateUpdate() { RunList(kListLate, "LateUpdate", &Component::LateUpdate); }
+void World::RunFixedUpdate() { RunList(kListFixed, "FixedUpdate", &Component::FixedUpdate); }
+
+void World::BroadcastPause(bool paused) {
+    std::vector<GameObject*> snapshot = objects_;
+    std::vector<Ref<Component>> targets;
+    for (GameObject* go : snapshot)
+        if (go->activeInHierarchy_)
+            for (auto& c : go->components_)
+                if (c->enableCalled_) targets.emplace_back(c.get());
+    for (auto& r : targets)
+        if (Component* c = r.get()) Guarded(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+}
+
+void World::BroadcastQuit() {
+    std::vector<Ref<Component>> targets;
+    for (GameObject* go : objects_)
+        for (auto& c : go->components_)
+            if (c->awoken_) targets.emplace_back(c.get());
+    for (auto& r : targets)
+        if (Component* c = r.get()) Guarded(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
+}
+
+}  // namespace engine
