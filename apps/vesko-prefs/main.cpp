@@ -3,7 +3,7 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -15,14 +15,10 @@
 
 namespace {
 
-constexpr int kExitMissing = 1;  // also a store that cannot be opened or written
+constexpr int kExitMissing = 1;  // also a store that is absent, cannot be opened or failed
 constexpr int kExitUsage = 2;
 
-constexpr const char* kUsage =
-    "usage: vesko-prefs --data-dir DIR COMMAND\n"
-    "\n"
-    "Reads and edits the preferences store DIR/prefs.sqlite.\n"
-    "\n"
+constexpr const char* kCommands =
     "commands:\n"
     "  dump                              every entry as key<TAB>type<TAB>value, sorted by key\n"
     "  get KEY                           the value of KEY; exit 1 when KEY is absent\n"
@@ -31,7 +27,14 @@ constexpr const char* kUsage =
     "\n"
     "Ints are decimal 32-bit; floats are 32-bit, printed as the shortest text that reads\n"
     "back as the same float; strings are printed raw.\n"
-    "exit status: 0 done, 1 key absent or the store failed, 2 bad usage or value\n";
+    "exit status: 0 done, 1 key or store absent or the store failed, 2 bad usage or value\n";
+
+void PrintUsage() {
+    std::cout << "usage: vesko-prefs --data-dir DIR COMMAND\n\n"
+              << "Reads and edits the preferences store DIR/" << engine::PrefsStore::kFileName
+              << "; only set creates it.\n\n"
+              << kCommands;
+}
 
 struct UsageError {
     std::string message;
@@ -40,9 +43,10 @@ struct UsageError {
 std::string Format(const engine::PrefsValue& value) {
     if (auto* s = std::get_if<std::string>(&value)) return *s;
     char buffer[64];
-    std::to_chars_result r = std::holds_alternative<float>(value)
-                                 ? std::to_chars(buffer, buffer + sizeof buffer, std::get<float>(value))
-                                 : std::to_chars(buffer, buffer + sizeof buffer, std::get<std::int32_t>(value));
+    std::to_chars_result r =
+        std::holds_alternative<float>(value)
+            ? std::to_chars(buffer, buffer + sizeof buffer, std::get<float>(value))
+            : std::to_chars(buffer, buffer + sizeof buffer, std::get<std::int32_t>(value));
     return std::string(buffer, r.ptr);
 }
 
@@ -80,7 +84,7 @@ int Run(int argc, char** argv) {
         if (!args.empty()) {
             args.emplace_back(a);  // after the command everything is an operand, "--x" values too
         } else if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
+            PrintUsage();
             return 0;
         } else if (a == "--data-dir") {
             if (i + 1 == argc) throw UsageError{"--data-dir needs a directory"};
@@ -112,7 +116,14 @@ int Run(int argc, char** argv) {
         throw UsageError{"unknown command \"" + command + "\""};
     }
 
-    engine::PrefsStore store(engine::PrefsStore::PathIn(*dataDir));
+    const std::filesystem::path file = engine::PrefsStore::PathIn(*dataDir);
+    // Reading a mistyped directory must not leave a new store behind.
+    std::error_code ec;  // a file that cannot even be looked at is the store's to report
+    if (!toSet && !std::filesystem::exists(file, ec) && !ec) {
+        std::cerr << "vesko-prefs: no store at " << file.string() << '\n';
+        return kExitMissing;
+    }
+    engine::PrefsStore store(file);
     if (command == "dump") {
         for (const auto& e : store.Dump()) {
             std::cout << e.key << '\t' << engine::PrefsTypeName(e.type()) << '\t' << Format(e.value) << '\n';

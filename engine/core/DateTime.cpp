@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <ostream>
 
 #include "engine/core/Runtime.h"
 
@@ -56,8 +57,9 @@ int64_t LocalOffsetSeconds(int64_t unixSeconds) {
 }
 
 int64_t ClampTicks(int64_t ticks) {
-    return ticks < DateTime::MinTicks ? DateTime::MinTicks
-                                      : ticks > DateTime::MaxTicks ? DateTime::MaxTicks : ticks;
+    return ticks < DateTime::MinTicks   ? DateTime::MinTicks
+           : ticks > DateTime::MaxTicks ? DateTime::MaxTicks
+                                        : ticks;
 }
 
 int64_t AddChecked(int64_t ticks, int64_t delta) {
@@ -79,9 +81,10 @@ int64_t ScaledTicks(double value, int64_t scale) {
 // --- formatting -------------------------------------------------------------------------
 
 // The device culture is fixed as zh-CN.
-constexpr const char* kDayNamesFull[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+constexpr const char* kDayNamesFull[] = {"星期日", "星期一", "星期二", "星期三",
+                                         "星期四", "星期五", "星期六"};
 constexpr const char* kDayNamesShort[] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
-constexpr const char* kMonthNamesFull[] = {"一月", "二月", "三月", "四月",   "五月",   "六月",
+constexpr const char* kMonthNamesFull[] = {"一月", "二月", "三月", "四月", "五月",   "六月",
                                            "七月", "八月", "九月", "十月", "十一月", "十二月"};
 constexpr const char* kAm = "上午";
 constexpr const char* kPm = "下午";
@@ -109,23 +112,37 @@ std::string_view FirstCodePoint(std::string_view s) {
 
 std::string_view StandardPattern(char c) {
     switch (c) {
-        case 'd': return "yyyy/M/d";
-        case 'D': return "yyyy'年'M'月'd'日'";
-        case 'f': return "yyyy'年'M'月'd'日' H:mm";
-        case 'F': return "yyyy'年'M'月'd'日' H:mm:ss";
-        case 'g': return "yyyy/M/d H:mm";
-        case 'G': return "yyyy/M/d H:mm:ss";
+        case 'd':
+            return "yyyy/M/d";
+        case 'D':
+            return "yyyy'年'M'月'd'日'";
+        case 'f':
+            return "yyyy'年'M'月'd'日' H:mm";
+        case 'F':
+            return "yyyy'年'M'月'd'日' H:mm:ss";
+        case 'g':
+            return "yyyy/M/d H:mm";
+        case 'G':
+            return "yyyy/M/d H:mm:ss";
         case 'm':
-        case 'M': return "M'月'd'日'";
+        case 'M':
+            return "M'月'd'日'";
         case 'o':
-        case 'O': return "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffK";
-        case 's': return "yyyy'-'MM'-'dd'T'HH':'mm':'ss";
-        case 't': return "H:mm";
-        case 'T': return "H:mm:ss";
-        case 'u': return "yyyy'-'MM'-'dd HH':'mm':'ss'Z'";
+        case 'O':
+            return "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffK";
+        case 's':
+            return "yyyy'-'MM'-'dd'T'HH':'mm':'ss";
+        case 't':
+            return "H:mm";
+        case 'T':
+            return "H:mm:ss";
+        case 'u':
+            return "yyyy'-'MM'-'dd HH':'mm':'ss'Z'";
         case 'y':
-        case 'Y': return "yyyy'年'M'月'";
-        default: return {};
+        case 'Y':
+            return "yyyy'年'M'月'";
+        default:
+            return {};
     }
 }
 
@@ -157,9 +174,13 @@ struct Scanner {
     }
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
-bool ValidTime(int h, int m, int s) { return h >= 0 && h <= 23 && m >= 0 && m <= 59 && s >= 0 && s <= 59; }
+bool ValidTime(int h, int m, int s) {
+    return h >= 0 && h <= 23 && m >= 0 && m <= 59 && s >= 0 && s <= 59;
+}
 
 }  // namespace
 
@@ -175,7 +196,9 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
              second * kTicksPerSecond + millisecond * TimeSpan::TicksPerMillisecond;
 }
 
-DateTime::Clock& DateTime::UtcClock() { return Runtime::Current().Singleton<ClockState>().clock; }
+DateTime::Clock& DateTime::UtcClock() {
+    return Runtime::Current().Singleton<ClockState>().clock;
+}
 
 DateTime DateTime::UtcNow() {
     if (Runtime* rt = Runtime::CurrentOrNull()) {
@@ -187,9 +210,13 @@ DateTime DateTime::UtcNow() {
     return DateTime(ClampTicks(UnixEpochTicks + since.count()), DateTimeKind::Utc);
 }
 
-DateTime DateTime::Now() { return UtcNow().ToLocalTime(); }
+DateTime DateTime::Now() {
+    return UtcNow().ToLocalTime();
+}
 
-DateTime DateTime::Today() { return Now().Date(); }
+DateTime DateTime::Today() {
+    return Now().Date();
+}
 
 DateTime::Civil DateTime::ToCivil() const {
     Civil c{};
@@ -197,9 +224,15 @@ DateTime::Civil DateTime::ToCivil() const {
     return c;
 }
 
-int DateTime::Year() const { return ToCivil().year; }
-int DateTime::Month() const { return ToCivil().month; }
-int DateTime::Day() const { return ToCivil().day; }
+int DateTime::Year() const {
+    return ToCivil().year;
+}
+int DateTime::Month() const {
+    return ToCivil().month;
+}
+int DateTime::Day() const {
+    return ToCivil().day;
+}
 
 engine::DayOfWeek DateTime::DayOfWeek() const {
     // 0001-01-01 was a Monday.
@@ -211,9 +244,13 @@ int DateTime::DayOfYear() const {
     return static_cast<int>(DaysFromCivil(c.year, c.month, c.day) - DaysFromCivil(c.year, 1, 1)) + 1;
 }
 
-DateTime DateTime::Date() const { return DateTime(ticks_ - ticks_ % kTicksPerDay, kind_); }
+DateTime DateTime::Date() const {
+    return DateTime(ticks_ - ticks_ % kTicksPerDay, kind_);
+}
 
-bool DateTime::IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool DateTime::IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DateTime::DaysInMonth(int year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -239,17 +276,27 @@ DateTime DateTime::ToUniversalTime() const {
     return DateTime(ClampTicks(ticks_ - offset * kTicksPerSecond), DateTimeKind::Utc);
 }
 
-DateTime DateTime::Add(TimeSpan span) const { return DateTime(AddChecked(ticks_, span.Ticks()), kind_); }
-DateTime DateTime::AddTicks(int64_t ticks) const { return DateTime(AddChecked(ticks_, ticks), kind_); }
+DateTime DateTime::Add(TimeSpan span) const {
+    return DateTime(AddChecked(ticks_, span.Ticks()), kind_);
+}
+DateTime DateTime::AddTicks(int64_t ticks) const {
+    return DateTime(AddChecked(ticks_, ticks), kind_);
+}
 DateTime DateTime::AddMilliseconds(double value) const {
     return AddTicks(ScaledTicks(value, TimeSpan::TicksPerMillisecond));
 }
-DateTime DateTime::AddSeconds(double value) const { return AddTicks(ScaledTicks(value, kTicksPerSecond)); }
+DateTime DateTime::AddSeconds(double value) const {
+    return AddTicks(ScaledTicks(value, kTicksPerSecond));
+}
 DateTime DateTime::AddMinutes(double value) const {
     return AddTicks(ScaledTicks(value, TimeSpan::TicksPerMinute));
 }
-DateTime DateTime::AddHours(double value) const { return AddTicks(ScaledTicks(value, TimeSpan::TicksPerHour)); }
-DateTime DateTime::AddDays(double value) const { return AddTicks(ScaledTicks(value, kTicksPerDay)); }
+DateTime DateTime::AddHours(double value) const {
+    return AddTicks(ScaledTicks(value, TimeSpan::TicksPerHour));
+}
+DateTime DateTime::AddDays(double value) const {
+    return AddTicks(ScaledTicks(value, kTicksPerDay));
+}
 
 DateTime DateTime::AddMonths(int months) const {
     const Civil c = ToCivil();
@@ -263,18 +310,22 @@ DateTime DateTime::AddMonths(int months) const {
 }
 
 DateTime DateTime::AddYears(int years) const {
-    if (years < -10000 || years > 10000) throw std::out_of_range("DateTime arithmetic left the representable range");
+    if (years < -10000 || years > 10000)
+        throw std::out_of_range("DateTime arithmetic left the representable range");
     return AddMonths(years * 12);
 }
 
-std::string DateTime::ToString() const { return ToString("G"); }
+std::string DateTime::ToString() const {
+    return ToString("G");
+}
 
 std::string DateTime::ToString(std::string_view format) const {
     if (format.empty()) format = "G";
     if (format.size() == 1) {
         const std::string_view pattern = StandardPattern(format[0]);
         if (pattern.empty())
-            throw std::invalid_argument("DateTime::ToString: unknown standard format '" + std::string(format) + "'");
+            throw std::invalid_argument("DateTime::ToString: unknown standard format '" +
+                                        std::string(format) + "'");
         format = pattern;
     }
     const Civil c = ToCivil();
@@ -284,27 +335,48 @@ std::string DateTime::ToString(std::string_view format) const {
         const size_t n = RepeatCount(format, i);
         switch (ch) {
             case 'y':
-                if (n == 1) AppendNumber(out, c.year % 100, 1);
-                else if (n == 2) AppendNumber(out, c.year % 100, 2);
-                else AppendNumber(out, c.year, static_cast<int>(n));
+                if (n == 1)
+                    AppendNumber(out, c.year % 100, 1);
+                else if (n == 2)
+                    AppendNumber(out, c.year % 100, 2);
+                else
+                    AppendNumber(out, c.year, static_cast<int>(n));
                 i += n;
                 break;
             case 'M':
-                if (n <= 2) AppendNumber(out, c.month, static_cast<int>(n));
-                else if (n == 3) out += std::to_string(c.month) + "月";
-                else out += kMonthNamesFull[c.month - 1];
+                if (n <= 2)
+                    AppendNumber(out, c.month, static_cast<int>(n));
+                else if (n == 3)
+                    out += std::to_string(c.month) + "月";
+                else
+                    out += kMonthNamesFull[c.month - 1];
                 i += n;
                 break;
             case 'd':
-                if (n <= 2) AppendNumber(out, c.day, static_cast<int>(n));
-                else if (n == 3) out += kDayNamesShort[static_cast<int>(DayOfWeek())];
-                else out += kDayNamesFull[static_cast<int>(DayOfWeek())];
+                if (n <= 2)
+                    AppendNumber(out, c.day, static_cast<int>(n));
+                else if (n == 3)
+                    out += kDayNamesShort[static_cast<int>(DayOfWeek())];
+                else
+                    out += kDayNamesFull[static_cast<int>(DayOfWeek())];
                 i += n;
                 break;
-            case 'H': AppendNumber(out, Hour(), n >= 2 ? 2 : 1); i += n; break;
-            case 'h': AppendNumber(out, Hour() % 12 == 0 ? 12 : Hour() % 12, n >= 2 ? 2 : 1); i += n; break;
-            case 'm': AppendNumber(out, Minute(), n >= 2 ? 2 : 1); i += n; break;
-            case 's': AppendNumber(out, Second(), n >= 2 ? 2 : 1); i += n; break;
+            case 'H':
+                AppendNumber(out, Hour(), n >= 2 ? 2 : 1);
+                i += n;
+                break;
+            case 'h':
+                AppendNumber(out, Hour() % 12 == 0 ? 12 : Hour() % 12, n >= 2 ? 2 : 1);
+                i += n;
+                break;
+            case 'm':
+                AppendNumber(out, Minute(), n >= 2 ? 2 : 1);
+                i += n;
+                break;
+            case 's':
+                AppendNumber(out, Second(), n >= 2 ? 2 : 1);
+                i += n;
+                break;
             case 'f':
             case 'F': {
                 if (n > 7) throw std::invalid_argument("DateTime::ToString: at most 7 fraction digits");
@@ -359,7 +431,7 @@ std::string DateTime::ToString(std::string_view format) const {
                 i += 2;
                 break;
             case '%':
-                // "%d" is the custom specifier d on its own, not the standard format.
+                // "%d" is the custom field d on its own, not the standard format.
                 ++i;
                 break;
             default:
@@ -441,6 +513,10 @@ DateTime DateTime::Parse(std::string_view text) {
     if (!TryParse(text, result))
         throw std::invalid_argument("DateTime::Parse: not a date-time: \"" + std::string(text) + "\"");
     return result;
+}
+
+std::ostream& operator<<(std::ostream& os, const DateTime& t) {
+    return os << t.ToString();
 }
 
 }  // namespace engine

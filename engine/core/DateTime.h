@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,7 +21,7 @@ enum class DayOfWeek { Sunday, Monday, Tuesday, Wednesday, Thursday, Friday, Sat
 class DateTime {
 public:
     static constexpr int64_t MinTicks = 0;
-    static constexpr int64_t MaxTicks = 3'155'378'975'999'999'999;  // 9999-12-31 23:59:59.9999999
+    static constexpr int64_t MaxTicks = 3'155'378'975'999'999'999;      // 9999-12-31 23:59:59.9999999
     static constexpr int64_t UnixEpochTicks = 621'355'968'000'000'000;  // 1970-01-01 00:00:00
 
     // 0001-01-01 00:00:00, unspecified.
@@ -31,8 +32,8 @@ public:
         if (ticks < MinTicks || ticks > MaxTicks) throw std::out_of_range("DateTime ticks out of range");
     }
     // Throws std::out_of_range for a date or time that does not exist.
-    DateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-             int millisecond = 0, DateTimeKind kind = DateTimeKind::Unspecified);
+    DateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int millisecond = 0,
+             DateTimeKind kind = DateTimeKind::Unspecified);
 
     static const DateTime MinValue;
     static const DateTime MaxValue;
@@ -40,7 +41,7 @@ public:
 
     // The current time, read from UtcClock().
     static DateTime UtcNow();
-    static DateTime Now();  // local
+    static DateTime Now();    // local
     static DateTime Today();  // local midnight
 
     // The source of UtcNow() in the current runtime. Empty (the default, and outside any
@@ -96,9 +97,11 @@ public:
 
     // The device culture's general date and time, "yyyy/M/d H:mm:ss".
     std::string ToString() const;
-    // Custom format: yyyy yyy yy y, MM M, dd d, HH H, hh h, mm m, ss s, f..fffffff,
-    // F..FFFFFFF, tt; 'quoted' and "quoted" text and \x are literal, as is every other
-    // character.
+    // A one-letter standard format (d D f F g G M o s t T u Y) or a custom one: yyyy yy y,
+    // MMMM MMM MM M, dddd ddd dd d, HH H, hh h, mm m, ss s, f..fffffff, F..FFFFFFF, tt t, K;
+    // names in the zh-CN forms. 'quoted' and "quoted" text, \x and every other character
+    // are literal; "%K" is a custom one-field format. std::invalid_argument for an unknown
+    // standard format or a malformed custom one.
     std::string ToString(std::string_view format) const;
 
     // Accepts the general form "yyyy/M/d H:mm[:ss]" (or the date alone) and ISO 8601
@@ -122,5 +125,8 @@ private:
 inline constexpr DateTime DateTime::MinValue{DateTime::MinTicks};
 inline constexpr DateTime DateTime::MaxValue{DateTime::MaxTicks};
 inline constexpr DateTime DateTime::UnixEpoch{DateTime::UnixEpochTicks, DateTimeKind::Utc};
+
+// The general text, as ToString().
+std::ostream& operator<<(std::ostream& os, const DateTime& t);
 
 }  // namespace engine

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <bit>
-#include <cstring>
 #include <system_error>
 
 namespace engine {
@@ -58,18 +57,30 @@ std::string ColumnString(sqlite3_stmt* s, int column) {
     return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, column))) : std::string();
 }
 
+// The value if it is held with type T, else the default.
+template <class T>
+T ValueOr(std::optional<PrefsValue> found, T defaultValue) {
+    T* value = found ? std::get_if<T>(&*found) : nullptr;
+    return value ? std::move(*value) : std::move(defaultValue);
+}
+
 }  // namespace
 
 const char* PrefsTypeName(PrefsType type) {
     switch (type) {
-        case PrefsType::String: return "string";
-        case PrefsType::Int: return "int";
-        case PrefsType::Float: return "float";
+        case PrefsType::String:
+            return "string";
+        case PrefsType::Int:
+            return "int";
+        case PrefsType::Float:
+            return "float";
     }
     return "?";
 }
 
-std::filesystem::path PrefsStore::PathIn(const std::filesystem::path& dataDir) { return dataDir / kFileName; }
+std::filesystem::path PrefsStore::PathIn(const std::filesystem::path& dataDir) {
+    return dataDir / kFileName;
+}
 
 PrefsStore::PrefsStore(std::filesystem::path file) : path_(std::move(file)) {
     try {
@@ -80,7 +91,9 @@ PrefsStore::PrefsStore(std::filesystem::path file) : path_(std::move(file)) {
     }
 }
 
-PrefsStore::~PrefsStore() { Close(); }
+PrefsStore::~PrefsStore() {
+    Close();
+}
 
 void PrefsStore::Open() {
     const std::filesystem::path dir = path_.parent_path();
@@ -95,10 +108,9 @@ void PrefsStore::Open() {
         SyncParents(missing);
     }
 
-    int rc = sqlite3_open_v2(path_.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
-                                 SQLITE_OPEN_EXRESCODE,
-                             nullptr);
+    int rc = sqlite3_open_v2(
+        path_.c_str(), &db_,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
     if (rc != SQLITE_OK) Fail("cannot open", rc);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
@@ -108,8 +120,8 @@ void PrefsStore::Open() {
     if (verdict != "ok") Fail("the database is damaged (" + verdict + ")");
     const int version = std::stoi(QueryText("PRAGMA user_version", "cannot read the layout version"));
     if (version > kLayoutVersion) {
-        Fail("written by a newer version of the store (layout " + std::to_string(version) + ", this build reads " +
-             std::to_string(kLayoutVersion) + ")");
+        Fail("written by a newer version of the store (layout " + std::to_string(version) +
+             ", this build reads " + std::to_string(kLayoutVersion) + ")");
     }
 
     // Only a new, empty file takes a page size (before WAL mode is set); see the header.
@@ -206,7 +218,8 @@ PrefsValue PrefsStore::RowValue(sqlite3_stmt* row, std::string_view key) const {
     Fail("the value of key \"" + std::string(key) + "\" is malformed (type " + std::to_string(type) + ")");
 }
 
-std::optional<PrefsValue> PrefsStore::Read(std::string_view key) {
+std::optional<PrefsValue> PrefsStore::Find(std::string_view key) {
+    std::lock_guard lock(mutex_);
     StatementUse use(select_);
     BindText(select_, 1, key);
     const int rc = sqlite3_step(select_);
@@ -215,7 +228,8 @@ std::optional<PrefsValue> PrefsStore::Read(std::string_view key) {
     return RowValue(select_, key);
 }
 
-void PrefsStore::Write(std::string_view key, const PrefsValue& value) {
+void PrefsStore::Set(std::string_view key, const PrefsValue& value) {
+    std::lock_guard lock(mutex_);
     StatementUse use(upsert_);
     BindText(upsert_, 1, key);
     sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));
@@ -231,54 +245,31 @@ void PrefsStore::Write(std::string_view key, const PrefsValue& value) {
 }
 
 void PrefsStore::SetInt(std::string_view key, std::int32_t value) {
-    std::lock_guard lock(mutex_);
-    Write(key, value);
+    Set(key, value);
 }
 
 void PrefsStore::SetFloat(std::string_view key, float value) {
-    std::lock_guard lock(mutex_);
-    Write(key, value);
+    Set(key, value);
 }
 
 void PrefsStore::SetString(std::string_view key, std::string_view value) {
-    std::lock_guard lock(mutex_);
-    Write(key, std::string(value));
+    Set(key, std::string(value));
 }
 
 std::int32_t PrefsStore::GetInt(std::string_view key, std::int32_t defaultValue) {
-    std::lock_guard lock(mutex_);
-    auto v = Read(key);
-    auto* i = v ? std::get_if<std::int32_t>(&*v) : nullptr;
-    return i ? *i : defaultValue;
+    return ValueOr(Find(key), defaultValue);
 }
 
 float PrefsStore::GetFloat(std::string_view key, float defaultValue) {
-    std::lock_guard lock(mutex_);
-    auto v = Read(key);
-    auto* f = v ? std::get_if<float>(&*v) : nullptr;
-    return f ? *f : defaultValue;
+    return ValueOr(Find(key), defaultValue);
 }
 
 std::string PrefsStore::GetString(std::string_view key, std::string_view defaultValue) {
-    std::lock_guard lock(mutex_);
-    auto v = Read(key);
-    auto* s = v ? std::get_if<std::string>(&*v) : nullptr;
-    return s ? std::move(*s) : std::string(defaultValue);
-}
-
-std::optional<PrefsValue> PrefsStore::Find(std::string_view key) {
-    std::lock_guard lock(mutex_);
-    return Read(key);
-}
-
-void PrefsStore::Set(std::string_view key, const PrefsValue& value) {
-    std::lock_guard lock(mutex_);
-    Write(key, value);
+    return ValueOr(Find(key), std::string(defaultValue));
 }
 
 bool PrefsStore::HasKey(std::string_view key) {
-    std::lock_guard lock(mutex_);
-    return Read(key).has_value();
+    return Find(key).has_value();
 }
 
 void PrefsStore::DeleteKey(std::string_view key) {

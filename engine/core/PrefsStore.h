@@ -119,8 +119,6 @@ public:
 private:
     void Open();
     void Close() noexcept;
-    std::optional<PrefsValue> Read(std::string_view key);
-    void Write(std::string_view key, const PrefsValue& value);
     void Exec(const char* sql, const char* what);
     // The first column of the first row of a one-off query.
     std::string QueryText(const char* sql, const char* what);

@@ -93,10 +93,16 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
 Runtime::~Runtime() {
     g_current = this;
     Shutdown();
-    // Singletons first, newest first: they may still reach the world while they go.
+    // As the process ends, every object is disabled and destroyed (OnDisable, OnDestroy),
+    // then the process singletons go, newest first.
+    try {
+        world_->DestroyAll();
+    } catch (const std::exception& e) {
+        log_.Exception(std::string("Exception while ending the runtime: ") + e.what());
+    }
+    routines_.reset();
     while (!singletonOrder_.empty()) singletonOrder_.pop_back();
     singletons_.clear();
-    routines_.reset();
     world_.reset();
     hooks_.clear();
     prefs_.reset();

@@ -10,7 +10,9 @@
 namespace engine {
 namespace {
 
-[[noreturn]] void Fail(const std::string& what) { throw std::invalid_argument("StringFormat: " + what); }
+[[noreturn]] void Fail(const std::string& what) {
+    throw std::invalid_argument("StringFormat: " + what);
+}
 
 // A non-negative decimal number: digits without leading zeros (empty for zero) with the
 // decimal point after the first `intCount` of them (intCount may be negative or beyond the
@@ -93,14 +95,21 @@ void Round(Decimal& d, int decimals) {
 Decimal ToDecimal(const FormatArg& a) {
     switch (a.kind) {
         case FormatArg::Kind::Signed:
-            return FromUnsigned(a.i < 0 ? 0 - static_cast<uint64_t>(a.i) : static_cast<uint64_t>(a.i), a.i < 0);
-        case FormatArg::Kind::Unsigned: return FromUnsigned(a.u, false);
-        default: return FromDouble(a.d);
+            return FromUnsigned(a.i < 0 ? 0 - static_cast<uint64_t>(a.i) : static_cast<uint64_t>(a.i),
+                                a.i < 0);
+        case FormatArg::Kind::Unsigned:
+            return FromUnsigned(a.u, false);
+        default:
+            return FromDouble(a.d);
     }
 }
 
-bool IsInteger(const FormatArg& a) { return a.kind == FormatArg::Kind::Signed || a.kind == FormatArg::Kind::Unsigned; }
-bool IsNumber(const FormatArg& a) { return a.kind != FormatArg::Kind::Text; }
+bool IsInteger(const FormatArg& a) {
+    return a.kind == FormatArg::Kind::Signed || a.kind == FormatArg::Kind::Unsigned;
+}
+bool IsNumber(const FormatArg& a) {
+    return a.kind != FormatArg::Kind::Text;
+}
 
 // NaN and the infinities, which every numeric format shows the same way.
 bool NonFinite(const FormatArg& a, std::string& out) {
@@ -110,14 +119,15 @@ bool NonFinite(const FormatArg& a, std::string& out) {
 }
 
 // The shortest text that reads back as the same value; scientific from 1E+15 (1E+07 for
-// float) and below 1E-05, as the platform prints it.
+// float) and below 0.0001, as the platform prints it.
 std::string ShortestText(const FormatArg& a) {
     std::string nf;
     if (NonFinite(a, nf)) return nf;
     char buf[64];
     const bool isFloat = a.kind == FormatArg::Kind::Float;
-    const auto res = isFloat ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(a.d), std::chars_format::scientific)
-                             : std::to_chars(buf, buf + sizeof buf, a.d, std::chars_format::scientific);
+    const auto res =
+        isFloat ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(a.d), std::chars_format::scientific)
+                : std::to_chars(buf, buf + sizeof buf, a.d, std::chars_format::scientific);
     const std::string_view s(buf, res.ptr - buf);
     const size_t e = s.find('e');
     std::string mantissa;
@@ -127,7 +137,7 @@ std::string ShortestText(const FormatArg& a) {
     const bool negative = std::signbit(a.d);
     while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
     std::string out = negative ? "-" : "";
-    if (exponent >= (isFloat ? 7 : 15) || exponent < -5) {
+    if (exponent >= (isFloat ? 7 : 15) || exponent < -4) {
         out += mantissa[0];
         if (mantissa.size() > 1) out += "." + mantissa.substr(1);
         out += exponent < 0 ? "E-" : "E+";
@@ -212,15 +222,19 @@ std::string CustomText(const FormatArg& a, std::string_view f) {
                 // of them would scale by 1000, which this formatter does not do.
                 const size_t next = f.find_first_not_of(',', i);
                 const bool placeAfter = next != std::string_view::npos && (f[next] == '0' || f[next] == '#');
-                if (!seenPoint && seenIntPlace && placeAfter) group = true;
-                else if (!seenPoint && seenIntPlace) Fail("scaling commas in \"" + std::string(f) + "\" are not supported");
-                else tokens.push_back({Token::Literal, ","});
+                if (!seenPoint && seenIntPlace && placeAfter)
+                    group = true;
+                else if (!seenPoint && seenIntPlace)
+                    Fail("scaling commas in \"" + std::string(f) + "\" are not supported");
+                else
+                    tokens.push_back({Token::Literal, ","});
                 break;
             }
             case '\'':
             case '"': {
                 const size_t end = f.find(c, i + 1);
-                if (end == std::string_view::npos) Fail("unterminated quoted text in \"" + std::string(f) + "\"");
+                if (end == std::string_view::npos)
+                    Fail("unterminated quoted text in \"" + std::string(f) + "\"");
                 tokens.push_back({Token::Literal, std::string(f.substr(i + 1, end - i - 1))});
                 i = end;
                 break;
@@ -231,14 +245,16 @@ std::string CustomText(const FormatArg& a, std::string_view f) {
                 break;
             case ';':
             case '%':
-                Fail(std::string("'") + c + "' in numeric format \"" + std::string(f) + "\" is not supported");
+                Fail(std::string("'") + c + "' in numeric format \"" + std::string(f) +
+                     "\" is not supported");
             case 'E':
             case 'e':
                 if (i + 1 < f.size() && (f[i + 1] == '+' || f[i + 1] == '-' || f[i + 1] == '0'))
                     Fail("exponents in numeric format \"" + std::string(f) + "\" are not supported");
                 tokens.push_back({Token::Literal, std::string(1, c)});
                 break;
-            default: tokens.push_back({Token::Literal, std::string(1, c)});
+            default:
+                tokens.push_back({Token::Literal, std::string(1, c)});
         }
     }
 
@@ -294,31 +310,34 @@ std::string CustomText(const FormatArg& a, std::string_view f) {
                 }
                 if (shownFrac > 0) body += '.';
                 break;
-            case Token::Literal: body += t.text; break;
+            case Token::Literal:
+                body += t.text;
+                break;
         }
     }
     if (d.negative && anyDigit) body.insert(0, "-");
     return body;
 }
 
-std::string FormatValue(const FormatArg& a, std::string_view spec) {
-    if (!IsNumber(a) || spec.empty()) return FormatArgText(a);
+std::string FormatValue(const FormatArg& a, std::string_view code) {
+    if (code.empty()) return FormatArgText(a);
+    if (!IsNumber(a)) return a.formatted ? a.formatted(code) : a.text;
     // A standard format is one letter and an optional precision of up to two digits.
-    const bool standard = std::isalpha(static_cast<unsigned char>(spec[0])) && spec.size() <= 3 &&
-                          spec.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
+    const bool standard = std::isalpha(static_cast<unsigned char>(code[0])) && code.size() <= 3 &&
+                          code.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
     if (!standard) {
         std::string nf;
         if (NonFinite(a, nf)) return nf;
-        return CustomText(a, spec);
+        return CustomText(a, code);
     }
-    const char letter = spec[0];
-    const bool hasPrecision = spec.size() > 1;
-    const int precision = hasPrecision ? std::atoi(std::string(spec.substr(1)).c_str()) : -1;
+    const char letter = code[0];
+    const bool hasPrecision = code.size() > 1;
+    const int precision = hasPrecision ? std::atoi(std::string(code.substr(1)).c_str()) : -1;
     std::string nf;
     switch (letter) {
         case 'D':
         case 'd': {
-            if (!IsInteger(a)) Fail("format '" + std::string(spec) + "' needs an integer");
+            if (!IsInteger(a)) Fail("format '" + std::string(code) + "' needs an integer");
             const Decimal d = ToDecimal(a);
             std::string digits = d.IsZero() ? "0" : d.digits + std::string(d.intCount - d.digits.size(), '0');
             if (static_cast<int>(digits.size()) < precision) digits.insert(0, precision - digits.size(), '0');
@@ -326,7 +345,7 @@ std::string FormatValue(const FormatArg& a, std::string_view spec) {
         }
         case 'X':
         case 'x':
-            if (!IsInteger(a)) Fail("format '" + std::string(spec) + "' needs an integer");
+            if (!IsInteger(a)) Fail("format '" + std::string(code) + "' needs an integer");
             return HexText(a, letter == 'X', precision);
         case 'F':
         case 'f':
@@ -338,9 +357,11 @@ std::string FormatValue(const FormatArg& a, std::string_view spec) {
             return FixedText(ToDecimal(a), hasPrecision ? precision : 2, true);
         case 'G':
         case 'g':
-            if (hasPrecision && precision != 0) Fail("format '" + std::string(spec) + "': G takes no precision here");
+            if (hasPrecision && precision != 0)
+                Fail("format '" + std::string(code) + "': G takes no precision here");
             return FormatArgText(a);
-        default: Fail("unknown numeric format '" + std::string(spec) + "'");
+        default:
+            Fail("unknown numeric format '" + std::string(code) + "'");
     }
 }
 
@@ -351,17 +372,23 @@ size_t CodePoints(std::string_view s) {
     return n;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
 std::string FormatArgText(const FormatArg& a) {
     switch (a.kind) {
-        case FormatArg::Kind::Signed: return std::to_string(a.i);
-        case FormatArg::Kind::Unsigned: return std::to_string(a.u);
+        case FormatArg::Kind::Signed:
+            return std::to_string(a.i);
+        case FormatArg::Kind::Unsigned:
+            return std::to_string(a.u);
         case FormatArg::Kind::Double:
-        case FormatArg::Kind::Float: return ShortestText(a);
-        case FormatArg::Kind::Text: return a.text;
+        case FormatArg::Kind::Float:
+            return ShortestText(a);
+        case FormatArg::Kind::Text:
+            return a.text;
     }
     return a.text;
 }
@@ -420,21 +447,21 @@ std::string StringFormatArgs(std::string_view format, std::span<const FormatArg>
             if (left) width = -width;
             while (i < n && format[i] == ' ') ++i;
         }
-        std::string_view spec;
+        std::string_view code;
         if (i < n && format[i] == ':') {
-            const size_t specStart = ++i;
+            const size_t codeStart = ++i;
             while (i < n && format[i] != '}') {
-                if (format[i] == '{') bad("'{' inside a format specifier");
+                if (format[i] == '{') bad("'{' inside an item's format string");
                 ++i;
             }
-            spec = format.substr(specStart, i - specStart);
+            code = format.substr(codeStart, i - codeStart);
         }
         if (i >= n || format[i] != '}') bad("unterminated format item");
         ++i;
         if (index >= static_cast<int>(args.size()))
             Fail("index " + std::to_string(index) + " has no argument (" + std::to_string(args.size()) +
                  " given) in \"" + std::string(format) + "\"");
-        std::string text = FormatValue(args[index], spec);
+        std::string text = FormatValue(args[index], code);
         const size_t len = CodePoints(text);
         const size_t w = static_cast<size_t>(width < 0 ? -width : width);
         if (len < w) {

@@ -9,12 +9,14 @@
 //   G     the value's own text
 //   custom patterns of 0 and # placeholders, '.', ',' grouping, quoted or \-escaped
 //   literals and any other literal character ("00", "#,##0.0", "00:00").
-// Midpoints round away from zero. Format strings of text arguments are ignored.
-// A malformed format, an index without an argument or a specifier that does not fit the
+// Midpoints round away from zero. A value with ToString(format) (a DateTime) gets the
+// item's format string; other text ignores it.
+// A malformed format, an index without an argument or a numeric format that does not fit the
 // argument throws std::invalid_argument.
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <span>
 #include <sstream>
@@ -25,7 +27,9 @@
 namespace engine {
 
 // One argument, reduced to the kinds the formatter distinguishes. `bytes` keeps the
-// width of an integer for hexadecimal output of negative values.
+// width of an integer for hexadecimal output of negative values; `formatted` is the
+// value's own ToString(format), for types that have one. It refers to the argument, so a
+// FormatArg lives no longer than the call it is made for.
 struct FormatArg {
     enum class Kind { Signed, Unsigned, Double, Float, Text };
     Kind kind = Kind::Text;
@@ -34,10 +38,23 @@ struct FormatArg {
     double d = 0;
     int bytes = 0;
     std::string text;
+    std::function<std::string(std::string_view)> formatted;
 };
 
 template <class T>
-concept Streamable = requires(std::ostream& os, const T& v) { os << v; };
+concept Streamable = requires(std::ostream& os, const T& v) {
+    os << v;
+};
+
+// Types modelled on the platform's value types carry their own text conversion.
+template <class T>
+concept HasToString = requires(const T& v) {
+    { v.ToString() } -> std::convertible_to<std::string>;
+};
+template <class T>
+concept HasFormattedToString = requires(const T& v, std::string_view f) {
+    { v.ToString(f) } -> std::convertible_to<std::string>;
+};
 
 template <class T>
 FormatArg MakeFormatArg(const T& value) {
@@ -70,8 +87,12 @@ FormatArg MakeFormatArg(const T& value) {
         if (p) a.text = p;
     } else if constexpr (std::is_convertible_v<const U&, std::string_view>) {
         a.text = std::string(std::string_view(value));
+    } else if constexpr (HasToString<U>) {
+        a.text = value.ToString();
+        if constexpr (HasFormattedToString<U>)
+            a.formatted = [p = &value](std::string_view f) { return std::string(p->ToString(f)); };
     } else {
-        static_assert(Streamable<U>, "a format argument needs an operator<<");
+        static_assert(Streamable<U>, "a format argument needs ToString() or an operator<<");
         std::ostringstream os;
         os << value;
         a.text = std::move(os).str();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 
 namespace engine {
@@ -21,21 +22,30 @@ TimeSpan FromDoubleTicks(double ticks) {
 TimeSpan::TimeSpan(int32_t days, int32_t hours, int32_t minutes, int32_t seconds, int32_t milliseconds) {
     // The widest input (int32 days) times TicksPerDay still fits a __int128 easily; check the
     // total against the tick range once.
-    const __int128 total = static_cast<__int128>(days) * TicksPerDay +
-                           static_cast<__int128>(hours) * TicksPerHour +
-                           static_cast<__int128>(minutes) * TicksPerMinute +
-                           static_cast<__int128>(seconds) * TicksPerSecond +
-                           static_cast<__int128>(milliseconds) * TicksPerMillisecond;
+    const __int128 total =
+        static_cast<__int128>(days) * TicksPerDay + static_cast<__int128>(hours) * TicksPerHour +
+        static_cast<__int128>(minutes) * TicksPerMinute + static_cast<__int128>(seconds) * TicksPerSecond +
+        static_cast<__int128>(milliseconds) * TicksPerMillisecond;
     if (total > std::numeric_limits<int64_t>::max() || total < std::numeric_limits<int64_t>::min())
         throw std::out_of_range("TimeSpan overflowed");
     ticks_ = static_cast<int64_t>(total);
 }
 
-TimeSpan TimeSpan::FromMilliseconds(double value) { return FromDoubleTicks(value * TicksPerMillisecond); }
-TimeSpan TimeSpan::FromSeconds(double value) { return FromDoubleTicks(value * TicksPerSecond); }
-TimeSpan TimeSpan::FromMinutes(double value) { return FromDoubleTicks(value * TicksPerMinute); }
-TimeSpan TimeSpan::FromHours(double value) { return FromDoubleTicks(value * TicksPerHour); }
-TimeSpan TimeSpan::FromDays(double value) { return FromDoubleTicks(value * TicksPerDay); }
+TimeSpan TimeSpan::FromMilliseconds(double value) {
+    return FromDoubleTicks(value * TicksPerMillisecond);
+}
+TimeSpan TimeSpan::FromSeconds(double value) {
+    return FromDoubleTicks(value * TicksPerSecond);
+}
+TimeSpan TimeSpan::FromMinutes(double value) {
+    return FromDoubleTicks(value * TicksPerMinute);
+}
+TimeSpan TimeSpan::FromHours(double value) {
+    return FromDoubleTicks(value * TicksPerHour);
+}
+TimeSpan TimeSpan::FromDays(double value) {
+    return FromDoubleTicks(value * TicksPerDay);
+}
 
 TimeSpan TimeSpan::operator+(TimeSpan other) const {
     int64_t r;
@@ -54,7 +64,9 @@ TimeSpan TimeSpan::operator-() const {
     return TimeSpan(-ticks_);
 }
 
-TimeSpan TimeSpan::Duration() const { return ticks_ < 0 ? -*this : *this; }
+TimeSpan TimeSpan::Duration() const {
+    return ticks_ < 0 ? -*this : *this;
+}
 
 std::string TimeSpan::ToString() const {
     // The magnitude as unsigned, so that MinValue prints too.
@@ -72,6 +84,10 @@ std::string TimeSpan::ToString() const {
     n += std::snprintf(buf + n, sizeof buf - n, "%02u:%02u:%02u", h, m, s);
     if (frac) std::snprintf(buf + n, sizeof buf - n, ".%07u", frac);
     return buf;
+}
+
+std::ostream& operator<<(std::ostream& os, TimeSpan span) {
+    return os << span.ToString();
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 namespace engine {
@@ -64,6 +65,8 @@ public:
 private:
     int64_t ticks_ = 0;
 };
+
+std::ostream& operator<<(std::ostream& os, TimeSpan span);
 
 inline constexpr TimeSpan TimeSpan::Zero{0};
 inline constexpr TimeSpan TimeSpan::MinValue{INT64_MIN};

@@ -34,6 +34,10 @@ struct TypeInfo {
     bool isTransform = false;
     std::vector<FieldInfo>* fields = nullptr;    // own fields, base fields in base
     std::vector<MethodInfo>* methods = nullptr;  // own methods
+    // Pointer conversions for reaching each level's fields: a component viewed as this
+    // type (component types), and this type's pointer viewed as its base's.
+    void* (*fromComponent)(Component*) = nullptr;
+    void* (*toBase)(void*) = nullptr;
 
     bool IsA(const TypeInfo& other) const {
         for (const TypeInfo* t = this; t; t = t->base)
@@ -65,6 +69,19 @@ public:                                                                         
     const ::engine::TypeInfo& GetType() const override { return ::engine::TypeOf<T>(); } \
                                                                                      \
 private:
+
+// Declares a reflected record: a plain struct of JSON data (not a component) with a
+// static Reflect(TypeBuilder<T>&) listing its fields. Use inside the struct body.
+#define VESKO_RECORD(T)                               \
+public:                                               \
+    using Super = void;                               \
+    static constexpr std::string_view kTypeName = #T;
+
+// A record that extends another record; the base's fields come first.
+#define VESKO_RECORD_EXTENDS(T, BASE)                 \
+public:                                               \
+    using Super = BASE;                               \
+    static constexpr std::string_view kTypeName = #T;
 
 #define VESKO_CONCAT_INNER(a, b) a##b
 #define VESKO_CONCAT(a, b) VESKO_CONCAT_INNER(a, b)

@@ -169,7 +169,7 @@ void World::EnableComponent(Component* c) {
     AddToLists(c);
     if (!c->started_ && !c->startQueued_) {
         c->startQueued_ = true;
-        pendingStart_.push_back(c);
+        pendingStart_.emplace_back(c);
     }
     Guarded(c, "OnEnable", [c] { c->OnEnable(); });
 }
@@ -428,6 +428,13 @@ void World::DestroyScene(SceneData* scene) {
     for (Transform* r : roots) DestroyObjectNow(r->gameObject());
 }
 
+void World::DestroyAll() {
+    for (auto& s : scenes_) DestroyScene(s.get());
+    // Objects outside the scene lists (none in practice) go without callbacks.
+    for (GameObject* go : objects_) delete go;
+    objects_.clear();
+}
+
 // --- scenes ---
 
 SceneData* World::CreateScene(std::string name, std::string path, int buildIndex) {
@@ -493,9 +500,7 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
 void World::RunStarts() {
     // Components that become enabled during these Starts get theirs next frame.
     std::vector<Ref<Component>> batch;
-    batch.reserve(pendingStart_.size());
-    for (Component* c : pendingStart_) batch.emplace_back(c);
-    pendingStart_.clear();
+    batch.swap(pendingStart_);
     for (auto& r : batch) {
         Component* c = r.get();
         if (!c) continue;
@@ -545,7 +550,7 @@ void World::BroadcastQuit() {
     std::vector<Ref<Component>> targets;
     for (GameObject* go : objects_)
         for (auto& c : go->components_)
-            if (c->awoken_) targets.emplace_back(c.get());
+            if (c->enableCalled_) targets.emplace_back(c.get());
     for (auto& r : targets)
         if (Component* c = r.get()) Guarded(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -44,6 +45,8 @@ public:
     void DontDestroyOnLoad(GameObject* go);
     // Destroys every object of a scene now (single scene loads and unloads).
     void DestroyScene(SceneData* scene);
+    // Every object of every scene, with their callbacks (the process ending).
+    void DestroyAll();
 
     // --- lookup ---
     GameObject* Find(std::string_view nameOrPath) const;
@@ -94,7 +97,7 @@ private:
     std::unordered_map<std::string, std::vector<GameObject*>> tagIndex_;
     std::vector<Component*> lists_[3];  // Update, LateUpdate, FixedUpdate; null = removed
     bool listDirty_[3] = {false, false, false};
-    std::vector<Component*> pendingStart_;
+    std::vector<Ref<Component>> pendingStart_;  // weak: a component may go before its Start
     struct PendingDestroy {
         std::shared_ptr<struct ObjectSlot> slot;
         double at;

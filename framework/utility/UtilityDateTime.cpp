@@ -33,15 +33,23 @@ int64_t ToTicks(int64_t stamp, int64_t unit) {
     return ticks;
 }
 
-int64_t SinceEpochTicks() { return engine::DateTime::UtcNow().Ticks() - engine::DateTime::UnixEpochTicks; }
+int64_t SinceEpochTicks() {
+    return engine::DateTime::UtcNow().Ticks() - engine::DateTime::UnixEpochTicks;
+}
 
 }  // namespace
 
-engine::DateTime& s_startTime() { return engine::Runtime::Current().Singleton<State>().s_startTime; }
+engine::DateTime& s_startTime() {
+    return engine::Runtime::Current().Singleton<State>().s_startTime;
+}
 
-int64_t GetTimeStamp() { return RoundHalfEven(SinceEpochTicks(), engine::TimeSpan::TicksPerMillisecond); }
+int64_t GetTimeStamp() {
+    return RoundHalfEven(SinceEpochTicks(), engine::TimeSpan::TicksPerMillisecond);
+}
 
-int64_t GetTimeStampSecond() { return RoundHalfEven(SinceEpochTicks(), engine::TimeSpan::TicksPerSecond); }
+int64_t GetTimeStampSecond() {
+    return RoundHalfEven(SinceEpochTicks(), engine::TimeSpan::TicksPerSecond);
+}
 
 int64_t GetTimeStamp(const engine::DateTime& time) {
     return RoundHalfEven((time - s_startTime()).Ticks(), engine::TimeSpan::TicksPerMillisecond);

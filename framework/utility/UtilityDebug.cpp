@@ -11,7 +11,9 @@ struct State {
     bool IsLogGame = true;
 };
 
-State& S() { return engine::Runtime::Current().Singleton<State>(); }
+State& S() {
+    return engine::Runtime::Current().Singleton<State>();
+}
 
 void Write(bool on, engine::LogLevel level, std::string_view prefix, std::string_view text) {
     if (!on) return;
@@ -24,7 +26,9 @@ void Write(bool on, engine::LogLevel level, std::string_view prefix, std::string
     log.Log(level, line);
 }
 
-std::string_view OrEmpty(const char* p) { return p ? std::string_view(p) : std::string_view(); }
+std::string_view OrEmpty(const char* p) {
+    return p ? std::string_view(p) : std::string_view();
+}
 
 constexpr std::string_view kFM = "VKFM.";
 constexpr std::string_view kSDK = "VKSDK.";
@@ -32,27 +36,57 @@ constexpr std::string_view kGame = "VK.";
 
 }  // namespace
 
-bool& IsLogFM() { return S().IsLogFM; }
-bool& IsLogSDK() { return S().IsLogSDK; }
-bool& IsLogGame() { return S().IsLogGame; }
+bool& IsLogFM() {
+    return S().IsLogFM;
+}
+bool& IsLogSDK() {
+    return S().IsLogSDK;
+}
+bool& IsLogGame() {
+    return S().IsLogGame;
+}
 
 namespace detail {
-bool FMEnabled() { return S().IsLogFM && engine::Runtime::Current().log().logEnabled; }
-void WriteFM(std::string_view text) { Write(S().IsLogFM, engine::LogLevel::Info, kFM, text); }
+bool FMEnabled() {
+    return S().IsLogFM && engine::Runtime::Current().log().logEnabled;
+}
+void WriteFM(std::string_view text) {
+    Write(S().IsLogFM, engine::LogLevel::Info, kFM, text);
+}
 }  // namespace detail
 
-void LogFM(std::nullptr_t) { detail::WriteFM({}); }
-void LogFM(const char* log) { detail::WriteFM(OrEmpty(log)); }
+void LogFM(std::nullptr_t) {
+    detail::WriteFM({});
+}
+void LogFM(const char* log) {
+    detail::WriteFM(OrEmpty(log));
+}
 
-void LogSDK(std::string_view log) { Write(S().IsLogSDK, engine::LogLevel::Info, kSDK, log); }
-void LogSDK(const char* log) { LogSDK(OrEmpty(log)); }
+void LogSDK(std::string_view log) {
+    Write(S().IsLogSDK, engine::LogLevel::Info, kSDK, log);
+}
+void LogSDK(const char* log) {
+    LogSDK(OrEmpty(log));
+}
 
-void Log(std::string_view log) { Write(S().IsLogGame, engine::LogLevel::Info, kGame, log); }
-void Log(const char* log) { Log(OrEmpty(log)); }
-void LogWarning(std::string_view log) { Write(S().IsLogGame, engine::LogLevel::Warning, kGame, log); }
-void LogWarning(const char* log) { LogWarning(OrEmpty(log)); }
-void LogError(std::string_view log) { Write(S().IsLogGame, engine::LogLevel::Error, kGame, log); }
-void LogError(const char* log) { LogError(OrEmpty(log)); }
+void Log(std::string_view log) {
+    Write(S().IsLogGame, engine::LogLevel::Info, kGame, log);
+}
+void Log(const char* log) {
+    Log(OrEmpty(log));
+}
+void LogWarning(std::string_view log) {
+    Write(S().IsLogGame, engine::LogLevel::Warning, kGame, log);
+}
+void LogWarning(const char* log) {
+    LogWarning(OrEmpty(log));
+}
+void LogError(std::string_view log) {
+    Write(S().IsLogGame, engine::LogLevel::Error, kGame, log);
+}
+void LogError(const char* log) {
+    LogError(OrEmpty(log));
+}
 
 void Release() {
     State& s = S();

@@ -23,10 +23,10 @@ void WriteFM(std::string_view text);
 template <class T>
 concept PointerLike = (std::is_pointer_v<T> && !std::is_convertible_v<T, const char*>) ||
                       requires(const T& p) {
-                          p.get();
-                          *p;
-                          static_cast<bool>(p);
-                      };
+    p.get();
+    *p;
+    static_cast<bool>(p);
+};
 }  // namespace detail
 
 // Framework channel: any value, in its own text form (numbers, text, anything with an

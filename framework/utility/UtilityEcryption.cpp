@@ -97,7 +97,9 @@ int Sextet(unsigned char c) {
     return -1;
 }
 
-bool IsBase64Space(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBase64Space(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 [[noreturn]] void NotBase64(const std::string& why) {
     throw std::invalid_argument("text is not valid Base64: " + why);
@@ -196,8 +198,8 @@ std::vector<uint8_t> Brotli(std::span<const uint8_t> in) {
         uint8_t block[16384];
         size_t availOut = sizeof block;
         uint8_t* nextOut = block;
-        if (!BrotliEncoderCompressStream(enc.get(), BROTLI_OPERATION_FINISH, &availIn, &nextIn, &availOut, &nextOut,
-                                         nullptr))
+        if (!BrotliEncoderCompressStream(enc.get(), BROTLI_OPERATION_FINISH, &availIn, &nextIn, &availOut,
+                                         &nextOut, nullptr))
             throw std::runtime_error("brotli: compression failed");
         out.insert(out.end(), block, nextOut);
     }
@@ -230,9 +232,13 @@ std::optional<std::vector<uint8_t>> Unbrotli(std::span<const uint8_t> in) {
 
 }  // namespace
 
-std::string MD5HashString(std::string_view str) { return Md5Of(str.data(), str.size()); }
+std::string MD5HashString(std::string_view str) {
+    return Md5Of(str.data(), str.size());
+}
 
-std::string MD5HashBytes(std::span<const uint8_t> bytes) { return Md5Of(bytes.data(), bytes.size()); }
+std::string MD5HashBytes(std::span<const uint8_t> bytes) {
+    return Md5Of(bytes.data(), bytes.size());
+}
 
 std::string MD5HashBytes(const std::vector<uint8_t>* bytes) {
     if (!bytes) return {};
@@ -284,10 +290,10 @@ std::string ToBase64(std::span<const uint8_t> bytes) {
 std::vector<uint8_t> FromBase64(std::string_view text) {
     std::vector<uint8_t> out;
     out.reserve(text.size() / 4 * 3);
-    uint32_t quad = 0;     // sextets of the current group
-    int inQuad = 0;        // how many of them
-    int padding = 0;       // '=' seen so far
-    size_t symbols = 0;    // non-space characters
+    uint32_t quad = 0;   // sextets of the current group
+    int inQuad = 0;      // how many of them
+    int padding = 0;     // '=' seen so far
+    size_t symbols = 0;  // non-space characters
     size_t lastOffset = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -296,7 +302,8 @@ std::vector<uint8_t> FromBase64(std::string_view text) {
         lastOffset = i;
         if (c == '=') {
             // Only the third and fourth character of the last group may be padding.
-            if (inQuad < 2) NotBase64("'=' at offset " + std::to_string(i) + " where a data character belongs");
+            if (inQuad < 2)
+                NotBase64("'=' at offset " + std::to_string(i) + " where a data character belongs");
             ++padding;
             ++inQuad;
         } else {
@@ -380,20 +387,30 @@ std::string DecodeUtf8(std::span<const uint8_t> b) {
             if (!fits) break;
             ++taken;
         }
-        if (taken == len) out.append(reinterpret_cast<const char*>(&b[i]), len);
-        else out += kReplacement;
+        if (taken == len)
+            out.append(reinterpret_cast<const char*>(&b[i]), len);
+        else
+            out += kReplacement;
         i += taken;
     }
     return out;
 }
 
-std::string Base64Encrypt(std::string_view str) { return ToBase64(Bytes(str)); }
+std::string Base64Encrypt(std::string_view str) {
+    return ToBase64(Bytes(str));
+}
 
-std::string Base64Decrypt(std::string_view str) { return DecodeUtf8(FromBase64(str)); }
+std::string Base64Decrypt(std::string_view str) {
+    return DecodeUtf8(FromBase64(str));
+}
 
-std::string GzipEncrypt(std::string_view text) { return ToBase64(Gzip(Bytes(text))); }
+std::string GzipEncrypt(std::string_view text) {
+    return ToBase64(Gzip(Bytes(text)));
+}
 
-std::vector<uint8_t> GzipEncryptByte(std::string_view text) { return Gzip(Bytes(text)); }
+std::vector<uint8_t> GzipEncryptByte(std::string_view text) {
+    return Gzip(Bytes(text));
+}
 
 std::string GzipDecrypt(std::string_view text) {
     const auto bytes = TryFromBase64(text);
@@ -406,7 +423,9 @@ std::string GzipDecrypt(std::span<const uint8_t> gZipBuffer) {
     return plain ? DecodeUtf8(*plain) : std::string();
 }
 
-std::string CompressBrotliString(std::string_view text) { return ToBase64(Brotli(Bytes(text))); }
+std::string CompressBrotliString(std::string_view text) {
+    return ToBase64(Brotli(Bytes(text)));
+}
 
 std::string DecompressBrotliString(std::string_view text) {
     const auto bytes = TryFromBase64(text);
@@ -431,13 +450,15 @@ std::string Sha256Hmac(std::string_view message, std::string_view secret) {
                                      OSSL_PARAM_construct_end()};
         // An empty key is a valid HMAC key; it still needs a pointer, or the call would
         // mean "keep the previous key".
-        const unsigned char* key = secret.empty() ? &kNoKey : reinterpret_cast<const unsigned char*>(secret.data());
+        const unsigned char* key =
+            secret.empty() ? &kNoKey : reinterpret_cast<const unsigned char*>(secret.data());
         unsigned char out[EVP_MAX_MD_SIZE];
         size_t outLen = 0;
         if (EVP_MAC_init(ctx, key, secret.size(), params) != 1) {
             error = OpenSslError("HMAC init");
         } else if (!message.empty() &&
-                   EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(message.data()), message.size()) != 1) {
+                   EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(message.data()),
+                                  message.size()) != 1) {
             error = OpenSslError("HMAC update");
         } else if (EVP_MAC_final(ctx, out, &outLen, sizeof out) != 1) {
             error = OpenSslError("HMAC final");

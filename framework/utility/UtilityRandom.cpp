@@ -19,7 +19,9 @@ struct State {
     std::mt19937 own{std::random_device{}()};
 };
 
-State& S() { return engine::Runtime::Current().Singleton<State>(); }
+State& S() {
+    return engine::Runtime::Current().Singleton<State>();
+}
 
 // Uniform in [0, range) for 0 < range <= 2^32: Lemire's multiply-and-reject.
 uint32_t Below(std::mt19937& g, uint64_t range) {
@@ -37,11 +39,17 @@ uint32_t Below(std::mt19937& g, uint64_t range) {
 
 }  // namespace
 
-std::mt19937& s_Random() { return S().s_Random; }
+std::mt19937& s_Random() {
+    return S().s_Random;
+}
 
-void SetSeed(int32_t seed) { S().s_Random = std::mt19937(static_cast<uint32_t>(seed)); }
+void SetSeed(int32_t seed) {
+    S().s_Random = std::mt19937(static_cast<uint32_t>(seed));
+}
 
-int32_t GetRandom() { return static_cast<int32_t>(Below(s_Random(), std::numeric_limits<int32_t>::max())); }
+int32_t GetRandom() {
+    return static_cast<int32_t>(Below(s_Random(), std::numeric_limits<int32_t>::max()));
+}
 
 int32_t GetRandom(int32_t maxValue) {
     if (maxValue < 0)
@@ -72,8 +80,8 @@ int32_t GetWeight(const std::vector<int32_t>& weights, int32_t sum) {
         total = 0;
         for (int32_t w : weights) total += w;
         if (total > std::numeric_limits<int32_t>::max() || total < std::numeric_limits<int32_t>::min())
-            throw std::invalid_argument("Utility.Random.GetWeight: the weights add up to " + std::to_string(total) +
-                                        ", beyond int32");
+            throw std::invalid_argument("Utility.Random.GetWeight: the weights add up to " +
+                                        std::to_string(total) + ", beyond int32");
     }
     const int64_t r = GetRandom(0, static_cast<int32_t>(total));
     int64_t bound = 0;
@@ -85,7 +93,9 @@ int32_t GetWeight(const std::vector<int32_t>& weights, int32_t sum) {
     return -1;
 }
 
-bool PassedProbability(int32_t probability) { return GetRandom(0, 100) < probability; }
+bool PassedProbability(int32_t probability) {
+    return GetRandom(0, 100) < probability;
+}
 
 bool PassedProbability(float probability) {
     // Uniform over [0, 100], both ends included.
@@ -93,9 +103,10 @@ bool PassedProbability(float probability) {
     return draw < probability;
 }
 
-std::vector<int32_t> GetRadomIndices(std::size_t length, int32_t count) {
+std::vector<int32_t> detail::GetRadomIndices(std::size_t length, int32_t count) {
     if (count < 0)
-        throw std::invalid_argument("Utility.Random.GetRadoms: count " + std::to_string(count) + " is negative");
+        throw std::invalid_argument("Utility.Random.GetRadoms: count " + std::to_string(count) +
+                                    " is negative");
     if (static_cast<std::size_t>(count) > length) {
         Debug::LogWarning("get error count > list.Length");
         return {};

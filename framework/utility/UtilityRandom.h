@@ -57,26 +57,28 @@ void DisorderList(std::vector<T>& list) {
     }
 }
 
-// `count` distinct random indices into a sequence of `length` elements, in the order
-// drawn. An empty list and a warning on the game channel when count > length;
-// std::invalid_argument when count is negative.
+namespace detail {
 std::vector<int32_t> GetRadomIndices(std::size_t length, int32_t count);
+}
 
+// `count` distinct random indices into an array of any element type, in the order drawn.
+// An empty list and a warning on the game channel when count exceeds the length;
+// std::invalid_argument when count is negative.
 template <class T, std::size_t N>
 std::vector<int32_t> GetRadoms(std::span<T, N> array, int32_t count) {
-    return GetRadomIndices(array.size(), count);
+    return detail::GetRadomIndices(array.size(), count);
 }
 template <class T>
 std::vector<int32_t> GetRadoms(const std::vector<T>& array, int32_t count) {
-    return GetRadomIndices(array.size(), count);
+    return detail::GetRadomIndices(array.size(), count);
 }
 template <class T, std::size_t N>
 std::vector<int32_t> GetRadoms(const std::array<T, N>& array, int32_t count) {
-    return GetRadomIndices(array.size(), count);
+    return detail::GetRadomIndices(array.size(), count);
 }
 template <class T, std::size_t N>
-std::vector<int32_t> GetRadoms(const T (&array)[N], int32_t count) {
-    return GetRadomIndices(N, count);
+std::vector<int32_t> GetRadoms(const T (&)[N], int32_t count) {
+    return detail::GetRadomIndices(N, count);
 }
 
 }  // namespace VeskoFramework::Utility::Random

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -25,8 +26,10 @@ public:
         tzset();
     }
     ~ScopedTz() {
-        if (old_) setenv("TZ", old_->c_str(), 1);
-        else unsetenv("TZ");
+        if (old_)
+            setenv("TZ", old_->c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
@@ -193,8 +196,9 @@ TEST(DateTime, ParsesTheGeneralAndIsoForms) {
 }
 
 TEST(DateTime, GeneralTextRoundTrips) {
-    for (int64_t ticks : {int64_t{0}, DateTime(1999, 12, 31, 23, 59, 59).Ticks(), DateTime(2024, 7, 1, 0, 0, 5).Ticks(),
-                          DateTime(9999, 12, 31, 23, 59, 59).Ticks()}) {
+    for (int64_t ticks :
+         {int64_t{0}, DateTime(1999, 12, 31, 23, 59, 59).Ticks(), DateTime(2024, 7, 1, 0, 0, 5).Ticks(),
+          DateTime(9999, 12, 31, 23, 59, 59).Ticks()}) {
         const DateTime t(ticks);
         DateTime back;
         ASSERT_TRUE(DateTime::TryParse(t.ToString(), back)) << t.ToString();
@@ -211,7 +215,7 @@ TEST(DateTime, LocalTimeFollowsTheProcessZone) {
         const DateTime local = utc.ToLocalTime();
         EXPECT_EQ(local.Kind(), DateTimeKind::Local);
         EXPECT_EQ(local.ToString(), "2024/1/2 4:30:00");
-        EXPECT_EQ(local.ToString("K"), "+08:00");
+        EXPECT_EQ(local.ToString("%K"), "+08:00");
         EXPECT_EQ(local.ToUniversalTime().Ticks(), utc.Ticks());
         EXPECT_EQ(local.ToUniversalTime().Kind(), DateTimeKind::Utc);
         // An unspecified reading counts as UTC one way and as local time the other.
@@ -255,9 +259,9 @@ TEST(DateTime, TheClockIsReplaceablePerRuntime) {
     }
     // A new runtime reads the system clock again.
     Runtime rt(Quiet());
-    const auto sys = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto sys =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     const double diff = (DateTime::UtcNow() - DateTime::UnixEpoch).TotalSeconds() - static_cast<double>(sys);
     EXPECT_LT(std::abs(diff), 5.0);
 }

@@ -1,10 +1,10 @@
 #include "engine/core/PrefsStore.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <bit>
@@ -112,8 +112,13 @@ const std::vector<float> kFloats = {0.1f,
                                     -std::numeric_limits<float>::infinity(),
                                     std::bit_cast<float>(0x7fc01234u),   // quiet NaN with a payload
                                     std::bit_cast<float>(0xff800001u)};  // signalling NaN, sign set
-const std::vector<std::string> kStrings = {"", "plain", "中文字符", "emoji 🎮 and ü", std::string("nul\0inside", 10),
-                                           std::string(100000, 'x'), "'); DROP TABLE prefs; --"};
+const std::vector<std::string> kStrings = {"",
+                                           "plain",
+                                           "中文字符",
+                                           "emoji 🎮 and ü",
+                                           std::string("nul\0inside", 10),
+                                           std::string(100000, 'x'),
+                                           "'); DROP TABLE prefs; --"};
 
 TEST_F(PrefsStoreTest, TypedValuesRoundTripExactlyAndPersistAcrossReopen) {
     auto key = [](const char* kind, size_t i) { return std::string(kind) + " ключ '" + std::to_string(i); };
@@ -124,7 +129,8 @@ TEST_F(PrefsStoreTest, TypedValuesRoundTripExactlyAndPersistAcrossReopen) {
                       std::bit_cast<std::uint32_t>(kFloats[i]))
                 << "float #" << i;
         }
-        for (size_t i = 0; i < kStrings.size(); ++i) EXPECT_EQ(store.GetString(key("string", i), "?"), kStrings[i]);
+        for (size_t i = 0; i < kStrings.size(); ++i)
+            EXPECT_EQ(store.GetString(key("string", i), "?"), kStrings[i]);
     };
     {
         PrefsStore store(file_);
@@ -244,17 +250,20 @@ TEST_F(PrefsStoreTest, UnreadableStoreFileIsRefusedAndLeftUntouched) {
     };
     const std::vector<Case> cases = {
         {"text garbage",
-         [](const fs::path& f) { WriteFile(f, std::string(5000, 'G') + "this is not a database\n"); }, "not a"},
+         [](const fs::path& f) { WriteFile(f, std::string(5000, 'G') + "this is not a database\n"); },
+         "not a"},
         {"a few bytes", [](const fs::path& f) { WriteFile(f, "xyz"); }, "not a"},
         {"damaged page",
          [](const fs::path& f) {
              {
                  PrefsStore store(f);
-                 for (int i = 0; i < 200; ++i) store.SetString("key" + std::to_string(i), std::string(100, 'v'));
+                 for (int i = 0; i < 200; ++i)
+                     store.SetString("key" + std::to_string(i), std::string(100, 'v'));
              }
              // Pages after the first hold the table; page 1 with the file header stays valid.
              std::string bytes = ReadFile(f);
-             const size_t pageSize = (static_cast<unsigned char>(bytes.at(16)) << 8) | static_cast<unsigned char>(bytes.at(17));
+             const size_t pageSize =
+                 (static_cast<unsigned char>(bytes.at(16)) << 8) | static_cast<unsigned char>(bytes.at(17));
              ASSERT_GT(bytes.size(), 3 * pageSize);
              for (size_t i = pageSize + 8; i < bytes.size(); i += 3) bytes[i] = '\xA5';
              WriteFile(f, bytes);
@@ -307,14 +316,19 @@ TEST_F(PrefsStoreTest, CliSetsGetsDumpsAndDeletesEachType) {
         const char* printed;
     };
     const std::vector<Case> cases = {
-        {"coins", "int", "-2147483648", "-2147483648"},
-        {"volume", "float", "0.1", "0.1"},
-        {"max", "float", "3.4028235e+38", "3.4028235e+38"},
-        {"tiny", "float", "1e-45", "1e-45"},
-        {"name", "string", "玩家 one", "玩家 one"},
-        {"empty", "string", "", ""},
+        {"coins", "int", "-2147483648", "-2147483648"},     {"volume", "float", "0.1", "0.1"},
+        {"max", "float", "3.4028235e+38", "3.4028235e+38"}, {"tiny", "float", "1e-45", "1e-45"},
+        {"name", "string", "玩家 one", "玩家 one"},         {"empty", "string", "", ""},
     };
-    std::string dump;
+    // Reading creates nothing: a mistyped directory does not grow a store.
+    auto absent = Cli({"dump"});
+    EXPECT_EQ(absent.exitCode, 1);
+    EXPECT_NE(absent.err.find(file_.string()), std::string::npos) << absent.err;
+    EXPECT_FALSE(fs::exists(dataDir_));
+
+    // The tool shares the store with a running game.
+    PrefsStore live(file_);
+    live.SetInt("live", 7);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         auto set = Cli({"set", c.key, c.type, c.value});
@@ -328,19 +342,19 @@ TEST_F(PrefsStoreTest, CliSetsGetsDumpsAndDeletesEachType) {
     EXPECT_EQ(d.out,
               "coins\tint\t-2147483648\n"
               "empty\tstring\t\n"
+              "live\tint\t7\n"
               "max\tfloat\t3.4028235e+38\n"
               "name\tstring\t玩家 one\n"
               "tiny\tfloat\t1e-45\n"
               "volume\tfloat\t0.1\n");
-    {
-        PrefsStore store(file_);
-        EXPECT_EQ(store.GetFloat("volume"), 0.1f);
-        EXPECT_EQ(store.GetFloat("max"), FLT_MAX);
-        EXPECT_EQ(store.GetFloat("tiny"), std::numeric_limits<float>::denorm_min());
-        EXPECT_EQ(store.GetInt("coins"), std::numeric_limits<std::int32_t>::min());
-    }
+    EXPECT_EQ(live.GetFloat("volume"), 0.1f);
+    EXPECT_EQ(live.GetFloat("max"), FLT_MAX);
+    EXPECT_EQ(live.GetFloat("tiny"), std::numeric_limits<float>::denorm_min());
+    EXPECT_EQ(live.GetInt("coins"), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(live.GetString("name"), "玩家 one");
 
     EXPECT_EQ(Cli({"delete", "coins"}).exitCode, 0);
+    EXPECT_FALSE(live.HasKey("coins"));
     auto missing = Cli({"get", "coins"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.out, "");
@@ -349,10 +363,17 @@ TEST_F(PrefsStoreTest, CliSetsGetsDumpsAndDeletesEachType) {
 
 TEST_F(PrefsStoreTest, CliRejectsBadUsageWithoutWriting) {
     const std::vector<std::vector<std::string>> cases = {
-        {"set", "k", "int", "abc"},      {"set", "k", "int", "2147483648"}, {"set", "k", "int", "12 "},
-        {"set", "k", "int", ""},         {"set", "k", "float", "1e39"},     {"set", "k", "float", "1.5x"},
-        {"set", "k", "double", "1"},     {"set", "k", "int"},               {"get"},
-        {"frobnicate"},                  {},
+        {"set", "k", "int", "abc"},
+        {"set", "k", "int", "2147483648"},
+        {"set", "k", "int", "12 "},
+        {"set", "k", "int", ""},
+        {"set", "k", "float", "1e39"},
+        {"set", "k", "float", "1.5x"},
+        {"set", "k", "double", "1"},
+        {"set", "k", "int"},
+        {"get"},
+        {"frobnicate"},
+        {},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));

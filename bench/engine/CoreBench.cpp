@@ -1,0 +1,54 @@
+// Per-frame cost of the object world: the update loop and tag lookup.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+
+using namespace engine;
+
+namespace {
+
+class EmptyUpdate : public Behaviour {
+    VESKO_TYPE(EmptyUpdate, Behaviour)
+public:
+    void Update() override {}
+};
+VESKO_REGISTER(EmptyUpdate);
+
+RuntimeOptions BenchOptions() {
+    RuntimeOptions o;
+    o.console = false;
+    o.dataDir = std::filesystem::temp_directory_path() / "vesko-bench-data";
+    return o;
+}
+
+// A whole frame (every phase) with N objects, one behaviour each with an empty Update.
+void BM_FrameWithEmptyUpdates(benchmark::State& state) {
+    Runtime rt(BenchOptions());
+    for (int i = 0; i < state.range(0); ++i) GameObject::Create("o")->AddComponent<EmptyUpdate>();
+    rt.Step(1.0 / 60);
+    for (auto _ : state) rt.Step(1.0 / 60);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FrameWithEmptyUpdates)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Tag lookup among `total` objects of which `tagged` carry the tag: should follow `tagged`.
+void BM_FindGameObjectsWithTag(benchmark::State& state) {
+    Runtime rt(BenchOptions());
+    int total = static_cast<int>(state.range(0)), tagged = static_cast<int>(state.range(1));
+    for (int i = 0; i < total; ++i) {
+        GameObject* g = GameObject::Create("o");
+        if (i % (total / tagged) == 0) g->SetTag("weapons");
+    }
+    for (auto _ : state) {
+        auto found = GameObject::FindGameObjectsWithTag("weapons");
+        benchmark::DoNotOptimize(found.data());
+    }
+}
+BENCHMARK(BM_FindGameObjectsWithTag)->Args({10000, 100})->Args({100000, 100})->Args({10000, 1000});
+
+}  // namespace
