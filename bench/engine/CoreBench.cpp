@@ -42,10 +42,10 @@ void BM_FindGameObjectsWithTag(benchmark::State& state) {
     int total = static_cast<int>(state.range(0)), tagged = static_cast<int>(state.range(1));
     for (int i = 0; i < total; ++i) {
         GameObject* g = GameObject::Create("o");
-        if (i % (total / tagged) == 0) g->SetTag("weapons");
+        if (i % (total / tagged) == 0) g->SetTag("Player");
     }
     for (auto _ : state) {
-        auto found = GameObject::FindGameObjectsWithTag("weapons");
+        auto found = GameObject::FindGameObjectsWithTag("Player");
         benchmark::DoNotOptimize(found.data());
     }
 }

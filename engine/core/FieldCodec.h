@@ -65,9 +65,11 @@ Object* FirstComponent(Object* o, bool (*matches)(Object*));
 bool IsGameObject(const Object* o);
 std::string DescribeObject(const Object* o);
 
-// The resource paths that fields loaded, so that writing them gives the path back.
-void NoteResourcePath(const void* resource, const std::string& path);
+// The resource and template paths that data named, so that writing gives the path back.
+void NoteResourcePath(const std::shared_ptr<const void>& resource, const std::string& path);
 const std::string* ResourcePathOf(const void* resource);
+void NoteTemplatePath(const Object* templateRoot, const std::string& path);
+const std::string* TemplatePathOf(const Object* o);
 [[noreturn]] void FailResource(FieldReadContext& ctx, const std::string& path, const char* error);
 
 // Records: field by field through their reflected fields.
@@ -386,7 +388,7 @@ struct FieldCodec<std::shared_ptr<T>> {
             detail::FailResource(ctx, p, e.what());
         }
         if (!loaded) detail::FailResource(ctx, p, nullptr);
-        detail::NoteResourcePath(loaded.get(), p);
+        detail::NoteResourcePath(loaded, p);
         v = std::move(loaded);
     }
     static detail::Json Write(const std::shared_ptr<T>& v, FieldWriteContext&) {

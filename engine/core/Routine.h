@@ -80,6 +80,11 @@ struct RoutineWait {
     bool ownsChild = false;  // a routine awaited by value ends with its caller
 };
 
+template <class P>
+struct IsOperationPtr : std::false_type {};
+template <class T>
+struct IsOperationPtr<std::shared_ptr<T>> : std::bool_constant<std::is_base_of_v<AsyncOperation, T>> {};
+
 struct Routine::promise_type {
     RoutineState* state = nullptr;
     std::exception_ptr error;
@@ -116,7 +121,10 @@ struct Routine::promise_type {
         return {op};
     }
     CoroutineAwaiter await_transform(Coroutine c) { return {std::move(c)}; }
+    // Everything else awaits as itself. Shared pointers to operations are kept out:
+    // this overload would otherwise be the better match for them.
     template <class A>
+        requires(!IsOperationPtr<std::remove_cvref_t<A>>::value)
     A&& await_transform(A&& a) {
         return std::forward<A>(a);
     }

@@ -1,6 +1,19 @@
 #pragma once
 // Scene and template files: JSON that names objects, their components and field
 // values. Builds objects (not yet live) that the caller brings to life.
+//
+//   {"objects": [{"name": "Canvas", "id": "canvas", "tag": "Untagged", "layer": "UI",
+//                 "active": true, "rect": true, "transform": {"localPosition": [0, 0, 0]},
+//                 "components": [{"type": "Splash", "id": "splash", "enabled": true,
+//                                 "fields": {"bar": {"ref": "bar"}, "progress": 0.5}}],
+//                 "children": [...]},
+//                {"template": "Prefabs/Ball", "name": "Ball", "transform": {...},
+//                 "components": [{"type": "Ball", "fields": {...}}]}]}
+// {"ref": id} names an object or component of the same file ({"ref": objectId} for a
+// component field means that object's component of the field's type); resources are
+// {"resource": path}, templates {"template": path}. A template file has one root object.
+// An entry with "template" is a copy of that template; its component entries change the
+// copy's components of those types (or add them).
 
 #include <filesystem>
 #include <nlohmann/json.hpp>

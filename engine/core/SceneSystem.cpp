@@ -75,14 +75,8 @@ void SceneSystem::Read(Pending& p) {
 }
 
 void SceneSystem::Activate(Pending& p) {
-    if (p.mode == LoadSceneMode::Single) {
-        std::vector<SceneData*> old;
-        for (auto& s : world_.scenes())
-            if (s.get() != world_.dontDestroyScene()) old.push_back(s.get());
-        for (SceneData* s : old) world_.RemoveScene(s);
-    }
+    // Build first: bad scene data leaves the scenes that are loaded as they were.
     SceneData* scene = world_.CreateScene(p.name, p.path, p.buildIndex);
-    if (p.mode == LoadSceneMode::Single || !world_.activeScene()) world_.SetActiveScene(scene);
     std::vector<GameObject*> roots;
     try {
         roots = SceneSerializer::Build(p.doc, p.path, scene);
@@ -90,6 +84,13 @@ void SceneSystem::Activate(Pending& p) {
         world_.RemoveScene(scene);
         throw;
     }
+    if (p.mode == LoadSceneMode::Single) {
+        std::vector<SceneData*> old;
+        for (auto& s : world_.scenes())
+            if (s.get() != world_.dontDestroyScene() && s.get() != scene) old.push_back(s.get());
+        for (SceneData* s : old) world_.RemoveScene(s);
+    }
+    if (p.mode == LoadSceneMode::Single || !world_.activeScene()) world_.SetActiveScene(scene);
     for (GameObject* r : roots) world_.Awaken(r);
     p.op->Complete();
     Scene s = ToScene(scene);

@@ -187,5 +187,10 @@ Transform* Transform::Find(std::string_view path) const {
 }  // namespace engine
 
 namespace engine {
-void Transform::Reflect(TypeBuilder<Transform>&) {}
+void Transform::Reflect(TypeBuilder<Transform>& t) {
+    t.Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
+        .Property("localRotation", &Transform::localRotation, &Transform::SetLocalRotation)
+        .Alias("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles)
+        .Property("localScale", &Transform::localScale, &Transform::SetLocalScale);
+}
 }  // namespace engine

@@ -106,8 +106,8 @@ TEST_F(Lifecycle, DestroyTakesEffectAtFrameEndAndRefsReadNullAfter) {
     child->AddComponent<Recorder>();
     Ref<Recorder> childRef = child->GetComponent<Recorder>();
     auto* d = GameObject::Create("destroyer")->AddComponent<Destroyer>();
-    d->target = victim;
     rt.Step(0.01);  // starts
+    d->target = victim;
     journal.clear();
     // Destroyer runs its Update after the victim's in this frame (creation order).
     rt.Step(0.01);

@@ -1,0 +1,39 @@
+// Instantiate: a live copy of a template or an object, references inside the copy
+// pointing into it.
+
+#include <stdexcept>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/ObjectCloner.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+    if (!original) throw std::invalid_argument("Instantiate: the object to instantiate is null");
+    if (parent && parent->gameObject()->isTemplate())
+        throw std::invalid_argument("Instantiate: '" + parent->name() + "' is a template and cannot take children");
+    World& world = Runtime::Current().world();
+    GameObject* copy = ObjectCloner::Clone(original, parent ? parent->gameObject()->scene() : nullptr);
+    copy->name += " (Clone)";
+    try {
+        Transform* t = copy->transform();
+        const Transform* from = original->transform();
+        // Without a parent, or keeping the world pose, the copy starts where the original is.
+        if ((!parent || worldPositionStays) && from->parent()) {
+            t->SetLocalPosition(from->position());
+            t->SetLocalRotation(from->rotation());
+            if (parent) t->SetLocalScale(from->lossyScale());
+        }
+        if (parent) t->SetParent(parent, worldPositionStays);
+    } catch (...) {
+        world.DestroyImmediate(copy);
+        throw;
+    }
+    world.Awaken(copy);
+    return copy;
+}
+
+}  // namespace engine

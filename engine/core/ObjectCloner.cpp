@@ -1,0 +1,82 @@
+#include "engine/core/ObjectCloner.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+namespace {
+class Copier {
+public:
+    Copier(SceneData* scene, bool asTemplate) : world_(Runtime::Current().world()), scene_(scene), asTemplate_(asTemplate) {}
+
+    GameObject* root = nullptr;
+
+    void Structure(const GameObject* orig, Transform* parentCopy) {
+        const TypeInfo& transformType = orig->transform()->GetType();
+        bool rect = &transformType != &TypeOf<Transform>() && transformType.name == "RectTransform";
+        GameObject* go = asTemplate_ ? world_.CreateTemplateObject(orig->name, rect)
+                                     : world_.CreateObject(orig->name, scene_, /*live=*/false, rect);
+        if (!root) root = go;  // from here on, a failure destroys the whole copy
+        if (&go->transform()->GetType() != &transformType) world_.AddComponent(go, transformType);
+        if (parentCopy) go->transform()->SetParent(parentCopy, false);
+        if (orig->tag() != go->tag()) go->SetTag(orig->tag());
+        go->SetLayer(orig->layer());
+        if (!orig->activeSelf()) go->SetActive(false);
+        ctx_.Add(orig, go);
+
+        const auto& comps = orig->components();
+        for (const auto& c : comps) {
+            Component* copy;
+            if (c.get() == orig->transform()) {
+                copy = go->transform();
+            } else {
+                const TypeInfo& type = c->GetType();
+                if (!type.create)
+                    throw std::logic_error("Instantiate: component " + type.name + " of '" + orig->name +
+                                           "' cannot be created by type");
+                copy = world_.AddComponent(go, type);
+                if (!c->enabled())
+                    if (auto* b = dynamic_cast<Behaviour*>(copy)) b->SetEnabled(false);
+            }
+            ctx_.Add(c.get(), copy);
+            pairs_.emplace_back(c.get(), copy);
+        }
+        for (Transform* child : orig->transform()->children()) Structure(child->gameObject(), go->transform());
+    }
+
+    void Fields() {
+        ctx_.Seal();
+        for (auto& [from, to] : pairs_)
+            Reflection::CopyFields(from->GetType(), Reflection::Fields(from), Reflection::Fields(to), ctx_);
+    }
+
+private:
+    World& world_;
+    SceneData* scene_;
+    bool asTemplate_;
+    FieldCopyContext ctx_;
+    std::vector<std::pair<const Component*, Component*>> pairs_;
+};
+}  // namespace
+
+GameObject* ObjectCloner::Clone(const GameObject* original, SceneData* scene, bool asTemplate) {
+    if (!original) throw std::invalid_argument("The object to copy is null");
+    Copier copier(scene, asTemplate);
+    try {
+        copier.Structure(original, nullptr);
+        copier.Fields();
+    } catch (...) {
+        if (copier.root) Runtime::Current().world().DestroyImmediate(copier.root);
+        throw;
+    }
+    return copier.root;
+}
+
+}  // namespace engine

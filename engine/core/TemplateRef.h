@@ -1,0 +1,58 @@
+#pragma once
+// A field that names a template (prefab) by resource path, as a component's "what to
+// spawn": {"template": "Prefabs/Ball"} in data, Instantiate(ref.get()) in code. Copies
+// keep pointing at the template.
+
+#include <string>
+
+#include "engine/core/FieldCodec.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Resources.h"
+
+namespace engine {
+
+class TemplateRef {
+public:
+    TemplateRef() = default;
+    // Loads the template; throws ResourceError when there is none at `path`.
+    explicit TemplateRef(std::string path) : path_(std::move(path)) {
+        object_ = Ref<GameObject>(Resources::LoadTemplate(path_));
+        if (!object_) throw ResourceError("No template '" + path_ + "'");
+    }
+
+    GameObject* get() const { return object_.get(); }
+    operator GameObject*() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    Ref<GameObject> object_;
+};
+
+// {"template": "<path>"}, the bare path, or null.
+template <>
+struct FieldCodec<TemplateRef> {
+    static void Read(TemplateRef& v, const nlohmann::ordered_json& j, FieldReadContext& ctx) {
+        if (j.is_null()) {
+            v = TemplateRef();
+            return;
+        }
+        const nlohmann::ordered_json* path = &j;
+        if (j.is_object() && j.size() == 1 && j.contains("template")) path = &j["template"];
+        if (!path->is_string()) detail::WrongKind(ctx, "a template ({\"template\": path} or null)", j);
+        try {
+            v = TemplateRef(path->get<std::string>());
+        } catch (const std::exception& e) {
+            ctx.Fail(e.what());
+        }
+    }
+    static nlohmann::ordered_json Write(const TemplateRef& v, FieldWriteContext&) {
+        if (v.path().empty()) return nullptr;
+        return {{"template", v.path()}};
+    }
+    static void Copy(const TemplateRef& from, TemplateRef& to, const FieldCopyContext&) { to = from; }
+};
+
+}  // namespace engine

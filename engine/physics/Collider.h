@@ -1,0 +1,70 @@
+#pragma once
+// Base of the colliders: the shape with which an object takes part in physics, solid
+// or a trigger. A collider moves with the nearest rigid body above it (on its own
+// object or a parent) and is static when there is none.
+
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/MathTypes.h"
+#include "engine/physics/Bounds.h"
+
+class btCollisionShape;
+class btCollisionObject;
+
+namespace engine {
+
+class PhysicsWorld;
+class Rigidbody;
+
+class Collider : public Component {
+    VESKO_TYPE(Collider, Component)
+public:
+    ~Collider() override;
+    static void Reflect(TypeBuilder<Collider>& t);
+
+    // A trigger reports overlaps (OnTriggerEnter/Stay/Exit) and stops nothing.
+    bool isTrigger() const { return isTrigger_; }
+    void SetIsTrigger(bool value);
+    // Where the shape sits, in the object's local space.
+    Vector3 center() const { return center_; }
+    void SetCenter(Vector3 value);
+    void SetEnabled(bool value) { SetEnabledInternal(value); }
+
+    // The body this collider moves with; null when static or not in the world.
+    Rigidbody* attachedRigidbody() const { return attached_; }
+    // The world-space box around the shape; empty while the collider is not in the world.
+    Bounds bounds() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+protected:
+    Collider() = default;
+    // The shape around the collider's centre for an object of this (absolute) scale.
+    virtual std::unique_ptr<btCollisionShape> CreateShape(Vector3 scale) const = 0;
+    // An unbounded shape (the ground plane): always static, never part of a body.
+    virtual bool unbounded() const { return false; }
+    // Geometry setters call this; the world rebuilds the shape before it next uses it.
+    void GeometryChanged();
+
+private:
+    friend class PhysicsWorld;
+    bool isTrigger_ = false;
+    Vector3 center_{};
+
+    // Physics state, kept by the world while the collider is in it.
+    PhysicsWorld* world_ = nullptr;
+    Rigidbody* attached_ = nullptr;
+    std::unique_ptr<btCollisionShape> shape_;
+    std::unique_ptr<btCollisionObject> object_;  // own collision object: static collider or trigger
+    Vector3 builtScale_{};
+    Vector3 localPosition_{};  // pose in the attached body's frame
+    Quaternion localRotation_{};
+    int layer_ = 0;
+    int trackedIndex_ = -1;  // in the world's list of colliders whose transform it watches
+    int triggerIndex_ = -1;  // in the world's list of trigger objects
+    bool dirty_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,141 @@
+#pragma once
+// The physics simulation of one runtime: a Bullet world holding the runtime's rigid
+// bodies and colliders. Each fixed step pushes changed transforms, settings, layers and
+// forces into it, advances it by exactly the fixed time step, writes the moved bodies
+// back to their transforms and then reports trigger overlaps. Created on first use.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/MathTypes.h"
+#include "engine/physics/RaycastHit.h"
+
+class btDiscreteDynamicsWorld;
+class btCollisionObject;
+class btCollisionShape;
+struct btBroadphaseProxy;
+
+namespace engine {
+
+class Collider;
+class GameObject;
+class Rigidbody;
+class Runtime;
+class Transform;
+
+class PhysicsWorld {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The current runtime's world, created on first use.
+    static PhysicsWorld& Current();
+
+    Vector3 gravity() const { return gravity_; }
+    void SetGravity(Vector3 g);
+
+    // The layer collision matrix: the project settings' at start, changed at run time here.
+    bool LayersCollide(int a, int b) const;
+    void IgnoreLayerCollision(int a, int b, bool ignore);
+
+    bool queriesHitTriggers = true;
+
+    // One fixed step of dt seconds (what the runtime's physics phase calls).
+    void Step(float dt);
+    // Trigger enter, stay and exit reports for the last step (the phase after it).
+    void ReportTriggers();
+    // Transform, layer and collider changes into the simulation, without stepping.
+    void SyncTransforms();
+
+    bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, bool hitTriggers, RaycastHit* hit);
+    void RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, bool hitTriggers,
+                    std::vector<RaycastHit>& out);
+
+    // The Bullet world itself, for measurements and diagnostics.
+    btDiscreteDynamicsWorld& dynamicsWorld();
+    int bodyCount() const { return static_cast<int>(bodies_.size()); }
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+    struct Bullet;
+    struct TriggerPair {
+        uint64_t key;
+        Collider* a;  // the lower instance id
+        Collider* b;
+        bool announced;  // its enter has been reported
+    };
+    struct Ray;
+
+    // Registration, from the components' OnEnable/OnDisable.
+    void AddCollider(Collider* c);
+    void RemoveCollider(Collider* c, bool report = true);
+    void ColliderChanged(Collider* c);
+    void AddRigidbody(Rigidbody* rb);
+    void RemoveRigidbody(Rigidbody* rb);
+
+    // Bullet objects of one collider: built from the component (Link), torn down (Unlink).
+    void Link(Collider* c);
+    void Unlink(Collider* c);
+    Rigidbody* FindBody(Transform* t) const;
+    void CollectColliders(Transform* t, Rigidbody* rb, std::vector<Collider*>& out) const;
+    void ComputeLocalPose(Collider* c, Rigidbody* rb) const;
+    void PlaceTriggers(Rigidbody* rb);
+    void AddObject(btCollisionObject* o, int layer);
+    void Track(Collider* c);
+    void Untrack(Collider* c);
+    void MarkBodyDirty(Rigidbody* rb);
+    void RebuildBody(Rigidbody* rb);
+    void ConfigureBody(Rigidbody* rb, float dt);
+    void ApplySettings(Rigidbody* rb, float dt);
+    void FlushDirty();
+    template <bool kWithMotion>
+    void SyncAll(float dt);
+    template <bool kWithMotion>
+    void SyncBody(Rigidbody* rb, float dt);
+    void SyncTracked(Collider* c);
+    void Teleport(Rigidbody* rb, Vector3 p, Quaternion q);
+    void ApplyMotion(Rigidbody* rb, float dt);
+    void LayerChanged(btCollisionObject* o, int layer);
+    void Refilter();
+    void WriteBack();
+    void PrepareQuery();
+    void CastRay(Ray& ray, Vector3 origin, Vector3 direction, float maxDistance);
+    static Collider* ResolveCollider(const btCollisionObject* o, int childIndex);
+
+    // Trigger reports to the components of one side of a pair.
+    enum class Report { Enter, Stay, Exit };
+    void Deliver(Collider* self, Collider* other, Report kind);
+    void Send(GameObject* go, Collider* other, Report kind);
+    std::vector<TriggerPair>::iterator FindPair(uint64_t key);
+
+    Runtime* runtime_;
+    std::unique_ptr<Bullet> bt_;
+    Vector3 gravity_{0, -9.81f, 0};
+    std::array<uint32_t, 32> collide_{};
+    int hooks_[2] = {0, 0};
+    float lastDt_ = 0.02f;
+
+    std::vector<Rigidbody*> bodies_;
+    std::vector<Collider*> tracked_;   // colliders whose own transform is watched
+    std::vector<Collider*> triggers_;  // colliders with a trigger object
+    std::vector<Collider*> planes_;    // ground planes, cast against exactly
+    std::vector<Collider*> dirtyColliders_;
+    std::vector<Rigidbody*> dirtyBodies_;
+    std::vector<std::unique_ptr<btCollisionShape>> retired_;  // still referenced until dirty bodies rebuild
+    std::vector<Transform*> changed_;  // transforms pushed this sync, whose hasChanged is cleared after
+    std::vector<btBroadphaseProxy*> relayered_;
+    bool matrixChanged_ = false;
+    bool aabbsStale_ = false;
+
+    std::vector<TriggerPair> pairs_;    // current overlaps, by key
+    std::vector<TriggerPair> found_;    // overlaps found in the last step
+    std::vector<TriggerPair> exits_;    // reported this round; a is cleared once delivered elsewhere
+    std::vector<uint64_t> enters_, stays_;
+};
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#include "framework/bootstrap/GI.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "framework/bootstrap/FrameworkConfig.h"
+#include "framework/bootstrap/SceneManager.h"
+#include "framework/routines/CoroutineManager.h"
+#include "framework/routines/TimerManager.h"
+#include "framework/utility/UtilityDebug.h"
+
+namespace VeskoFramework {
+namespace {
+struct StartUp {
+    bool started = false;
+    bool failed = false;
+    std::string error;
+};
+}  // namespace
+
+void GI::StaticInit() {
+    StartUp& s = engine::Runtime::Current().Singleton<StartUp>();
+    if (s.failed) throw std::runtime_error("The framework failed to start: " + s.error);
+    if (s.started) return;
+    s.started = true;
+    try {
+        Utility::Debug::LogFM("VKFramework Init Start Version: " + FrameworkConfig::Version());
+        CoroutineManager::Instance();
+        TimerManager::Instance();
+        VeskoFramework::SceneManager::Instance();
+        Utility::Debug::LogFM("VKFramework Init Completed");
+    } catch (const std::exception& e) {
+        s.failed = true;
+        s.error = e.what();
+        throw;
+    }
+}
+
+CoroutineManager& GI::GCoroutine() {
+    StaticInit();
+    return CoroutineManager::Instance();
+}
+
+TimerManager& GI::Timer() {
+    StaticInit();
+    return TimerManager::Instance();
+}
+
+VeskoFramework::SceneManager& GI::SceneManager() {
+    StaticInit();
+    return VeskoFramework::SceneManager::Instance();
+}
+
+void GI::Init() {
+    StaticInit();
+    // The audio manager's component lives on this object and keeps it across scene loads.
+    engine::GameObject* audio = engine::GameObject::Create("AudioManager");
+    engine::DontDestroyOnLoad(audio);
+}
+
+}  // namespace VeskoFramework

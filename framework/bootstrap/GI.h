@@ -1,0 +1,29 @@
+#pragma once
+// The framework's global facade: one place to reach its singletons. The first use of GI
+// in a process runs the framework's start-up, which creates the singletons in a fixed
+// order between its start and end log lines.
+
+namespace VeskoFramework {
+
+class CoroutineManager;
+class TimerManager;
+class SceneManager;
+
+class GI {
+public:
+    GI() = delete;
+
+    static CoroutineManager& GCoroutine();
+    static TimerManager& Timer();
+    static VeskoFramework::SceneManager& SceneManager();
+
+    // Creates the persistent scene object "AudioManager". Called by the GameLoader.
+    static void Init();
+
+private:
+    // Runs the start-up once per process. When a singleton's constructor throws, the
+    // error reaches the first user, and every later use fails with it.
+    static void StaticInit();
+};
+
+}  // namespace VeskoFramework

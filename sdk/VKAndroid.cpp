@@ -1,0 +1,7 @@
+#include "sdk/VKAndroid.h"
+
+namespace VeskoSDK {
+
+VESKO_REGISTER(VKAndroid);
+
+}  // namespace VeskoSDK

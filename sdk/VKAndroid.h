@@ -1,0 +1,15 @@
+#pragma once
+// The Android platform implementation of the SDK, reaching the host application. For
+// now it behaves as the platform base does; its host operations join with the bridge.
+
+#include "sdk/VKSDKBase.h"
+
+namespace VeskoSDK {
+
+class VKAndroid : public VKSDKBase {
+    VESKO_TYPE(VKAndroid, VKSDKBase)
+public:
+    static void Reflect(engine::TypeBuilder<VKAndroid>&) {}
+};
+
+}  // namespace VeskoSDK

@@ -1,0 +1,7 @@
+#include "sdk/VKEditor.h"
+
+namespace VeskoSDK {
+
+VESKO_REGISTER(VKEditor);
+
+}  // namespace VeskoSDK

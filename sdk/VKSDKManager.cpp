@@ -1,0 +1,278 @@
+#include "sdk/VKSDKManager.h"
+
+#include <exception>
+
+#include "engine/core/JsonUtility.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Runtime.h"
+#include "framework/bootstrap/FrameworkConfig.h"
+#include "framework/bootstrap/GameLoader.h"
+#include "framework/routines/CoroutineManager.h"
+#include "framework/utility/UtilityDebug.h"
+#include "sdk/SDKConfig.h"
+#include "sdk/SDKEvent.h"
+#include "sdk/VKAndroid.h"
+#include "sdk/VKEditor.h"
+#include "sdk/VKFileBase.h"
+#include "sdk/VKSDKBase.h"
+#include "sdk/services/storage/ArchivesManager.h"
+#include "sdk/services/storage/StoragerManager.h"
+
+namespace VeskoSDK {
+
+namespace {
+using VeskoFramework::Utility::Debug::LogSDK;
+
+constexpr const char* kFirstLaunch = "FirstLaunchGameTime";
+constexpr const char* kLastLaunch = "LastLaunchGameTime";
+
+// Raises an SDK event. What a listener throws is logged here and ends that raising, so
+// the start-up that raised it still completes.
+template <class Event, class... Args>
+void Raise(Event& event, const char* origin, Args&&... args) {
+    if (event.IsNull()) return;
+    try {
+        event.Invoke(std::forward<Args>(args)...);
+    } catch (const std::exception& e) {
+        engine::Runtime::Current().log().Exception(std::string(origin) + " listener failed: " + e.what());
+    }
+}
+
+// The built-in dialog of a kind: landscape or portrait by the reference resolution,
+// unless the setting names one.
+std::string PanelPath(const std::string& setting, const char* landscape, const char* portrait) {
+    if (!setting.empty()) return setting;
+    return VeskoFramework::FrameworkConfig::IsLandscape() ? landscape : portrait;
+}
+}  // namespace
+
+VKSDKManager& VKSDKManager::Instance() {
+    return engine::Runtime::Current().Singleton<VKSDKManager>();
+}
+
+VKSDKManager::VKSDKManager()
+    : StartShowRewardAdTime(engine::DateTime::Now()), LaunchGameTime(engine::DateTime::Now()) {}
+
+void VKSDKManager::Init() {
+    InitGameLoder();
+    const engine::DateTime now = engine::DateTime::Now();
+    const std::string nowText = now.ToString();
+    if (engine::PlayerPrefs::GetString(kFirstLaunch, "").empty()) engine::PlayerPrefs::SetString(kFirstLaunch, nowText);
+    engine::PlayerPrefs::SetString(kLastLaunch, nowText);
+    LaunchGameTime = now;
+    if (engine::GameObject::Find("VeskoSDK")) return;
+    engine::GameObject* sdkObj = engine::GameObject::Create("VeskoSDK");
+    LogSDK("VKSDKManager.Init version = " + SDKConfig::Version() + " GameName:" + SDKConfig::GameName());
+    engine::Runtime::Current().log().logEnabled = IsLog();
+    InitSDK(sdkObj);
+}
+
+void VKSDKManager::InitGameLoder() {
+    if (engine::GameObject::Find("GameLoader")) return;
+    engine::GameObject* loader = engine::GameObject::Create("GameLoader");
+    loader->AddComponent<VeskoFramework::GameLoader>();
+}
+
+void VKSDKManager::InitSDK(engine::GameObject* sdkObj) {
+    if (!sdkObj) {
+        engine::Runtime::Current().log().Error("VKSDKManager.InitSDK.fail sdkObj = null");
+        return;
+    }
+    VKSDKBase* sdk = sdkObj->AddComponent<VKAndroid>();
+    if (SDKConfig::AddEditorComponent()) {
+        engine::DestroyImmediate(sdk);
+        sdk = sdkObj->AddComponent<VKEditor>();
+    }
+    _SDK = sdk;
+    sdk->Init();
+    ArchivesManager::Instance().Init();
+    InitOnlineData();
+}
+
+bool VKSDKManager::Enter(ChainState stage, const char* name) {
+    if (chainState_ >= stage) {
+        LogSDK(std::string("VKSDKManager.") + name + " ignored: the start-up chain is already past it");
+        return false;
+    }
+    chainState_ = stage;
+    return true;
+}
+
+void VKSDKManager::InitOnlineData() {
+    if (!Enter(ChainState::OnlineData, "InitOnlineData")) return;
+    VKSDKBase* sdk = _SDK.get();
+    if (!sdk || !sdk->IsUseOnlineData()) return InitPrivacy();
+    sdk->GetOnLineData([this] { InitPrivacy(); },
+                       [this](const std::string& message) {
+                           VKSDKBase* platform = _SDK.get();
+                           if (platform && platform->IsEnterGameNoData()) return InitPrivacy();
+                           LogSDK("InitOnlineData.fail " + message);
+                           Raise(SDKEvent::GetOnlineDataFail(), "SDKEvent.GetOnlineDataFail", message);
+                       });
+}
+
+void VKSDKManager::InitPrivacy() {
+    if (!Enter(ChainState::Privacy, "InitPrivacy")) return;
+    VKSDKBase* sdk = _SDK.get();
+    if (!sdk || !sdk->IsPrivacy()) return InitRealName();
+    ShowPrivacy([this](bool accepted) {
+        if (accepted) return InitRealName();
+        if (VKSDKBase* platform = _SDK.get()) platform->QuitGame();
+    });
+}
+
+void VKSDKManager::InitRealName() {
+    if (!Enter(ChainState::RealName, "InitRealName")) return;
+    VKSDKBase* sdk = _SDK.get();
+    if (!sdk || !sdk->IsRealName()) return InitArchive();
+    ShowRealName([this] { InitArchive(); });
+}
+
+void VKSDKManager::InitArchive() {
+    if (!Enter(ChainState::Archive, "InitArchive")) return;
+    VKSDKBase* sdk = _SDK.get();
+    if (!sdk || !sdk->IsArchive()) return InitEnd();
+    ArchivesManager::Instance().GetOnlineData([this](VeskoSDKGetArchivesStatue, const std::string&) { InitEnd(); });
+}
+
+void VKSDKManager::InitEnd() {
+    if (!Enter(ChainState::Ended, "InitEnd")) return;
+    Raise(SDKEvent::InitComplete(), "SDKEvent.InitComplete");
+
+    StoragerManager& store = StoragerManager::Instance();
+    const int32_t times = store.GetInt(store.vk_login_times, 0);
+    store.SetInt(store.vk_login_times, times + 1);
+
+    const std::string lastDate = store.GetString(store.vk_cur_login_date);
+    const int32_t days = store.GetInt(store.vk_login_days, 0);
+    const std::string today = Now().ToString("yyyy-MM-dd");
+    if (lastDate != today) {
+        store.SetInt(store.vk_login_days, days + 1);
+        store.SetString(store.vk_cur_login_date, today);
+    }
+
+    _removedAd = store.GetInt(store.vk_removedad, 0) == 1;
+    LogSDK("VKSDKManager.InitEnd.times " + std::to_string(times));
+    ShowAutoInters();
+}
+
+void VKSDKManager::ShowAutoInters() {
+    VKSDKBase* sdk = _SDK.get();
+    if (!sdk) return;
+    const DataStruct::GameConfig* config = sdk->GetGameConfig();
+    if (!config || !config->gameStartSpot) return;
+    const DataStruct::GameStartSpot& spot = *config->gameStartSpot;
+    const bool isNew = IsNewUserUUID();
+    const int32_t open = isNew ? spot.newOpen : spot.oldOpen;
+    const int32_t seconds = isNew ? spot.newTime : spot.oldTime;
+    if (open == 0) return;
+    // Straight to the platform: the advert gates and counters do not apply to this one.
+    engine::Ref<VKSDKBase> platform(sdk);
+    VeskoFramework::CoroutineManager::Instance().Delay(static_cast<float>(seconds), [platform] {
+        if (VKSDKBase* p = platform.get()) p->ShowInters(nullptr, "");
+    });
+}
+
+VKSDKBase* VKSDKManager::GetSDK() const {
+    return _SDK.get();
+}
+
+VKFileBase* VKSDKManager::GetFile() {
+    if (!_File) {
+        VKSDKBase* sdk = _SDK.get();
+        if (!sdk) return nullptr;
+        _File = sdk->GetFile();
+    }
+    return _File.get();
+}
+
+engine::DateTime VKSDKManager::Now() const {
+    return engine::DateTime::Now();
+}
+
+bool VKSDKManager::IsLog() {
+    const DataStruct::BuildParameter* p = GetBuildParameter();
+    return p ? p->isLog == 1 : SDKConfig::IsLog();
+}
+
+bool VKSDKManager::IsAbroad() {
+    const DataStruct::BuildParameter* p = GetBuildParameter();
+    return p ? p->abroad == 1 : SDKConfig::IsAbroad();
+}
+
+const DataStruct::BuildParameter* VKSDKManager::GetBuildParameter() {
+    if (_buildParameter) return &*_buildParameter;
+    try {
+        auto text = engine::Resources::Load<engine::TextAsset>("BuildParameter");
+        if (!text) return nullptr;
+        _buildParameter = engine::JsonUtility::FromJson<DataStruct::BuildParameter>(text->text());
+    } catch (const std::exception& e) {
+        // A damaged resource counts as a missing one: the SDKConfig settings apply.
+        engine::Runtime::Current().log().Error(std::string("VKSDKManager.GetBuildParameter.fail ") + e.what());
+        return nullptr;
+    }
+    return &*_buildParameter;
+}
+
+void VKSDKManager::SetLevel(int32_t level, const std::string& model) {
+    StoragerManager& store = StoragerManager::Instance();
+    engine::PlayerPrefs::SetInt(store.vk_cur_level, level);
+    engine::PlayerPrefs::SetString(store.vk_cur_level_model, model);
+}
+
+int32_t VKSDKManager::GetCurLevel() {
+    return engine::PlayerPrefs::GetInt(StoragerManager::Instance().vk_cur_level, 1);
+}
+
+std::string VKSDKManager::GetLevelModel() {
+    return engine::PlayerPrefs::GetString(StoragerManager::Instance().vk_cur_level_model, "");
+}
+
+engine::TimeSpan VKSDKManager::GetTimeFromFirstLaunchToNow() {
+    const std::string text = engine::PlayerPrefs::GetString(kFirstLaunch, "");
+    if (text.empty()) return engine::TimeSpan::Zero;
+    engine::DateTime first;
+    if (!engine::DateTime::TryParse(text, first)) {
+        engine::Runtime::Current().log().Error("VKSDKManager.GetTimeFromFirstLaunchToNow.fail unreadable " +
+                                               std::string(kFirstLaunch) + " '" + text + "'");
+        return engine::TimeSpan::Zero;
+    }
+    return Now() - first;
+}
+
+bool VKSDKManager::IsNewUserUUID() const {
+    VKSDKBase* sdk = _SDK.get();
+    return !sdk || sdk->IsNewUserUUID();
+}
+
+void VKSDKManager::RemoveAD() {
+    _removedAd = true;
+    StoragerManager& store = StoragerManager::Instance();
+    store.SetInt(store.vk_removedad, 1);
+    // Hiding a banner that is showing joins with the advert service.
+}
+
+void VKSDKManager::ShowPrivacy(std::function<void(bool)> result) {
+    const std::string path = PanelPath(SDKConfig::PrivacyPanel(), "SDKPrefabs/Privacy/PrivacyLSPanel",
+                                       "SDKPrefabs/Privacy/PrivacyPPanel");
+    // The consent dialogs are not in this build yet; the consent counts as given.
+    LogSDK("VKSDKManager.ShowPrivacy dialog " + path + " is not available; taken as accepted");
+    if (result) result(true);
+}
+
+void VKSDKManager::ShowPrivacyConfirm(std::function<void(bool)> result) {
+    const std::string path = PanelPath(SDKConfig::PrivacyConfirmPanel(), "SDKPrefabs/Privacy/PrivacyConfirmLSPanel",
+                                       "SDKPrefabs/Privacy/PrivacyConfirmPPanel");
+    LogSDK("VKSDKManager.ShowPrivacyConfirm dialog " + path + " is not available; taken as accepted");
+    if (result) result(true);
+}
+
+void VKSDKManager::ShowRealName(std::function<void()> suc) {
+    const std::string path = PanelPath(SDKConfig::RealNamePanel(), "SDKPrefabs/RealName/RealNameLSPanel",
+                                       "SDKPrefabs/RealName/RealNamePPanel");
+    LogSDK("VKSDKManager.ShowRealName dialog " + path + " is not available; taken as closed");
+    if (suc) suc();
+}
+
+}  // namespace VeskoSDK

@@ -1,0 +1,104 @@
+#pragma once
+// The SDK manager: starts the SDK (launch records, the framework's start-up object, the
+// persistent platform object "VeskoSDK") and walks the start-up chain — online data,
+// privacy consent, real-name verification, cloud archive, end of start-up — each stage
+// running or passing on at the platform's say and handing over from its completion
+// callback. It also keeps the build parameters, the level report and the ad-free switch.
+// Main thread only; nothing here throws to its caller.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/DateTime.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/TimeSpan.h"
+#include "sdk/DataStruct.h"
+
+namespace VeskoSDK {
+
+class VKSDKBase;
+class VKFileBase;
+
+class VKSDKManager {
+public:
+    static VKSDKManager& Instance();
+    VKSDKManager();
+
+    // Where the start-up chain is; it only moves forward, and a stage that stops it
+    // leaves it where it stopped.
+    enum class ChainState { NotStarted, OnlineData, Privacy, RealName, Archive, Ended };
+
+    // Local time at which the last rewarded video was requested.
+    engine::DateTime StartShowRewardAdTime;
+    // Local time of this launch.
+    engine::DateTime LaunchGameTime;
+
+    // The start-up sequence. A second call while "VeskoSDK" exists only refreshes the
+    // launch time (and the framework's start-up object if it has gone).
+    void Init();
+    // Creates the scene object "GameLoader" with the framework's start-up component when
+    // none exists.
+    void InitGameLoder();
+    // Adds the platform component to `sdkObj` and starts the chain.
+    void InitSDK(engine::GameObject* sdkObj);
+
+    // The stages of the start-up chain. A stage asked for when the chain is already at
+    // or past it is ignored (a completion callback that arrives twice, say).
+    void InitOnlineData();
+    void InitPrivacy();
+    void InitRealName();
+    void InitArchive();
+    void InitEnd();
+    ChainState GetChainState() const { return chainState_; }
+
+    // Schedules the automatic start-up interstitial of the online configuration.
+    void ShowAutoInters();
+
+    VKSDKBase* GetSDK() const;
+    // The file access object, obtained from the platform on first use.
+    VKFileBase* GetFile();
+    // The clock of the SDK.
+    engine::DateTime Now() const;
+    bool IsLog();
+    bool IsAbroad();
+    // The build parameters of the text resource "BuildParameter", read once; null while
+    // the resource is missing or unreadable (looked for again on the next call).
+    const DataStruct::BuildParameter* GetBuildParameter();
+
+    void SetLevel(int32_t level, const std::string& model);
+    int32_t GetCurLevel();
+    std::string GetLevelModel();
+    // Now minus the first launch; zero when it is not recorded.
+    engine::TimeSpan GetTimeFromFirstLaunchToNow();
+    // True without a platform; otherwise whether the device identifier was created on
+    // this launch.
+    bool IsNewUserUUID() const;
+
+    // Switches adverts off for good.
+    void RemoveAD();
+    bool IsRemoveAd() const { return _removedAd; }
+
+    // The privacy consent, with a second-chance confirmation when it is not accepted;
+    // `result` gets whether it was accepted.
+    void ShowPrivacy(std::function<void(bool)> result);
+    void ShowPrivacyConfirm(std::function<void(bool)> result);
+    // The real-name dialog; `suc` is called when it closes, whatever its result.
+    void ShowRealName(std::function<void()> suc);
+
+private:
+    // Moves the chain to `stage`; false when it is already there or past it.
+    bool Enter(ChainState stage, const char* name);
+
+    engine::Ref<VKSDKBase> _SDK;
+    std::shared_ptr<VKFileBase> _File;
+    int32_t _showBanner = 0;
+    bool _removedAd = false;
+    std::optional<DataStruct::BuildParameter> _buildParameter;
+    ChainState chainState_ = ChainState::NotStarted;
+};
+
+}  // namespace VeskoSDK

@@ -1,0 +1,257 @@
+// Scene and template files: objects, components, references and control wiring from
+// data, and the errors bad files give.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "TestSupport.h"
+#include "engine/core/ActionEvent.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneSerializer.h"
+#include "engine/core/SceneSystem.h"
+#include "engine/core/TemplateRef.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+
+namespace fs = std::filesystem;
+
+namespace scenetest {
+
+class SceneTestBar : public engine::Component {
+    VESKO_TYPE(SceneTestBar, engine::Component)
+public:
+    static void Reflect(engine::TypeBuilder<SceneTestBar>& t) { t.Field("fill", &SceneTestBar::fill); }
+    float fill = 0;
+};
+VESKO_REGISTER(SceneTestBar);
+
+class SceneTestSplash : public engine::Behaviour {
+    VESKO_TYPE(SceneTestSplash, engine::Behaviour)
+public:
+    static void Reflect(engine::TypeBuilder<SceneTestSplash>& t) {
+        t.Field("progress", &SceneTestSplash::progress)
+            .Field("bar", &SceneTestSplash::bar)
+            .Field("panel", &SceneTestSplash::panel)
+            .Field("anchor", &SceneTestSplash::anchor)
+            .Field("notes", &SceneTestSplash::notes)
+            .Field("ball", &SceneTestSplash::ball)
+            .Method("LoadScene", &SceneTestSplash::LoadScene)
+            .Method("SetVolume", &SceneTestSplash::SetVolume);
+    }
+    float progress = 0;
+    engine::Ref<SceneTestBar> bar;
+    engine::Ref<engine::GameObject> panel;
+    engine::Ref<engine::Transform> anchor;
+    std::shared_ptr<engine::TextAsset> notes;
+    engine::TemplateRef ball;
+
+    int loaded = -1;
+    float volume = 0;
+    float fillSeenInAwake = -1;
+    void LoadScene(int index) { loaded = index; }
+    void SetVolume(float v) { volume = v; }
+    void Awake() override { fillSeenInAwake = bar ? bar->fill : -2; }
+};
+VESKO_REGISTER(SceneTestSplash);
+
+class SceneTestButton : public engine::Behaviour {
+    VESKO_TYPE(SceneTestButton, engine::Behaviour)
+public:
+    static void Reflect(engine::TypeBuilder<SceneTestButton>& t) {
+        t.Field("onClick", &SceneTestButton::onClick).Field("onValueChanged", &SceneTestButton::onValueChanged);
+    }
+    engine::ActionEvent<> onClick;
+    engine::ActionEvent<float> onValueChanged;
+};
+VESKO_REGISTER(SceneTestButton);
+
+void Write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+class SceneFileTest : public ::testing::Test {
+protected:
+    SceneFileTest() : res_(enginetest::MakeTempDir("vesko-scenes")), rt_(Options(res_)) {}
+    static engine::RuntimeOptions Options(const fs::path& res) {
+        auto o = enginetest::QuietOptions();
+        o.resourcesDir = res;
+        return o;
+    }
+    ~SceneFileTest() override { fs::remove_all(res_); }
+
+    // Builds `json` as a scene and returns the error, checking that nothing stayed behind.
+    std::string BuildError(const std::string& json) {
+        engine::World& world = rt_.world();
+        engine::SceneData* scene = world.CreateScene("Broken", "", -1);
+        try {
+            engine::SceneSerializer::Build(nlohmann::ordered_json::parse(json), "broken.json", scene);
+        } catch (const engine::SceneFileError& e) {
+            EXPECT_TRUE(scene->roots.empty());
+            EXPECT_TRUE(world.objects().empty());
+            return e.what();
+        }
+        ADD_FAILURE() << "no error for " << json;
+        return {};
+    }
+
+    fs::path res_;
+    engine::Runtime rt_;
+};
+
+TEST_F(SceneFileTest, BuildsObjectsComponentsReferencesAndControlWiring) {
+    Write(res_ / "Texts/notes.txt", "read me");
+    Write(res_ / "Prefabs/Ball.prefab.json", R"({"objects":[{"name":"Ball","components":[{"type":"SceneTestBar"}]}]})");
+    Write(res_ / "Scenes/Splash.json", R"({"objects":[
+      {"name":"Canvas","id":"canvas","tag":"Player","layer":"UI",
+       "transform":{"localPosition":[0,1,0],"localEulerAngles":[0,0,90]},
+       "components":[{"type":"SceneTestSplash","id":"splash","fields":{
+          "progress":0.5,"bar":{"ref":"barObject"},"panel":{"ref":"panel"},"anchor":{"ref":"panel"},
+          "notes":{"resource":"Texts/notes"},"ball":{"template":"Prefabs/Ball"}}}],
+       "children":[
+         {"name":"Panel","id":"panel","active":false},
+         {"name":"Bar","id":"barObject","layer":5,"components":[{"type":"SceneTestBar","fields":{"fill":0.75}}]},
+         {"name":"Button","components":[{"type":"SceneTestButton","enabled":false,"fields":{
+            "onClick":[{"target":"canvas","type":"SceneTestSplash","method":"LoadScene","int":1}],
+            "onValueChanged":[{"target":"splash","type":"SceneTestSplash","method":"SetVolume"}]}}]}]}]})");
+
+    rt_.scenes().LoadFile((res_ / "Scenes/Splash.json").string(), engine::LoadSceneMode::Single);
+
+    auto* canvas = engine::GameObject::Find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->tag(), "Player");
+    EXPECT_EQ(canvas->layer(), 5);
+    EXPECT_EQ(canvas->transform()->localPosition(), engine::Vector3(0, 1, 0));
+    EXPECT_NEAR(canvas->transform()->localEulerAngles().z, 90, 1e-3);
+    auto* splash = canvas->GetComponent<SceneTestSplash>();
+    ASSERT_NE(splash, nullptr);
+    engine::Transform* ct = canvas->transform();
+    EXPECT_FLOAT_EQ(splash->progress, 0.5f);
+    EXPECT_EQ(splash->bar.get(), ct->Find("Bar")->gameObject()->GetComponent<SceneTestBar>());  // object id, component field
+    EXPECT_EQ(splash->panel.get(), ct->Find("Panel")->gameObject());
+    EXPECT_EQ(splash->anchor.get(), ct->Find("Panel"));
+    EXPECT_FALSE(splash->panel->activeSelf());
+    ASSERT_TRUE(splash->notes);
+    EXPECT_EQ(splash->notes->text(), "read me");
+    ASSERT_TRUE(splash->ball);
+    EXPECT_TRUE(splash->ball.get()->isTemplate());
+    EXPECT_EQ(splash->ball.get(), engine::Resources::LoadTemplate("Prefabs/Ball"));
+    // References are in place before anyone wakes up.
+    EXPECT_FLOAT_EQ(splash->fillSeenInAwake, 0.75f);
+
+    auto* button = ct->Find("Button")->gameObject()->GetComponent<SceneTestButton>();
+    EXPECT_FALSE(button->enabled());
+    button->onClick.Invoke();
+    EXPECT_EQ(splash->loaded, 1);
+    button->onValueChanged.Invoke(0.3f);
+    EXPECT_FLOAT_EQ(splash->volume, 0.3f);
+}
+
+TEST_F(SceneFileTest, BadFilesNameFileObjectAndFieldAndLeaveNothing) {
+    struct Case {
+        const char* name;
+        const char* child;  // the bad entry, built as a child of Root after a good sibling
+        std::vector<std::string> fragments;
+    } cases[] = {
+        {"unknown type", R"({"name":"Kid","components":[{"type":"NoSuchThing"}]})",
+         {"broken.json: object 'Root/Kid'", "unknown component type 'NoSuchThing'"}},
+        {"unknown field", R"({"name":"Kid","components":[{"type":"SceneTestSplash","fields":{"progres":1}}]})",
+         {"object 'Root/Kid', component SceneTestSplash, field 'progres'", "no such field"}},
+        {"wrong kind", R"({"name":"Kid","components":[{"type":"SceneTestSplash","fields":{"progress":"half"}}]})",
+         {"object 'Root/Kid', component SceneTestSplash, field 'progress'", "expected a number"}},
+        {"dangling ref", R"({"name":"Kid","components":[{"type":"SceneTestSplash","fields":{"bar":{"ref":"nowhere"}}}]})",
+         {"object 'Root/Kid', component SceneTestSplash, field 'bar'", "'nowhere'"}},
+        {"ref of the wrong kind", R"({"name":"Kid","components":[{"type":"SceneTestSplash","fields":{"bar":{"ref":"good"}}}]})",
+         {"field 'bar'", "object 'Good' has no SceneTestBar"}},
+        {"component id for an object field",
+         R"({"name":"Kid","components":[{"type":"SceneTestSplash","id":"s","fields":{"panel":{"ref":"s"}}}]})",
+         {"field 'panel'", "is not a GameObject"}},
+        {"unknown method", R"({"name":"Kid","components":[{"type":"SceneTestButton","fields":{
+            "onClick":[{"target":"good","type":"SceneTestSplash","method":"Explode"}]}}]})",
+         {"object 'Root/Kid', component SceneTestButton, field 'onClick[0]'", "SceneTestSplash has no bindable method 'Explode'"}},
+        {"unknown call type", R"({"name":"Kid","components":[{"type":"SceneTestButton","fields":{
+            "onClick":[{"target":"good","type":"Nope","method":"Explode"}]}}]})",
+         {"field 'onClick[0]'", "unknown component type 'Nope'"}},
+        {"call target without the type", R"({"name":"Kid","components":[{"type":"SceneTestButton","fields":{
+            "onClick":[{"target":"good","type":"SceneTestSplash","method":"LoadScene","int":2}]}}]})",
+         {"field 'onClick[0].target'", "object 'Good' has no SceneTestSplash"}},
+        {"unknown tag", R"({"name":"Kid","tag":"Nope"})", {"object 'Root/Kid', tag", "Nope"}},
+        {"unknown layer", R"({"name":"Kid","layer":"Nope"})", {"object 'Root/Kid', layer", "unknown layer \"Nope\""}},
+        {"unknown object key", R"({"name":"Kid","compnents":[]})", {"object 'Root/Kid'", "unknown key 'compnents'"}},
+        {"duplicate id", R"({"name":"Kid","id":"good"})", {"object 'Root/Kid'", "the id 'good' is used twice"}},
+        {"transform field", R"({"name":"Kid","transform":{"localPosition":"up"}})",
+         {"object 'Root/Kid', transform, field 'localPosition'"}},
+        {"missing resource", R"({"name":"Kid","components":[{"type":"SceneTestSplash","fields":{"notes":{"resource":"None"}}}]})",
+         {"field 'notes'", "no resource 'None'"}},
+        {"missing template", R"({"name":"Kid","template":"Prefabs/None"})", {"object 'Root/Kid'", "no template 'Prefabs/None'"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error = BuildError(std::string(R"({"objects":[{"name":"First"},{"name":"Root","children":[)") +
+                                       R"({"name":"Good","id":"good"},)" + c.child + "]}]}");
+        for (auto& f : c.fragments) EXPECT_NE(error.find(f), std::string::npos) << error;
+    }
+}
+
+TEST_F(SceneFileTest, TemplatesLoadOnceAsTemplatesAndScenesCopyThem) {
+    Write(res_ / "Prefabs/Ball.prefab.json", R"({"objects":[{"name":"Ball","id":"ball",
+        "components":[{"type":"SceneTestSplash","fields":{"progress":0.25,"bar":{"ref":"core"}}}],
+        "children":[{"name":"Core","id":"core","components":[{"type":"SceneTestBar","fields":{"fill":1}}]}]}]})");
+    Write(res_ / "Prefabs/Loop.json", R"({"objects":[{"name":"Loop",
+        "components":[{"type":"SceneTestSplash","fields":{"ball":{"template":"Prefabs/Loop"}}}]}]})");
+    Write(res_ / "Scenes/Field.json", R"({"objects":[
+        {"template":"Prefabs/Ball","name":"Left","id":"left","transform":{"localPosition":[-1,0,0]},
+         "components":[{"type":"SceneTestSplash","fields":{"progress":0.75}}]},
+        {"name":"Watcher","components":[{"type":"SceneTestSplash","fields":{"panel":{"ref":"left"}}}]}]})");
+
+    engine::GameObject* ball = engine::Resources::LoadTemplate("Prefabs/Ball");
+    ASSERT_NE(ball, nullptr);
+    EXPECT_TRUE(ball->isTemplate());
+    EXPECT_EQ(engine::Resources::LoadTemplate("Prefabs/Ball"), ball);
+    EXPECT_TRUE(rt_.world().objects().empty());
+    auto* tmplSplash = ball->GetComponent<SceneTestSplash>();
+    EXPECT_EQ(tmplSplash->bar.get(), ball->transform()->Find("Core")->gameObject()->GetComponent<SceneTestBar>());
+    EXPECT_FLOAT_EQ(tmplSplash->fillSeenInAwake, -1);  // templates never wake up
+
+    rt_.scenes().LoadFile((res_ / "Scenes/Field.json").string(), engine::LoadSceneMode::Single);
+    auto* left = engine::GameObject::Find("Left");
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->transform()->localPosition(), engine::Vector3(-1, 0, 0));
+    auto* leftSplash = left->GetComponent<SceneTestSplash>();
+    EXPECT_FLOAT_EQ(leftSplash->progress, 0.75f);  // the scene's value over the template's
+    EXPECT_EQ(left->components().size(), 2u);      // changed, not added
+    EXPECT_EQ(leftSplash->bar.get(), left->transform()->Find("Core")->gameObject()->GetComponent<SceneTestBar>());
+    EXPECT_FLOAT_EQ(leftSplash->fillSeenInAwake, 1);
+    auto* watcher = engine::GameObject::Find("Watcher")->GetComponent<SceneTestSplash>();
+    EXPECT_EQ(watcher->panel.get(), left);
+    EXPECT_FLOAT_EQ(tmplSplash->progress, 0.25f);
+
+    try {
+        engine::Resources::LoadTemplate("Prefabs/Loop");
+        ADD_FAILURE() << "a template that contains itself loaded";
+    } catch (const engine::SceneFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("Loop"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("contains itself"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(SceneFileTest, RectObjectsTakeTheRegisteredRectTransform) {
+    std::string json = R"({"objects":[{"name":"Canvas","rect":true}]})";
+    if (engine::TypeRegistry::Find("RectTransform")) {
+        engine::SceneData* scene = rt_.world().CreateScene("UI", "", -1);
+        auto roots = engine::SceneSerializer::Build(nlohmann::ordered_json::parse(json), "ui.json", scene);
+        ASSERT_EQ(roots.size(), 1u);
+        EXPECT_EQ(roots[0]->transform()->GetType().name, "RectTransform");
+        rt_.world().Awaken(roots[0]);
+    } else {
+        EXPECT_NE(BuildError(json).find("RectTransform is not available"), std::string::npos);
+    }
+}
+
+}  // namespace scenetest

@@ -1,0 +1,409 @@
+// Web requests against a real HTTP server on loopback: results, headers, bodies,
+// time-outs, file URLs, textures, routines, many requests in flight, abort and the end
+// of the runtime.
+
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "LoopbackServer.h"
+#include "RawHttpCapture.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/net/WebRequest.h"
+#include "engine/net/WebRequestSystem.h"
+
+using namespace engine;
+using nettest::LoopbackServer;
+using Result = WebRequest::Result;
+
+namespace {
+
+std::filesystem::path TempDir() {
+    static std::atomic<int> n{0};
+    auto dir = std::filesystem::temp_directory_path() /
+               ("vesko-net-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+RuntimeOptions Quiet() {
+    RuntimeOptions o;
+    o.console = false;
+    o.dataDir = TempDir();
+    return o;
+}
+
+// Holds handlers until released (or a safety limit passes), so a test decides when the
+// server answers.
+class Gate {
+public:
+    void Wait() {
+        std::unique_lock lock(m_);
+        cv_.wait_for(lock, std::chrono::seconds(10), [&] { return open_; });
+    }
+    void Open() {
+        {
+            std::lock_guard lock(m_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool open_ = false;
+};
+
+class Ticker : public Behaviour {
+    VESKO_TYPE(Ticker, Behaviour)
+public:
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+VESKO_REGISTER(Ticker);
+
+class Host : public Behaviour {
+    VESKO_TYPE(Host, Behaviour)
+};
+VESKO_REGISTER(Host);
+
+struct Received {
+    std::mutex m;
+    std::string method, body, contentType;
+    bool hasContentType = false;
+};
+
+class WebRequestTest : public ::testing::Test {
+protected:
+    WebRequestTest() {
+        auto& http = server.http();
+        http.Get("/ok", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("hello", "text/plain");
+        });
+        http.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("no such thing", "text/plain");
+        });
+        http.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 500;
+            res.set_content("{\"code\":500}", "application/json");
+        });
+        http.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
+        http.Get("/held", [this](const httplib::Request& req, httplib::Response& res) {
+            gate.Wait();
+            res.set_content("held " + req.get_param_value("i"), "text/plain");
+        });
+        auto echo = [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(received.m);
+            received.method = req.method;
+            received.body = req.body;
+            received.hasContentType = req.has_header("Content-Type");
+            received.contentType = req.get_header_value("Content-Type");
+            res.set_content(req.body, "application/octet-stream");
+        };
+        http.Post("/echo", echo);
+        http.Put("/echo", echo);
+        server.Start();
+    }
+    ~WebRequestTest() override { gate.Open(); }
+
+    // Frames of 1/60 s, paced a little so a slow answer does not spin the CPU.
+    long StepUntil(const std::function<bool()>& done, long maxFrames = 2000) {
+        long frames = 0;
+        while (!done() && frames < maxFrames) {
+            rt.Step(1.0 / 60);
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return frames;
+    }
+    long Run(const std::shared_ptr<WebRequest>& r) { return StepUntil([&] { return r->isDone(); }); }
+
+    Gate gate;
+    Received received;
+    LoopbackServer server;
+    Runtime rt{Quiet()};
+};
+
+TEST_F(WebRequestTest, ResultKindsFollowTheAnswer) {
+    struct Case {
+        std::string url;
+        Result result;
+        long code;
+        std::string text;
+        std::string error;  // a fragment; empty: no error
+    };
+    const Case cases[] = {
+        {server.Url("/ok"), Result::Success, 200, "hello", ""},
+        {server.Url("/redirect"), Result::Success, 200, "hello", ""},
+        {server.Url("/missing"), Result::ProtocolError, 404, "no such thing", "HTTP/1.1 404 Not Found"},
+        {server.Url("/fail"), Result::ProtocolError, 500, "{\"code\":500}", "500"},
+        {"http://127.0.0.1:" + std::to_string(nettest::ClosedPort()) + "/ok", Result::ConnectionError, 0, "",
+         "connect"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto r = WebRequest::Get(c.url);
+        int calls = 0;
+        r->completed = [&](AsyncOperation&) { ++calls; };
+        r->SendWebRequest();
+        EXPECT_FALSE(r->isDone());  // nothing completes before a frame pumps the transfers
+        EXPECT_EQ(r->result(), Result::InProgress);
+        Run(r);
+        ASSERT_TRUE(r->isDone());
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(r->result(), c.result);
+        EXPECT_EQ(r->responseCode(), c.code);
+        EXPECT_EQ(r->downloadHandler().text(), c.text);
+        if (c.error.empty()) EXPECT_EQ(r->error(), "");
+        else EXPECT_NE(r->error().find(c.error), std::string::npos) << r->error();
+        EXPECT_FLOAT_EQ(r->downloadProgress(), 1.f);
+    }
+    auto ok = WebRequest::Get(server.Url("/ok"));
+    Run(ok->SendWebRequest());
+    EXPECT_EQ(ok->GetResponseHeader("content-type"), "text/plain");
+    EXPECT_EQ(ok->GetResponseHeader("Content-Length"), "5");
+    EXPECT_EQ(ok->GetResponseHeader("X-Absent"), "");
+    EXPECT_EQ(ok->downloadedBytes(), 5u);
+    EXPECT_THROW(ok->SendWebRequest(), std::logic_error);
+}
+
+TEST_F(WebRequestTest, HeadersGoOutInTheCallersOrder) {
+    nettest::RawHttpCapture capture;
+    auto r = WebRequest::Get(capture.Url("/order"));
+    r->SetRequestHeader("Zeta", "1");
+    r->SetRequestHeader("alpha", "a");
+    r->SetRequestHeader("Content-Type", "application/json");
+    r->SetRequestHeader("userTag", "");
+    r->SetRequestHeader("Middle", "m");
+    r->SetRequestHeader("ZETA", "2");  // replaces the value, keeps the place
+    Run(r->SendWebRequest());
+    ASSERT_EQ(r->result(), Result::Success) << r->error();
+
+    std::vector<std::string> ours;
+    for (auto& n : capture.HeaderNames())
+        if (n == "Zeta" || n == "alpha" || n == "Content-Type" || n == "userTag" || n == "Middle") ours.push_back(n);
+    EXPECT_EQ(ours, (std::vector<std::string>{"Zeta", "alpha", "Content-Type", "userTag", "Middle"}));
+    std::string head = capture.head();
+    EXPECT_NE(head.find("\r\nZeta: 2\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("\r\nuserTag:\r\n"), std::string::npos) << head;
+    EXPECT_EQ(head.find("Zeta: 1"), std::string::npos) << head;
+}
+
+TEST_F(WebRequestTest, BadHeadersAreRefusedAndLoseNothing) {
+    auto r = WebRequest::Get(server.Url("/ok"));
+    r->SetRequestHeader("channel", "c1");
+    const std::pair<std::string, std::string> bad[] = {
+        {"X-Inject", "a\r\nHost: evil"}, {"X-Inject", "a\nb"}, {"X-Inject", "a\rb"},
+        {"Bad Name", "v"},               {"X:Y", "v"},         {"", "v"},
+    };
+    for (auto& [name, value] : bad) {
+        SCOPED_TRACE(name + "=" + value);
+        try {
+            r->SetRequestHeader(name, value);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("SetRequestHeader"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(r->requestHeaders(), (std::vector<std::pair<std::string, std::string>>{{"channel", "c1"}}));
+    r->SendWebRequest();
+    EXPECT_THROW(r->SetRequestHeader("late", "x"), std::logic_error);
+    Run(r);
+    EXPECT_EQ(r->result(), Result::Success);
+}
+
+TEST_F(WebRequestTest, PostAndPutBodiesArriveByteExact) {
+    std::string binary;
+    for (int i = 0; i < 256; ++i) binary.push_back(static_cast<char>(i));
+    binary += std::string(300000, '\x7f');  // larger than one socket write
+    struct Case {
+        std::string method;
+        std::string body;
+        std::string contentType;  // empty: none set
+    };
+    const Case cases[] = {
+        {"POST", binary, ""},
+        {"PUT", binary, "application/octet-stream"},
+        {"POST", "{\"a\":\"1\"}", "application/json"},
+        {"PUT", "", "text/json;charset=utf-8"},
+        {"POST", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method + " " + std::to_string(c.body.size()) + " bytes, type '" + c.contentType + "'");
+        std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(c.body.data()), c.body.size());
+        auto r = c.method == "POST" ? WebRequest::Post(server.Url("/echo"), bytes) : WebRequest::Put(server.Url("/echo"), bytes);
+        if (!c.contentType.empty()) r->SetRequestHeader("Content-Type", c.contentType);
+        Run(r->SendWebRequest());
+        ASSERT_EQ(r->result(), Result::Success) << r->error();
+        std::lock_guard lock(received.m);
+        EXPECT_EQ(received.method, c.method);
+        EXPECT_TRUE(received.body == c.body);
+        EXPECT_EQ(received.hasContentType, !c.contentType.empty());
+        EXPECT_EQ(received.contentType, c.contentType);
+        EXPECT_TRUE(r->downloadHandler().text() == c.body);
+        EXPECT_EQ(r->downloadHandler().data().size(), c.body.size());
+        EXPECT_EQ(r->uploadedBytes(), c.body.size());
+    }
+}
+
+TEST_F(WebRequestTest, TimeoutEndsAnAnswerThatTakesTooLong) {
+    auto r = WebRequest::Get(server.Url("/held?i=0"));
+    r->timeout = 1;
+    long frames = Run(r->SendWebRequest());
+    ASSERT_TRUE(r->isDone());
+    EXPECT_EQ(r->result(), Result::ConnectionError);
+    EXPECT_NE(r->error().find("Timeout"), std::string::npos) << r->error();
+    EXPECT_EQ(r->downloadHandler().text(), "");
+    EXPECT_GT(frames, 10);  // the frames went on while the request waited
+
+    auto negative = WebRequest::Get(server.Url("/ok"));
+    negative->timeout = -1;
+    EXPECT_THROW(negative->SendWebRequest(), std::invalid_argument);
+}
+
+TEST_F(WebRequestTest, FileUrlsReadFilesAndNameWhatIsMissing) {
+    auto dir = TempDir();
+    std::string bytes = std::string("line one\n\0\xff binary", 19);
+    std::ofstream(dir / "data.bin", std::ios::binary) << bytes;
+
+    auto found = WebRequest::Get("file://" + (dir / "data.bin").string());
+    Run(found->SendWebRequest());
+    EXPECT_EQ(found->result(), Result::Success) << found->error();
+    EXPECT_TRUE(found->downloadHandler().text() == bytes);
+
+    auto missingPath = (dir / "absent.json").string();
+    auto missing = WebRequest::Get("file://" + missingPath);
+    Run(missing->SendWebRequest());
+    EXPECT_EQ(missing->result(), Result::ConnectionError);
+    EXPECT_NE(missing->error().find(missingPath), std::string::npos) << missing->error();
+    EXPECT_EQ(missing->downloadHandler().text(), "");
+}
+
+TEST_F(WebRequestTest, TextureRequestsDecodeImages) {
+    const std::uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 128};  // 2x1 RGBA
+    std::string pngBytes;
+    ASSERT_TRUE(stbi_write_png_to_func(
+        [](void* out, void* data, int size) { static_cast<std::string*>(out)->append(static_cast<char*>(data), size); },
+        &pngBytes, 2, 1, 4, pixels, 8));
+    server.http().Get("/img.png", [pngBytes](const httplib::Request&, httplib::Response& res) {
+        res.set_content(pngBytes, "image/png");
+    });
+
+    auto img = WebRequest::GetTexture(server.Url("/img.png"));
+    Run(img->SendWebRequest());
+    ASSERT_EQ(img->result(), Result::Success) << img->error();
+    auto tex = img->downloadHandler().texture();
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->width, 2);
+    EXPECT_EQ(tex->height, 1);
+    EXPECT_EQ(tex->pixels, std::vector<std::uint8_t>(std::begin(pixels), std::end(pixels)));
+
+    auto text = WebRequest::GetTexture(server.Url("/ok"));
+    Run(text->SendWebRequest());
+    EXPECT_EQ(text->result(), Result::DataProcessingError);
+    EXPECT_NE(text->error().find("decode"), std::string::npos) << text->error();
+    EXPECT_EQ(text->downloadHandler().texture(), nullptr);
+    EXPECT_EQ(text->downloadHandler().text(), "hello");
+
+    auto absent = WebRequest::GetTexture(server.Url("/missing"));
+    Run(absent->SendWebRequest());
+    EXPECT_EQ(absent->result(), Result::ProtocolError);
+}
+
+Routine FetchTwice(std::string url, std::vector<std::string>* log) {
+    auto first = WebRequest::Get(url);
+    long sentAt = Time::frameCount();
+    co_await first->SendWebRequest();
+    log->push_back(first->downloadHandler().text() + (Time::frameCount() > sentAt ? " later" : " same frame"));
+    auto second = WebRequest::Get(url);
+    co_await second->SendWebRequest();
+    log->push_back(second->downloadHandler().text());
+}
+
+TEST_F(WebRequestTest, RoutinesAwaitRequests) {
+    auto* host = GameObject::Create("host")->AddComponent<Host>();
+    std::vector<std::string> log;
+    auto c = host->StartCoroutine(FetchTwice(server.Url("/ok"), &log));
+    StepUntil([&] { return !c.IsRunning(); });
+    EXPECT_EQ(log, (std::vector<std::string>{"hello later", "hello"}));
+}
+
+TEST_F(WebRequestTest, HundredRequestsInFlightWhileFramesRun) {
+    auto* ticker = GameObject::Create("ticker")->AddComponent<Ticker>();
+    std::vector<std::shared_ptr<WebRequest>> requests;
+    for (int i = 0; i < 100; ++i) requests.push_back(WebRequest::Get(server.Url("/held?i=" + std::to_string(i)))->SendWebRequest());
+    auto done = [&] {
+        return std::all_of(requests.begin(), requests.end(), [](auto& r) { return r->isDone(); });
+    };
+    StepUntil([] { return false; }, 30);  // the server holds every answer meanwhile
+    EXPECT_EQ(ticker->updates, 30);
+    EXPECT_EQ(rt.Singleton<WebRequestSystem>().active(), 100u);
+    EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](auto& r) { return r->isDone(); }));
+
+    gate.Open();
+    auto t0 = std::chrono::steady_clock::now();
+    int lastDone = -1;
+    long frames = StepUntil([&] {
+        int n = std::count_if(requests.begin(), requests.end(), [](auto& r) { return r->isDone(); });
+        if (n != lastDone) { fprintf(stderr, "DEBUG t=%lld done=%d\n", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-t0).count(), n); lastDone = n; }
+        return n == 100; });
+    fprintf(stderr, "DEBUG frames=%ld ms=%lld\n", frames, (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-t0).count());
+    ASSERT_TRUE(done());
+    EXPECT_EQ(ticker->updates, 30 + frames);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(requests[i]->result(), Result::Success) << requests[i]->error();
+        EXPECT_EQ(requests[i]->downloadHandler().text(), "held " + std::to_string(i));
+    }
+    EXPECT_EQ(rt.Singleton<WebRequestSystem>().active(), 0u);
+}
+
+TEST_F(WebRequestTest, AbortAndTheRuntimeEndingStopTransfers) {
+    auto aborted = WebRequest::Get(server.Url("/held?i=1"));
+    int abortedCalls = 0;
+    aborted->completed = [&](AsyncOperation&) { ++abortedCalls; };
+    aborted->SendWebRequest();
+    StepUntil([] { return false; }, 3);
+    aborted->Abort();
+    EXPECT_TRUE(aborted->isDone());
+    EXPECT_EQ(aborted->result(), Result::ConnectionError);
+    EXPECT_EQ(aborted->error(), "Request aborted");
+    EXPECT_EQ(abortedCalls, 1);
+    aborted->Abort();
+    EXPECT_EQ(abortedCalls, 1);
+
+    std::shared_ptr<WebRequest> orphan;
+    int orphanCalls = 0;
+    {
+        Runtime inner(Quiet());
+        orphan = WebRequest::Get(server.Url("/held?i=2"));
+        orphan->completed = [&](AsyncOperation&) { ++orphanCalls; };
+        orphan->SendWebRequest();
+        inner.Step(1.0 / 60);
+        inner.Step(1.0 / 60);
+    }
+    EXPECT_TRUE(orphan->isDone());
+    EXPECT_EQ(orphan->result(), Result::ConnectionError);
+    EXPECT_EQ(orphanCalls, 0);
+    orphan->Dispose();
+
+    // The outer runtime's transfers are untouched by the inner one ending.
+    gate.Open();
+    auto after = WebRequest::Get(server.Url("/held?i=3"));
+    Run(after->SendWebRequest());
+    EXPECT_EQ(after->downloadHandler().text(), "held 3");
+}
+
+}  // namespace
