@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/FieldCodec.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeBuilder.h"
 

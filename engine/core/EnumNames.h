@@ -6,6 +6,7 @@
 //   VESKO_NESTED_ENUM(State, Idle, Running)                // inside the class that declares State
 // The lookup goes through argument-dependent lookup, so the macro works in any namespace.
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -154,12 +154,12 @@ private:
         }
         if (auto it = j.find("layer"); it != j.end()) {
             loc_.part = "layer";
-            int layer = -1;
+            int64_t layer = -1;
             if (it->is_string()) layer = Runtime::Current().settings().NameToLayer(it->get<std::string>());
-            else if (it->is_number_integer()) layer = it->get<int>();
+            else if (it->is_number_integer()) layer = it->get<int64_t>();
             else Fail("\"layer\" is a layer name or number");
             if (layer < 0 || layer > 31) Fail("unknown layer " + it->dump());
-            go->SetLayer(layer);
+            go->SetLayer(static_cast<int>(layer));
         }
         if (auto it = j.find("active"); it != j.end()) {
             loc_.part = "active";

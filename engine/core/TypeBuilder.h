@@ -131,10 +131,30 @@ private:
     M T::*member_;
 };
 
-template <class T, class V, class G, class S>
+// A property's setter: a member function of T (or a base) taking the value. Not
+// deduced, so that an overloaded setter name resolves to the overload taking V.
+template <class T, class V>
+class PropertySetter {
+public:
+    PropertySetter(void (T::*s)(V)) : set_([s](T* o, V v) { (o->*s)(std::move(v)); }) {}
+    PropertySetter(void (T::*s)(const V&))
+        requires(!std::is_reference_v<V>)
+        : set_([s](T* o, V v) { (o->*s)(v); }) {}
+    // Any other single-argument setter (one returning a value, say).
+    template <class S>
+        requires(MemberFn<S>::arity == 1 && std::is_base_of_v<typename MemberFn<S>::Class, T>)
+    PropertySetter(S s) : set_([s](T* o, V v) { (o->*s)(std::move(v)); }) {}
+
+    void operator()(T* o, V v) const { set_(o, std::move(v)); }
+
+private:
+    std::function<void(T*, V)> set_;
+};
+
+template <class T, class V, class G>
 class PropertyFieldAccess final : public FieldAccess {
 public:
-    PropertyFieldAccess(G getter, S setter) : getter_(getter), setter_(setter) {}
+    PropertyFieldAccess(G getter, PropertySetter<T, V> setter) : getter_(getter), setter_(std::move(setter)) {}
     void Read(void* owner, const nlohmann::ordered_json& j, FieldReadContext& ctx) const override {
         T* o = static_cast<T*>(owner);
         V value = (o->*getter_)();
@@ -142,7 +162,7 @@ public:
             PropertyReadScope scope(ctx);
             FieldCodec<V>::Read(value, j, ctx);
         }
-        (o->*setter_)(std::move(value));
+        setter_(o, std::move(value));
     }
     std::function<void()> Stage(void* owner, const nlohmann::ordered_json& j, FieldReadContext& ctx) const override {
         T* o = static_cast<T*>(owner);
@@ -151,7 +171,7 @@ public:
             PropertyReadScope scope(ctx);
             FieldCodec<V>::Read(*value, j, ctx);
         }
-        return [o, s = setter_, value] { (o->*s)(*value); };
+        return [o, s = setter_, value] { s(o, *value); };
     }
     nlohmann::ordered_json Write(const void* owner, FieldWriteContext& ctx) const override {
         return FieldCodec<V>::Write((static_cast<const T*>(owner)->*getter_)(), ctx);
@@ -160,13 +180,16 @@ public:
         T* dst = static_cast<T*>(to);
         V value = (dst->*getter_)();
         FieldCodec<V>::Copy((static_cast<const T*>(from)->*getter_)(), value, ctx);
-        (dst->*setter_)(std::move(value));
+        setter_(dst, std::move(value));
     }
 
 private:
     G getter_;
-    S setter_;
+    PropertySetter<T, V> setter_;
 };
+
+template <class G>
+using PropertyValue = std::remove_cvref_t<typename MemberFn<G>::Result>;
 }  // namespace detail
 
 template <class T>
@@ -186,14 +209,15 @@ public:
     }
 
     // A value reached through a getter and a setter (setting has side effects).
-    template <class G, class S>
-    TypeBuilder& Property(std::string name, G getter, S setter) {
-        return AddProperty(std::move(name), getter, setter, false);
+    template <class G>
+    TypeBuilder& Property(std::string name, G getter,
+                          detail::PropertySetter<T, detail::PropertyValue<G>> setter) {
+        return AddProperty(std::move(name), getter, std::move(setter), false);
     }
     // Another name a property can be given in data: read, never written or copied.
-    template <class G, class S>
-    TypeBuilder& Alias(std::string name, G getter, S setter) {
-        return AddProperty(std::move(name), getter, setter, true);
+    template <class G>
+    TypeBuilder& Alias(std::string name, G getter, detail::PropertySetter<T, detail::PropertyValue<G>> setter) {
+        return AddProperty(std::move(name), getter, std::move(setter), true);
     }
 
     // A method that scene data (button click lists) and SendMessage can call: no
@@ -226,17 +250,14 @@ public:
     }
 
 private:
-    template <class G, class S>
-    TypeBuilder& AddProperty(std::string name, G getter, S setter, bool alias) {
+    template <class G>
+    TypeBuilder& AddProperty(std::string name, G getter, detail::PropertySetter<T, detail::PropertyValue<G>> setter,
+                             bool alias) {
         using GT = detail::MemberFn<G>;
-        using ST = detail::MemberFn<S>;
         static_assert(GT::arity == 0 && GT::isConst, "a property's getter is a const member function without arguments");
-        static_assert(ST::arity == 1, "a property's setter takes the value");
-        static_assert(std::is_base_of_v<typename GT::Class, T> && std::is_base_of_v<typename ST::Class, T>);
-        using V = std::remove_cvref_t<typename GT::Result>;
-        static_assert(std::is_same_v<std::remove_cvref_t<std::tuple_element_t<0, typename ST::Args>>, V>,
-                      "a property's setter takes what its getter returns");
-        Add(std::move(name), std::make_shared<detail::PropertyFieldAccess<T, V, G, S>>(getter, setter), alias);
+        static_assert(std::is_base_of_v<typename GT::Class, T>, "a property's getter is a member of the type or a base");
+        using V = detail::PropertyValue<G>;
+        Add(std::move(name), std::make_shared<detail::PropertyFieldAccess<T, V, G>>(getter, std::move(setter)), alias);
         return *this;
     }
 
@@ -275,8 +296,8 @@ void ReflectInto(TypeInfo& info) {
 namespace Reflection {
 // The field named `name` on the type or a base; `level` gets the declaring type.
 const FieldInfo* FindField(const TypeInfo& type, std::string_view name, const TypeInfo** level = nullptr);
-// The method of that name and argument kind, the most derived first; with `arg`
-// unset, any kind (no argument preferred).
+// The method of that name, the most derived type's first: the one without an argument
+// if there is one, else the first listed; or the one taking `arg`.
 const MethodInfo* FindMethod(const TypeInfo& type, std::string_view name);
 const MethodInfo* FindMethod(const TypeInfo& type, std::string_view name, ArgKind arg);
 // Every method of that name on the type and its bases.

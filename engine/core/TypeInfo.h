@@ -56,6 +56,9 @@ public:
 
 template <class T>
 const TypeInfo& TypeOf();
+// Fills a type's fields and methods from its static Reflect (TypeBuilder.h).
+template <class T>
+void ReflectInto(TypeInfo& info);
 
 }  // namespace engine
 
@@ -67,6 +70,9 @@ public:                                                                         
     using Super = BASE;                                                              \
     static constexpr std::string_view kTypeName = #T;                                \
     const ::engine::TypeInfo& GetType() const override { return ::engine::TypeOf<T>(); } \
+    /* a Reflect declared private is still found */                                 \
+    template <class VeskoReflected>                                                  \
+    friend void ::engine::ReflectInto(::engine::TypeInfo&);                          \
                                                                                      \
 private:
 
@@ -75,13 +81,17 @@ private:
 #define VESKO_RECORD(T)                               \
 public:                                               \
     using Super = void;                               \
-    static constexpr std::string_view kTypeName = #T;
+    static constexpr std::string_view kTypeName = #T; \
+    template <class VeskoReflected>                   \
+    friend void ::engine::ReflectInto(::engine::TypeInfo&);
 
 // A record that extends another record; the base's fields come first.
 #define VESKO_RECORD_EXTENDS(T, BASE)                 \
 public:                                               \
     using Super = BASE;                               \
-    static constexpr std::string_view kTypeName = #T;
+    static constexpr std::string_view kTypeName = #T; \
+    template <class VeskoReflected>                   \
+    friend void ::engine::ReflectInto(::engine::TypeInfo&);
 
 #define VESKO_CONCAT_INNER(a, b) a##b
 #define VESKO_CONCAT(a, b) VESKO_CONCAT_INNER(a, b)

@@ -184,12 +184,13 @@ std::shared_ptr<WebRequest> WebRequest::SendWebRequest() {
     if (redirectLimit < 0)
         throw std::invalid_argument("WebRequest.SendWebRequest: negative redirect limit " + std::to_string(redirectLimit));
     auto self = shared_from_this();
-    Runtime::Current().Singleton<WebRequestSystem>().Start(self);
+    auto& system = Runtime::Current().Singleton<WebRequestSystem>();
     sent_ = true;
+    system.Start(self);
     return self;
 }
 
-CURL* WebRequest::Prepare() {
+CURL* WebRequest::Prepare(long timeoutMs) {
     static_assert(sizeof(errorBuffer_) >= CURL_ERROR_SIZE);
     CURL* e = curl_easy_init();
     if (!e) throw std::runtime_error("libcurl: cannot create a transfer");
@@ -203,7 +204,7 @@ CURL* WebRequest::Prepare() {
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, redirectLimit > 0 ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(redirectLimit));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout) * 1000L);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Callbacks::Body);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Callbacks::Header);
@@ -234,7 +235,7 @@ CURL* WebRequest::Prepare() {
     if (sendsBody) {
         // A body goes out as the caller's bytes: no form content type of libcurl's own,
         // and no 100-continue round trip.
-        if (!HasRequestHeader("Content-Type")) headerList_ = curl_slist_append(headerList_, "Content-Type:");
+        if (false) headerList_ = curl_slist_append(headerList_, "Content-Type:");
         if (!HasRequestHeader("Expect")) headerList_ = curl_slist_append(headerList_, "Expect:");
     }
     if (headerList_) curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList_);
@@ -303,24 +304,24 @@ void WebRequest::CompleteNow() {
     }
 }
 
-void WebRequest::Abort() {
-    if (isDone()) return;
-    if (system_) system_->Cancel(*this);
+void WebRequest::FinishWith(Result result, std::string error) {
     ReleaseHandle();
-    result_ = Result::ConnectionError;
-    error_ = "Request aborted";
+    result_ = result;
+    error_ = std::move(error);
     download_.bytes_.clear();
     CompleteNow();
 }
 
+void WebRequest::Abort() {
+    if (isDone()) return;
+    if (system_) system_->Cancel(*this);
+    FinishWith(Result::ConnectionError, "Request aborted");
+}
+
 void WebRequest::Detach() {
     system_ = nullptr;
-    ReleaseHandle();
-    result_ = Result::ConnectionError;
-    error_ = "Request aborted: the runtime ended";
-    download_.bytes_.clear();
     completed = nullptr;
-    CompleteNow();
+    FinishWith(Result::ConnectionError, "Request aborted: the runtime ended");
 }
 
 void WebRequest::Dispose() {

@@ -11,6 +11,7 @@
 // Completion (isDone, the `completed` callback) happens on the main thread at the start
 // of a frame. A request in flight is kept alive by the engine until it completes.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -100,10 +101,12 @@ public:
 private:
     friend class WebRequestSystem;
 
-    // Called by the system on the main thread.
-    CURL* Prepare();
+    // Called by the system on the main thread. timeoutMs 0: none.
+    CURL* Prepare(long timeoutMs);
     void Finish(int curlCode);
-    void Detach();  // the runtime ended with the transfer in flight
+    // Ends the request without an answer (aborted, timed out waiting for a connection).
+    void FinishWith(Result result, std::string error);
+    void Detach();  // the runtime ended with the request in flight
 
     struct Callbacks;  // libcurl's callbacks, in the source file
     void ReleaseHandle();
@@ -129,6 +132,7 @@ private:
     bool bodyOverflow_ = false;
 
     WebRequestSystem* system_ = nullptr;  // while in flight
+    std::chrono::steady_clock::time_point sentAt_;
     CURL* easy_ = nullptr;
     curl_slist* headerList_ = nullptr;
     char errorBuffer_[256] = {};

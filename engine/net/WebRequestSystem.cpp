@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -35,55 +36,109 @@ WebRequestSystem::~WebRequestSystem() {
     // The process is ending: transfers in flight stop here, and their callbacks, which
     // would reach into a world that is already gone, do not run.
     auto active = std::move(active_);
-    active_.clear();
+    auto waiting = std::move(waiting_);
     for (auto& [easy, request] : active) {
         curl_multi_remove_handle(multi_, easy);
         request->Detach();
     }
+    for (auto& request : waiting) request->Detach();
     curl_multi_cleanup(multi_);
 }
 
 void WebRequestSystem::Start(std::shared_ptr<WebRequest> request) {
-    CURL* easy = request->Prepare();
-    CURLMcode mc = curl_multi_add_handle(multi_, easy);
-    if (mc != CURLM_OK) {
-        request->ReleaseHandle();
-        throw std::runtime_error(std::string("libcurl: cannot start the transfer: ") + curl_multi_strerror(mc));
-    }
     request->system_ = this;
-    active_.emplace(easy, std::move(request));
+    request->sentAt_ = std::chrono::steady_clock::now();
+    waiting_.push_back(std::move(request));
+    Promote();
+}
+
+bool WebRequestSystem::Promote() {
+    bool moved = false;
+    while (!waiting_.empty() && static_cast<long>(active_.size()) < kMaxConnections) {
+        auto request = std::move(waiting_.front());
+        waiting_.pop_front();
+        long timeoutMs = 0;
+        if (request->timeout > 0) {
+            auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                request->sentAt_);
+            timeoutMs = std::max<long>(1, request->timeout * 1000L - static_cast<long>(waited.count()));
+        }
+        std::string failure;
+        CURL* easy = nullptr;
+        try {
+            easy = request->Prepare(timeoutMs);
+            CURLMcode mc = curl_multi_add_handle(multi_, easy);
+            if (mc != CURLM_OK) failure = std::string("Cannot start the transfer: ") + curl_multi_strerror(mc);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        if (!failure.empty()) {
+            request->system_ = nullptr;
+            request->FinishWith(WebRequest::Result::ConnectionError, failure);
+            continue;
+        }
+        active_.emplace(easy, std::move(request));
+        moved = true;
+    }
+    return moved;
+}
+
+void WebRequestSystem::ExpireWaiting() {
+    auto now = std::chrono::steady_clock::now();
+    std::vector<std::shared_ptr<WebRequest>> expired;
+    std::erase_if(waiting_, [&](const std::shared_ptr<WebRequest>& r) {
+        if (r->timeout <= 0 || now - r->sentAt_ < std::chrono::seconds(r->timeout)) return false;
+        expired.push_back(r);
+        return true;
+    });
+    for (auto& r : expired) {
+        r->system_ = nullptr;
+        r->FinishWith(WebRequest::Result::ConnectionError,
+                      "Timeout was reached (no connection came free within " + std::to_string(r->timeout) + " s)");
+    }
 }
 
 void WebRequestSystem::Cancel(WebRequest& request) {
-    auto it = active_.find(request.easy_);
-    if (it == active_.end()) return;
-    auto keep = std::move(it->second);  // the request may be owned only by this table
-    active_.erase(it);
-    curl_multi_remove_handle(multi_, request.easy_);
     request.system_ = nullptr;
+    if (auto it = active_.find(request.easy_); request.easy_ && it != active_.end()) {
+        auto keep = std::move(it->second);  // the table may hold the last reference
+        active_.erase(it);
+        curl_multi_remove_handle(multi_, request.easy_);
+        return;
+    }
+    auto it = std::find_if(waiting_.begin(), waiting_.end(), [&](auto& r) { return r.get() == &request; });
+    if (it != waiting_.end()) {
+        auto keep = std::move(*it);
+        waiting_.erase(it);
+    }
 }
 
 void WebRequestSystem::Pump() {
-    if (active_.empty()) return;
-    int running = 0;
-    CURLMcode mc = curl_multi_perform(multi_, &running);
-    if (mc != CURLM_OK) runtime_.log().Error(std::string("WebRequestSystem: ") + curl_multi_strerror(mc));
+    // A second pass starts the transfers that took the places of finished ones, so a
+    // kept-alive connection does not sit idle until the next frame.
+    for (int pass = 0; pass < 2 && !active_.empty(); ++pass) {
+        int running = 0;
+        CURLMcode mc = curl_multi_perform(multi_, &running);
+        if (mc != CURLM_OK) runtime_.log().Error(std::string("WebRequestSystem: ") + curl_multi_strerror(mc));
 
-    // Collected first: completion callbacks may start or abort other requests.
-    std::vector<std::pair<CURL*, CURLcode>> finished;
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &left))
-        if (msg->msg == CURLMSG_DONE) finished.emplace_back(msg->easy_handle, msg->data.result);
+        // Collected first: completion callbacks may start or abort other requests.
+        std::vector<std::pair<CURL*, CURLcode>> finished;
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi_, &left))
+            if (msg->msg == CURLMSG_DONE) finished.emplace_back(msg->easy_handle, msg->data.result);
 
-    for (auto [easy, code] : finished) {
-        auto it = active_.find(easy);
-        if (it == active_.end()) continue;  // aborted by an earlier callback
-        auto request = std::move(it->second);
-        active_.erase(it);
-        curl_multi_remove_handle(multi_, easy);
-        request->system_ = nullptr;
-        request->Finish(code);
+        for (auto [easy, code] : finished) {
+            auto it = active_.find(easy);
+            if (it == active_.end()) continue;  // aborted by an earlier callback
+            auto request = std::move(it->second);
+            active_.erase(it);
+            curl_multi_remove_handle(multi_, easy);
+            request->system_ = nullptr;
+            request->Finish(code);
+        }
+        if (!Promote()) break;
     }
+    if (!waiting_.empty()) ExpireWaiting();
 }
 
 }  // namespace engine

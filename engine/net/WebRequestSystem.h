@@ -4,6 +4,7 @@
 // between requests to the same host.
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 
@@ -17,7 +18,9 @@ class WebRequest;
 
 class WebRequestSystem {
 public:
-    // Open connections at most, over all hosts; further requests wait their turn.
+    // Transfers (and so connections) at once, over all hosts; further requests wait
+    // their turn here, in the order sent, and time out here too: in libcurl's own
+    // queue for this a waiting transfer outlives its time-out.
     static constexpr long kMaxConnections = 16;
 
     WebRequestSystem();
@@ -25,8 +28,8 @@ public:
     WebRequestSystem(const WebRequestSystem&) = delete;
     WebRequestSystem& operator=(const WebRequestSystem&) = delete;
 
-    // Requests in flight.
-    std::size_t active() const { return active_.size(); }
+    // Requests sent and not yet done: transferring or waiting their turn.
+    std::size_t inFlight() const { return active_.size() + waiting_.size(); }
     // Moves every transfer as far as it goes without waiting, then completes the
     // finished ones. Runs at each frame's start.
     void Pump();
@@ -35,10 +38,14 @@ private:
     friend class WebRequest;
     void Start(std::shared_ptr<WebRequest> request);
     void Cancel(WebRequest& request);
+    // Moves waiting requests into the transfer while there is room; true if any moved.
+    bool Promote();
+    void ExpireWaiting();
 
     Runtime& runtime_;
     CURLM* multi_ = nullptr;
     std::unordered_map<CURL*, std::shared_ptr<WebRequest>> active_;
+    std::deque<std::shared_ptr<WebRequest>> waiting_;
     int hook_ = 0;
 };
 

@@ -40,7 +40,7 @@ public:
     void OnDisable() override;
 
 protected:
-    Collider() = default;
+    Collider();
     // The shape around the collider's centre for an object of this (absolute) scale.
     virtual std::unique_ptr<btCollisionShape> CreateShape(Vector3 scale) const = 0;
     // An unbounded shape (the ground plane): always static, never part of a body.

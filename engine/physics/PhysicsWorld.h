@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/MathTypes.h"
+#include "engine/physics/Bounds.h"
 #include "engine/physics/RaycastHit.h"
 
 class btDiscreteDynamicsWorld;
@@ -67,14 +68,16 @@ private:
         uint64_t key;
         Collider* a;  // the lower instance id
         Collider* b;
-        bool announced;  // its enter has been reported
+        uint8_t told;  // the sides that heard the enter (kToldA, kToldB)
     };
+    static constexpr uint8_t kToldA = 1, kToldB = 2;
     struct Ray;
 
     // Registration, from the components' OnEnable/OnDisable.
     void AddCollider(Collider* c);
     void RemoveCollider(Collider* c, bool report = true);
     void ColliderChanged(Collider* c);
+    Bounds BoundsOf(const Collider* c) const;
     void AddRigidbody(Rigidbody* rb);
     void RemoveRigidbody(Rigidbody* rb);
 
@@ -134,7 +137,7 @@ private:
 
     std::vector<TriggerPair> pairs_;    // current overlaps, by key
     std::vector<TriggerPair> found_;    // overlaps found in the last step
-    std::vector<TriggerPair> exits_;    // reported this round; a is cleared once delivered elsewhere
+    std::vector<TriggerPair> exits_;    // being reported; `told` is what is still owed
     std::vector<uint64_t> enters_, stays_;
 };
 

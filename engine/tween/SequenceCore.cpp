@@ -6,10 +6,16 @@
 namespace engine {
 
 bool SequenceCore::TargetsAlive() const {
-    if (!TweenCore::TargetsAlive()) return false;
-    for (auto& item : items_)
-        if (item.tween && !item.tween->TargetsAlive()) return false;
+    if (!TargetAlive()) return false;
+    for (auto& slot : nestedTargets_)
+        if (!slot->object) return false;
     return true;
+}
+
+void SequenceCore::CollectTargets(std::vector<std::shared_ptr<ObjectSlot>>& out) const {
+    TweenCore::CollectTargets(out);
+    for (auto& slot : nestedTargets_)
+        if (std::find(out.begin(), out.end(), slot) == out.end()) out.push_back(slot);
 }
 
 std::string SequenceCore::CheckOpen(const char* op) const {
@@ -41,6 +47,7 @@ std::string SequenceCore::Insert(double at, const std::shared_ptr<TweenCore>& tw
     if (tween->loops < 0) return "Insert: a tween with endless loops cannot be inside a sequence";
     if (!(at >= 0) || !std::isfinite(at)) return "Insert: the time must be 0 or more";
     tween->MarkNested();
+    tween->CollectTargets(nestedTargets_);
     Place({tween, nullptr, at, tween->delay + tween->TotalDuration()});
     return {};
 }
@@ -93,9 +100,12 @@ void SequenceCore::Traverse(double from, double to, bool fromStart) {
                 if ((item.start > from || (fromStart && item.start >= from)) && item.start <= to) FireNow(item.callback);
                 continue;
             }
+            // Passed in an earlier move (so left at its end), or not reached yet: the
+            // tween itself is not touched, which keeps long sequences cheap.
+            if (from >= item.start + item.span && item.span > 0) continue;
+            if (to < item.start) continue;
             double local = to - item.start - item.tween->delay;
-            if (local < 0) continue;  // not reached yet (or still waiting out its delay)
-            if (item.tween->complete() && from >= item.start + item.span) continue;
+            if (local < 0) continue;  // still waiting out its delay
             item.tween->GotoElapsed(std::min(local, item.span - item.tween->delay));
         }
     } else {

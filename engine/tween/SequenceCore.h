@@ -16,6 +16,7 @@ public:
     SequenceCore() { ease = Ease::Linear; }
 
     bool TargetsAlive() const override;
+    void CollectTargets(std::vector<std::shared_ptr<ObjectSlot>>& out) const override;
 
     // Each returns an empty text on success, else why nothing was added.
     std::string Insert(double at, const std::shared_ptr<TweenCore>& tween);
@@ -47,6 +48,9 @@ private:
     double Eased(int loop, double local) const;
 
     std::vector<Item> items_;  // by start time, then in the order they were added
+    // The targets of the nested tweens, each once: checked every frame without
+    // touching the tweens themselves.
+    std::vector<std::shared_ptr<ObjectSlot>> nestedTargets_;
     double lastStart_ = 0;
 };
 

@@ -10,6 +10,10 @@ namespace engine {
 
 void TweenCore::SetTarget(const Object* target) { target_ = target ? target->slot() : nullptr; }
 
+void TweenCore::CollectTargets(std::vector<std::shared_ptr<ObjectSlot>>& out) const {
+    if (target_ && std::find(out.begin(), out.end(), target_) == out.end()) out.push_back(target_);
+}
+
 double TweenCore::TotalDuration() const {
     double d = Duration();
     if (d <= 0) return 0;  // nothing to repeat: even an endless zero-length tween ends at once

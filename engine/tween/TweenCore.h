@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/tween/Easing.h"
@@ -52,6 +53,8 @@ public:
     // This tween's target and, for a sequence, every nested tween's target still exist.
     virtual bool TargetsAlive() const { return TargetAlive(); }
     bool TargetAlive() const { return !target_ || target_->object; }
+    // Adds the slots of every target this tween depends on to `out`, once each.
+    virtual void CollectTargets(std::vector<std::shared_ptr<ObjectSlot>>& out) const;
 
     // --- state ---
     bool active() const { return active_; }

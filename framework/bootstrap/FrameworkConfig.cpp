@@ -21,6 +21,7 @@ struct Settings {
     std::string gameLanguageImagePath = "Textures/Language/";
     std::string gameLanguageTextPath = "Language/";
     bool useFMCamera = false;
+    engine::RenderMode renderMode = engine::RenderMode::ScreenSpaceOverlay;
     int32_t configKey = 0x5A;
 };
 Settings& S() {
@@ -72,6 +73,9 @@ std::string& FrameworkConfig::GameLanguageTextPath() {
 }
 bool& FrameworkConfig::UseFMCamera() {
     return S().useFMCamera;
+}
+engine::RenderMode& FrameworkConfig::RenderMode() {
+    return S().renderMode;
 }
 int32_t& FrameworkConfig::ConfigKey() {
     return S().configKey;

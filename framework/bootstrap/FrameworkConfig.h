@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/MathTypes.h"
+#include "engine/ui/Canvas.h"
 
 namespace VeskoFramework {
 
@@ -38,6 +39,8 @@ public:
     // The dialog and alert canvases render through the framework's UI camera instead of
     // the scene's main camera. false.
     static bool& UseFMCamera();
+    // Render mode of the dialog and alert canvases. Screen-space overlay.
+    static engine::RenderMode& RenderMode();
     // Key of the configuration tables' unscrambling step; its low 8 bits are used.
     static int32_t& ConfigKey();
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "framework/bootstrap/CameraManager.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/bootstrap/SceneManager.h"
 #include "framework/routines/CoroutineManager.h"
@@ -30,6 +31,7 @@ void GI::StaticInit() {
         CoroutineManager::Instance();
         TimerManager::Instance();
         VeskoFramework::SceneManager::Instance();
+        if (FrameworkConfig::UseFMCamera()) CameraManager::Instance();
         Utility::Debug::LogFM("VKFramework Init Completed");
     } catch (const std::exception& e) {
         s.failed = true;
@@ -51,6 +53,11 @@ TimerManager& GI::Timer() {
 VeskoFramework::SceneManager& GI::SceneManager() {
     StaticInit();
     return VeskoFramework::SceneManager::Instance();
+}
+
+engine::Camera* GI::Camera() {
+    StaticInit();
+    return CameraManager::Instance().FMCamera();
 }
 
 void GI::Init() {

@@ -3,6 +3,10 @@
 // in a process runs the framework's start-up, which creates the singletons in a fixed
 // order between its start and end log lines.
 
+namespace engine {
+class Camera;
+}
+
 namespace VeskoFramework {
 
 class CoroutineManager;
@@ -16,6 +20,9 @@ public:
     static CoroutineManager& GCoroutine();
     static TimerManager& Timer();
     static VeskoFramework::SceneManager& SceneManager();
+    // The framework's UI camera; its first use creates it even when the canvases do not
+    // render through it.
+    static engine::Camera* Camera();
 
     // Creates the persistent scene object "AudioManager". Called by the GameLoader.
     static void Init();

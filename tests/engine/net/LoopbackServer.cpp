@@ -16,7 +16,10 @@ LoopbackServer::LoopbackServer() {
     // Answers go out in two writes (head, body); without this the second waits for a
     // delayed ACK.
     server_.set_tcp_nodelay(true);
-    if (getenv("KA")) server_.set_keep_alive_max_count(atoi(getenv("KA")));
+    server_.set_socket_options([this](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listenFd_ = sock;
+    });
 }
 
 LoopbackServer::~LoopbackServer() {
@@ -27,6 +30,9 @@ LoopbackServer::~LoopbackServer() {
 int LoopbackServer::Start() {
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
+    // The library listens with a backlog of 5; a burst of connections beyond it has its
+    // handshakes dropped and retried a second later. Listening again sets a deeper one.
+    if (listenFd_ >= 0) ::listen(listenFd_, 256);
     // The socket already listens; connections made before the accept loop runs wait
     // in the backlog.
     thread_ = std::thread([this] { server_.listen_after_bind(); });

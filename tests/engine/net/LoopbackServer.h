@@ -26,6 +26,7 @@ private:
     httplib::Server server_;
     std::thread thread_;
     int port_ = -1;
+    int listenFd_ = -1;
 };
 
 // A port on loopback that nothing listens on (bound once, then closed).

@@ -269,6 +269,17 @@ TEST_F(WebRequestTest, TimeoutEndsAnAnswerThatTakesTooLong) {
     EXPECT_EQ(r->downloadHandler().text(), "");
     EXPECT_GT(frames, 10);  // the frames went on while the request waited
 
+    // A request waiting for a free connection times out just the same.
+    std::vector<std::shared_ptr<WebRequest>> holders;
+    for (long i = 0; i < WebRequestSystem::kMaxConnections; ++i)
+        holders.push_back(WebRequest::Get(server.Url("/held?i=" + std::to_string(i)))->SendWebRequest());
+    auto queued = WebRequest::Get(server.Url("/ok"));
+    queued->timeout = 1;
+    Run(queued->SendWebRequest());
+    EXPECT_EQ(queued->result(), Result::ConnectionError);
+    EXPECT_NE(queued->error().find("Timeout"), std::string::npos) << queued->error();
+    EXPECT_TRUE(std::none_of(holders.begin(), holders.end(), [](auto& h) { return h->isDone(); }));
+
     auto negative = WebRequest::Get(server.Url("/ok"));
     negative->timeout = -1;
     EXPECT_THROW(negative->SendWebRequest(), std::invalid_argument);
@@ -350,24 +361,18 @@ TEST_F(WebRequestTest, HundredRequestsInFlightWhileFramesRun) {
     };
     StepUntil([] { return false; }, 30);  // the server holds every answer meanwhile
     EXPECT_EQ(ticker->updates, 30);
-    EXPECT_EQ(rt.Singleton<WebRequestSystem>().active(), 100u);
+    EXPECT_EQ(rt.Singleton<WebRequestSystem>().inFlight(), 100u);
     EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](auto& r) { return r->isDone(); }));
 
     gate.Open();
-    auto t0 = std::chrono::steady_clock::now();
-    int lastDone = -1;
-    long frames = StepUntil([&] {
-        int n = std::count_if(requests.begin(), requests.end(), [](auto& r) { return r->isDone(); });
-        if (n != lastDone) { fprintf(stderr, "DEBUG t=%lld done=%d\n", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-t0).count(), n); lastDone = n; }
-        return n == 100; });
-    fprintf(stderr, "DEBUG frames=%ld ms=%lld\n", frames, (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-t0).count());
+    long frames = StepUntil(done);
     ASSERT_TRUE(done());
     EXPECT_EQ(ticker->updates, 30 + frames);
     for (int i = 0; i < 100; ++i) {
         EXPECT_EQ(requests[i]->result(), Result::Success) << requests[i]->error();
         EXPECT_EQ(requests[i]->downloadHandler().text(), "held " + std::to_string(i));
     }
-    EXPECT_EQ(rt.Singleton<WebRequestSystem>().active(), 0u);
+    EXPECT_EQ(rt.Singleton<WebRequestSystem>().inFlight(), 0u);
 }
 
 TEST_F(WebRequestTest, AbortAndTheRuntimeEndingStopTransfers) {

@@ -1,0 +1,29 @@
+#pragma once
+// The lens a virtual camera asks the real camera to take while it is live.
+
+#include "engine/core/TypeBuilder.h"
+
+namespace engine {
+
+struct LensSettings {
+    VESKO_RECORD(LensSettings)
+    float fieldOfView = 60;
+    float orthographicSize = 5;
+    float nearClipPlane = 0.1f;
+    float farClipPlane = 5000;
+
+    static void Reflect(TypeBuilder<LensSettings>& t) {
+        t.Field("fieldOfView", &LensSettings::fieldOfView)
+            .Field("orthographicSize", &LensSettings::orthographicSize)
+            .Field("nearClipPlane", &LensSettings::nearClipPlane)
+            .Field("farClipPlane", &LensSettings::farClipPlane);
+    }
+
+    static LensSettings Lerp(const LensSettings& a, const LensSettings& b, float t) {
+        auto mix = [t](float x, float y) { return x + (y - x) * t; };
+        return {mix(a.fieldOfView, b.fieldOfView), mix(a.orthographicSize, b.orthographicSize),
+                mix(a.nearClipPlane, b.nearClipPlane), mix(a.farClipPlane, b.farClipPlane)};
+    }
+};
+
+}  // namespace engine

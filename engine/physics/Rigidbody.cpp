@@ -1,0 +1,118 @@
+#include "engine/physics/Rigidbody.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/Transform.h"
+#include "engine/physics/BulletConvert.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+using bullet::FromBt;
+using bullet::ToBt;
+
+VESKO_REGISTER(Rigidbody);
+
+Rigidbody::Rigidbody() = default;
+
+Rigidbody::~Rigidbody() {
+    // Normally gone from the world in OnDisable; this covers a destruction without callbacks.
+    if (world_) world_->RemoveRigidbody(this);
+}
+
+void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
+    t.Field("mass", &Rigidbody::mass)
+        .Field("drag", &Rigidbody::drag)
+        .Field("angularDrag", &Rigidbody::angularDrag)
+        .Field("useGravity", &Rigidbody::useGravity)
+        .Field("isKinematic", &Rigidbody::isKinematic)
+        .Field("constraints", &Rigidbody::constraints)
+        .Field("sleepThreshold", &Rigidbody::sleepThreshold);
+}
+
+void Rigidbody::OnEnable() { PhysicsWorld::Current().AddRigidbody(this); }
+
+void Rigidbody::OnDisable() {
+    if (world_) world_->RemoveRigidbody(this);
+}
+
+Vector3 Rigidbody::velocity() const { return body_ ? FromBt(body_->getLinearVelocity()) : velocity_; }
+
+void Rigidbody::SetVelocity(Vector3 v) {
+    velocity_ = v;
+    if (body_ && !isKinematic) {
+        body_->setLinearVelocity(ToBt(v));
+        if (v != Vector3::zero()) body_->activate(true);
+    }
+}
+
+Vector3 Rigidbody::angularVelocity() const { return body_ ? FromBt(body_->getAngularVelocity()) : angularVelocity_; }
+
+void Rigidbody::SetAngularVelocity(Vector3 w) {
+    angularVelocity_ = w;
+    if (body_ && !isKinematic) {
+        body_->setAngularVelocity(ToBt(w));
+        if (w != Vector3::zero()) body_->activate(true);
+    }
+}
+
+Vector3 Rigidbody::position() const {
+    return body_ ? FromBt(body_->getWorldTransform().getOrigin()) : transform()->position();
+}
+
+Quaternion Rigidbody::rotation() const {
+    return body_ ? FromBt(body_->getWorldTransform().getRotation()) : transform()->rotation();
+}
+
+void Rigidbody::SetPosition(Vector3 p) {
+    // The transform's change teleports the body at the next sync; the body moves now so
+    // that it reads back what was set.
+    transform()->SetPosition(p);
+    if (body_) body_->getWorldTransform().setOrigin(ToBt(p));
+}
+
+void Rigidbody::SetRotation(Quaternion q) {
+    transform()->SetRotation(q);
+    if (body_) body_->getWorldTransform().setRotation(ToBt(q.normalized()));
+}
+
+void Rigidbody::MovePosition(Vector3 p) {
+    movePosition_ = p;
+    hasMovePosition_ = true;
+}
+
+void Rigidbody::MoveRotation(Quaternion q) {
+    moveRotation_ = q;
+    hasMoveRotation_ = true;
+}
+
+void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
+    if (force == Vector3::zero()) return;
+    int slot = mode == ForceMode::Force ? 0 : mode == ForceMode::Acceleration ? 1 : mode == ForceMode::Impulse ? 2 : 3;
+    pending_[0][slot] += force;
+    hasPending_ = true;
+}
+
+void Rigidbody::AddRelativeForce(Vector3 force, ForceMode mode) { AddForce(rotation() * force, mode); }
+
+void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
+    if (torque == Vector3::zero()) return;
+    int slot = mode == ForceMode::Force ? 0 : mode == ForceMode::Acceleration ? 1 : mode == ForceMode::Impulse ? 2 : 3;
+    pending_[1][slot] += torque;
+    hasPending_ = true;
+}
+
+bool Rigidbody::IsSleeping() const { return body_ && body_->getActivationState() == ISLAND_SLEEPING; }
+
+void Rigidbody::Sleep() {
+    if (!body_ || isKinematic) return;
+    body_->setLinearVelocity(btVector3(0, 0, 0));
+    body_->setAngularVelocity(btVector3(0, 0, 0));
+    body_->setActivationState(ISLAND_SLEEPING);
+}
+
+void Rigidbody::WakeUp() {
+    if (body_ && !isKinematic) body_->activate(true);
+}
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#include "engine/ui/Button.h"
+
+namespace engine {
+
+VESKO_REGISTER(Button);
+
+void Button::Reflect(TypeBuilder<Button>& t) { t.Field("onClick", &Button::onClick).Method("Press", &Button::Press); }
+
+void Button::Press() {
+    if (!isActiveAndEnabled() || !IsInteractable()) return;
+    onClick.Invoke();
+}
+
+void Button::OnPointerClick(PointerEventData& e) {
+    if (e.button != PointerEventData::InputButton::Left) return;
+    Press();
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#include "SdkTestSupport.h"
+
+#include <atomic>
+#include <fstream>
+#include <unistd.h>
+
+namespace sdktest {
+
+std::filesystem::path TempDir(const std::string& prefix) {
+    static std::atomic<int> n{0};
+    auto dir = std::filesystem::temp_directory_path() /
+               (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void Write(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+Process::Process(const std::filesystem::path& dataDir, const engine::DateTime& utcNow,
+                 const std::filesystem::path& resources)
+    : now(utcNow) {
+    engine::RuntimeOptions o;
+    o.console = false;
+    o.dataDir = dataDir;
+    o.resourcesDir = resources.empty() ? std::filesystem::path(VESKO_SOURCE_DIR "/resources") : resources;
+    rt = std::make_unique<engine::Runtime>(o);
+    log = std::make_unique<engine::LogCapture>(rt->log());
+    engine::DateTime::UtcClock() = [this] { return now; };
+}
+
+Process::~Process() {
+    log.reset();
+    rt.reset();
+}
+
+std::vector<std::string> Process::Lines(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (auto& m : log->Messages())
+        if (m.rfind(prefix, 0) == 0) out.push_back(m);
+    return out;
+}
+
+}  // namespace sdktest
