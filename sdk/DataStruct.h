@@ -171,8 +171,8 @@ struct DataStruct {
     struct ADConfig {
         VESKO_RECORD(ADConfig)
         using List = std::optional<std::vector<std::string>>;
-        List bid, spoid, awardid, nativeid, nativeBannerid, nativeplay, nativeall, spsid, template_, boxBanner,
-            boxPort, boxDrawer;
+        List bid, spoid, awardid, nativeid, nativeBannerid, nativeplay, nativeall, spsid, template_,
+            boxBanner, boxPort, boxDrawer;
         std::optional<std::string> wxVideoId;
         static void Reflect(engine::TypeBuilder<ADConfig>& t) {
             t.Field("bid", &ADConfig::bid)
@@ -276,7 +276,9 @@ struct DataStruct {
         std::optional<std::string> msg;
         std::optional<LoginData> data;
         static void Reflect(engine::TypeBuilder<LoginRepon>& t) {
-            t.Field("code", &LoginRepon::code).Field("msg", &LoginRepon::msg).Field("data", &LoginRepon::data);
+            t.Field("code", &LoginRepon::code)
+                .Field("msg", &LoginRepon::msg)
+                .Field("data", &LoginRepon::data);
         }
     };
 };

@@ -43,7 +43,8 @@ void Splash::Start() {
         if (config && config->isbn) message->SetText(*config->isbn);
     }
     engine::Application::targetFrameRate() = 60;
-    if (!loadingImage) engine::Runtime::Current().log().Warning("Splash.loadingImage is not set: loading without a bar");
+    if (!loadingImage)
+        engine::Runtime::Current().log().Warning("Splash.loadingImage is not set: loading without a bar");
     // The bar starts empty whatever the scene left in it, or it would read as full.
     SetFill(0);
     LoadScene(1);

@@ -24,16 +24,38 @@ Settings& S() {
 }
 }  // namespace
 
-std::string& VKEditorConfig::UMID() { return S().umid; }
-std::string& VKEditorConfig::OpenId() { return S().openId; }
-std::string& VKEditorConfig::PlatformString() { return S().platformString; }
-int32_t& VKEditorConfig::GameVersion() { return S().gameVersion; }
-bool& VKEditorConfig::IsEnterGameNoData() { return S().isEnterGameNoData; }
-std::string& VKEditorConfig::Platform() { return S().platform; }
-bool& VKEditorConfig::NeedOnlineData() { return S().needOnlineData; }
-bool& VKEditorConfig::IsPrivacy() { return S().isPrivacy; }
-bool& VKEditorConfig::IsArchive() { return S().isArchive; }
-engine::Rect& VKEditorConfig::BannerStyle() { return S().bannerStyle; }
-std::string& VKEditorConfig::AvatarUrl() { return S().avatarUrl; }
+std::string& VKEditorConfig::UMID() {
+    return S().umid;
+}
+std::string& VKEditorConfig::OpenId() {
+    return S().openId;
+}
+std::string& VKEditorConfig::PlatformString() {
+    return S().platformString;
+}
+int32_t& VKEditorConfig::GameVersion() {
+    return S().gameVersion;
+}
+bool& VKEditorConfig::IsEnterGameNoData() {
+    return S().isEnterGameNoData;
+}
+std::string& VKEditorConfig::Platform() {
+    return S().platform;
+}
+bool& VKEditorConfig::NeedOnlineData() {
+    return S().needOnlineData;
+}
+bool& VKEditorConfig::IsPrivacy() {
+    return S().isPrivacy;
+}
+bool& VKEditorConfig::IsArchive() {
+    return S().isArchive;
+}
+engine::Rect& VKEditorConfig::BannerStyle() {
+    return S().bannerStyle;
+}
+std::string& VKEditorConfig::AvatarUrl() {
+    return S().avatarUrl;
+}
 
 }  // namespace VeskoSDK

@@ -77,6 +77,10 @@ std::shared_ptr<VKFileBase> VKSDKBase::GetFile() {
     return std::make_shared<VKFileBase>();
 }
 
+void VKSDKBase::SaveImageToAlbum(std::shared_ptr<engine::Texture2D>, Action, Fail) {
+    LogSDK("SDK.SaveImageToAlbum");
+}
+
 const DataStruct::GameConfig* VKSDKBase::GetGameConfig() const {
     if (!_loginData || !_loginData->gameConfig) return nullptr;
     return &*_loginData->gameConfig;

@@ -15,6 +15,10 @@
 #include "engine/core/Behaviour.h"
 #include "sdk/DataStruct.h"
 
+namespace engine {
+class Texture2D;
+}
+
 namespace VeskoSDK {
 
 class VKFileBase;
@@ -80,6 +84,9 @@ public:
     virtual void GetOnLineData(Action suc, Fail fail);
     // A new file access object.
     virtual std::shared_ptr<VKFileBase> GetFile();
+    // Saves the picture to the device's album; the base logs "SDK.SaveImageToAlbum" and
+    // calls neither callback.
+    virtual void SaveImageToAlbum(std::shared_ptr<engine::Texture2D> texture, Action suc, Fail fail);
 
     const DataStruct::LoginData* GetLoginData() const { return _loginData ? &*_loginData : nullptr; }
     // The game configuration of the login data; null without either.

@@ -58,7 +58,8 @@ void VKSDKManager::Init() {
     InitGameLoder();
     const engine::DateTime now = engine::DateTime::Now();
     const std::string nowText = now.ToString();
-    if (engine::PlayerPrefs::GetString(kFirstLaunch, "").empty()) engine::PlayerPrefs::SetString(kFirstLaunch, nowText);
+    if (engine::PlayerPrefs::GetString(kFirstLaunch, "").empty())
+        engine::PlayerPrefs::SetString(kFirstLaunch, nowText);
     engine::PlayerPrefs::SetString(kLastLaunch, nowText);
     LaunchGameTime = now;
     if (engine::GameObject::Find("VeskoSDK")) return;
@@ -133,7 +134,8 @@ void VKSDKManager::InitArchive() {
     if (!Enter(ChainState::Archive, "InitArchive")) return;
     VKSDKBase* sdk = _SDK.get();
     if (!sdk || !sdk->IsArchive()) return InitEnd();
-    ArchivesManager::Instance().GetOnlineData([this](VeskoSDKGetArchivesStatue, const std::string&) { InitEnd(); });
+    ArchivesManager::Instance().GetOnlineData(
+        [this](VeskoSDKGetArchivesStatue, const std::string&) { InitEnd(); });
 }
 
 void VKSDKManager::InitEnd() {
@@ -209,7 +211,8 @@ const DataStruct::BuildParameter* VKSDKManager::GetBuildParameter() {
         _buildParameter = engine::JsonUtility::FromJson<DataStruct::BuildParameter>(text->text());
     } catch (const std::exception& e) {
         // A damaged resource counts as a missing one: the SDKConfig settings apply.
-        engine::Runtime::Current().log().Error(std::string("VKSDKManager.GetBuildParameter.fail ") + e.what());
+        engine::Runtime::Current().log().Error(std::string("VKSDKManager.GetBuildParameter.fail ") +
+                                               e.what());
         return nullptr;
     }
     return &*_buildParameter;
@@ -246,6 +249,20 @@ bool VKSDKManager::IsNewUserUUID() const {
     return !sdk || sdk->IsNewUserUUID();
 }
 
+void VKSDKManager::SaveImageToAlbum(std::shared_ptr<engine::Texture2D> texture, std::function<void()> suc,
+                                    std::function<void(const std::string&)> fail) {
+    if (!texture) {
+        if (fail) fail("texture is null");
+        return;
+    }
+    VKSDKBase* sdk = _SDK.get();
+    if (!sdk) {
+        if (fail) fail("VKSDKManager.SaveImageToAlbum: the SDK has not started");
+        return;
+    }
+    sdk->SaveImageToAlbum(std::move(texture), std::move(suc), std::move(fail));
+}
+
 void VKSDKManager::RemoveAD() {
     _removedAd = true;
     StoragerManager& store = StoragerManager::Instance();
@@ -262,8 +279,9 @@ void VKSDKManager::ShowPrivacy(std::function<void(bool)> result) {
 }
 
 void VKSDKManager::ShowPrivacyConfirm(std::function<void(bool)> result) {
-    const std::string path = PanelPath(SDKConfig::PrivacyConfirmPanel(), "SDKPrefabs/Privacy/PrivacyConfirmLSPanel",
-                                       "SDKPrefabs/Privacy/PrivacyConfirmPPanel");
+    const std::string path =
+        PanelPath(SDKConfig::PrivacyConfirmPanel(), "SDKPrefabs/Privacy/PrivacyConfirmLSPanel",
+                  "SDKPrefabs/Privacy/PrivacyConfirmPPanel");
     LogSDK("VKSDKManager.ShowPrivacyConfirm dialog " + path + " is not available; taken as accepted");
     if (result) result(true);
 }

@@ -18,6 +18,10 @@
 #include "engine/core/TimeSpan.h"
 #include "sdk/DataStruct.h"
 
+namespace engine {
+class Texture2D;
+}
+
 namespace VeskoSDK {
 
 class VKSDKBase;
@@ -77,6 +81,11 @@ public:
     // True without a platform; otherwise whether the device identifier was created on
     // this launch.
     bool IsNewUserUUID() const;
+
+    // Hands the picture to the platform's album; a null texture calls
+    // fail("texture is null") and nothing else.
+    void SaveImageToAlbum(std::shared_ptr<engine::Texture2D> texture, std::function<void()> suc,
+                          std::function<void(const std::string&)> fail);
 
     // Switches adverts off for good.
     void RemoveAD();

@@ -42,13 +42,14 @@ public:
 VESKO_REGISTER(BenchPart);
 
 nlohmann::ordered_json Part(const std::string& name, const std::string& id, const std::string& next) {
-    nlohmann::ordered_json fields = {{"speed", 2.5},
-                                     {"label", name},
-                                     {"offset", {1, 2, 3}},
-                                     {"root", {{"ref", "root"}}},
-                                     {"next", {{"ref", next}}},
-                                     {"weights", {0.1, 0.2, 0.3}},
-                                     {"onHit", {{{"target", "root"}, {"type", "BenchPart"}, {"method", "Hit"}}}}};
+    nlohmann::ordered_json fields = {
+        {"speed", 2.5},
+        {"label", name},
+        {"offset", {1, 2, 3}},
+        {"root", {{"ref", "root"}}},
+        {"next", {{"ref", next}}},
+        {"weights", {0.1, 0.2, 0.3}},
+        {"onHit", {{{"target", "root"}, {"type", "BenchPart"}, {"method", "Hit"}}}}};
     return {{"name", name},
             {"id", id},
             {"transform", {{"localPosition", {0, 1, 0}}}},
@@ -63,7 +64,8 @@ nlohmann::ordered_json FiftyObjects() {
         auto branch = Part("Branch" + std::to_string(b), bid, "root-part");
         branch["children"] = nlohmann::ordered_json::array();
         for (int l = 0; l < 6; ++l)
-            branch["children"].push_back(Part("Leaf" + std::to_string(l), bid + "l" + std::to_string(l), bid + "-part"));
+            branch["children"].push_back(
+                Part("Leaf" + std::to_string(l), bid + "l" + std::to_string(l), bid + "-part"));
         root["children"].push_back(branch);
     }
     return {{"objects", {root}}};
@@ -109,7 +111,9 @@ BENCHMARK(BM_BuildScene50);
 struct BenchRecord {
     VESKO_RECORD(BenchRecord)
     static void Reflect(engine::TypeBuilder<BenchRecord>& t) {
-        t.Field("id", &BenchRecord::id).Field("name", &BenchRecord::name).Field("scores", &BenchRecord::scores);
+        t.Field("id", &BenchRecord::id)
+            .Field("name", &BenchRecord::name)
+            .Field("scores", &BenchRecord::scores);
     }
     int id = 0;
     std::string name;

@@ -3,7 +3,7 @@
 // moved on in real time × pitch and paused with the listener or the application. It
 // renders the voices for a device backend (Mix) and answers tests and tools what is
 // sounding and how loud. Settings of sources reach their voices once a frame, so the
-// device thread never touches a component.
+// device thread never touches a component. Creating it adds the ".wav" resource kind.
 
 #include <memory>
 #include <mutex>

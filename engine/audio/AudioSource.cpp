@@ -25,6 +25,10 @@ void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
         .Method("Stop", &AudioSource::Stop);
 }
 
+AudioSource::AudioSource() {
+    if (Runtime* rt = Runtime::CurrentOrNull()) rt->Singleton<AudioMixer>();
+}
+
 AudioMixer& AudioSource::Mixer() { return Runtime::Current().Singleton<AudioMixer>(); }
 
 void AudioSource::Play() {

@@ -16,6 +16,9 @@ class AudioSource : public Behaviour {
     VESKO_TYPE(AudioSource, Behaviour)
 public:
     static void Reflect(TypeBuilder<AudioSource>& t);
+    // Makes sure the runtime's mixer exists, and with it the ".wav" resource kind, before
+    // scene data names this source's clip.
+    AudioSource();
 
     std::shared_ptr<AudioClip> clip;
     float volume = 1;  // 0..1

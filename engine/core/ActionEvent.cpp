@@ -21,11 +21,16 @@ Component* Receiver(Object* o, const TypeInfo& type) {
 
 Json ArgToJson(const MethodArg& a) {
     switch (KindOf(a)) {
-        case ArgKind::Bool: return std::get<bool>(a);
-        case ArgKind::Int: return std::get<int>(a);
-        case ArgKind::Float: return detail::FloatToJson(std::get<float>(a));
-        case ArgKind::String: return std::get<std::string>(a);
-        case ArgKind::None: break;
+        case ArgKind::Bool:
+            return std::get<bool>(a);
+        case ArgKind::Int:
+            return std::get<int>(a);
+        case ArgKind::Float:
+            return detail::FloatToJson(std::get<float>(a));
+        case ArgKind::String:
+            return std::get<std::string>(a);
+        case ArgKind::None:
+            break;
     }
     return nullptr;
 }
@@ -37,7 +42,8 @@ PersistentCall ActionEventBase::Resolve(const std::string& typeName, const std::
     if (!type) throw std::invalid_argument("unknown component type '" + typeName + "'");
     if (!type->isComponent) throw std::invalid_argument("'" + typeName + "' is not a component type");
     auto candidates = Reflection::FindMethods(*type, method);
-    if (candidates.empty()) throw std::invalid_argument(typeName + " has no bindable method '" + method + "'");
+    if (candidates.empty())
+        throw std::invalid_argument(typeName + " has no bindable method '" + method + "'");
     PersistentCall call;
     call.typeName = typeName;
     call.methodName = method;
@@ -51,20 +57,22 @@ PersistentCall ActionEventBase::Resolve(const std::string& typeName, const std::
     if (given != ArgKind::None) {
         call.method = find(given);
         if (!call.method)
-            throw std::invalid_argument(typeName + "." + method + " does not take a " + ArgKindName(given) + " argument");
+            throw std::invalid_argument(typeName + "." + method + " does not take a " + ArgKindName(given) +
+                                        " argument");
         call.argument = std::move(argument);
     } else if ((call.method = find(ArgKind::None))) {
     } else if (eventArg_ != ArgKind::None && (call.method = find(eventArg_))) {
         call.dynamic = true;
     } else {
-        throw std::invalid_argument(typeName + "." + method + " takes a " + ArgKindName(candidates.front()->arg) +
-                                    " argument: give one (\"" + ArgKindName(candidates.front()->arg) + "\": value)");
+        throw std::invalid_argument(typeName + "." + method + " takes a " +
+                                    ArgKindName(candidates.front()->arg) + " argument: give one (\"" +
+                                    ArgKindName(candidates.front()->arg) + "\": value)");
     }
     return call;
 }
 
-void ActionEventBase::AddPersistentCall(Object* target, const std::string& typeName, const std::string& method,
-                                        MethodArg argument) {
+void ActionEventBase::AddPersistentCall(Object* target, const std::string& typeName,
+                                        const std::string& method, MethodArg argument) {
     PersistentCall call = Resolve(typeName, method, std::move(argument));
     if (target && !Receiver(target, *call.type))
         throw std::invalid_argument(detail::DescribeObject(target) + " has no " + typeName);
@@ -139,7 +147,9 @@ void ActionEventBase::ReadCalls(const Json& j, FieldReadContext& ctx) {
         const Json& target = j[i]["target"];
         if (target.is_null()) continue;
         if (target.is_string()) {
-            if (!ctx.deferRef) ctx.Fail("a target by id names an object of the same scene or template file; there is none here");
+            if (!ctx.deferRef)
+                ctx.Fail(
+                    "a target by id names an object of the same scene or template file; there is none here");
             ctx.deferRef(target.get<std::string>(), assign);
         } else {
             detail::ReadObjectReference(target, ctx, assign);
@@ -179,8 +189,9 @@ void ActionEventBase::InvokePersistent(const MethodArg& value) const {
         if (!target) continue;  // never wired, or its object is gone
         Component* receiver = Receiver(target, *call.type);
         if (!receiver) {
-            Runtime::Current().log().Warning("Persistent call " + call.typeName + "." + call.methodName + ": " +
-                                             detail::DescribeObject(target) + " has no " + call.typeName);
+            Runtime::Current().log().Warning("Persistent call " + call.typeName + "." + call.methodName +
+                                             ": " + detail::DescribeObject(target) + " has no " +
+                                             call.typeName);
             continue;
         }
         try {

@@ -101,8 +101,10 @@ private:
         std::shared_ptr<Listener> fn;
     };
     static constexpr ArgKind EventArg() {
-        if constexpr (sizeof...(Args) == 1) return ArgKindOf<Args...>();
-        else return ArgKind::None;
+        if constexpr (sizeof...(Args) == 1)
+            return ArgKindOf<Args...>();
+        else
+            return ArgKind::None;
     }
     static MethodArg ToArg(const Args&... args) {
         if constexpr (sizeof...(Args) == 1 && EventArg() != ArgKind::None) {
@@ -125,7 +127,8 @@ struct FieldCodec<ActionEvent<Args...>> {
     static nlohmann::ordered_json Write(const ActionEvent<Args...>& v, FieldWriteContext& ctx) {
         return v.WriteCalls(ctx);
     }
-    static void Copy(const ActionEvent<Args...>& from, ActionEvent<Args...>& to, const FieldCopyContext& ctx) {
+    static void Copy(const ActionEvent<Args...>& from, ActionEvent<Args...>& to,
+                     const FieldCopyContext& ctx) {
         to.CopyCallsFrom(from, ctx);
     }
 };

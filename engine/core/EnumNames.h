@@ -78,16 +78,17 @@ const EnumNames<E>& NamesOf() {
 
 }  // namespace engine
 
-#define VESKO_ENUM_TABLE_BODY(E, ...)                                                                  \
-    {                                                                                                  \
-        using enum E;                                                                                  \
-        static const E values[] = {__VA_ARGS__};                                                       \
+#define VESKO_ENUM_TABLE_BODY(E, ...)                                                                        \
+    {                                                                                                        \
+        using enum E;                                                                                        \
+        static const E values[] = {__VA_ARGS__};                                                             \
         static const ::engine::EnumNames<E> table(values, sizeof(values) / sizeof(values[0]), #__VA_ARGS__); \
-        return table;                                                                                  \
+        return table;                                                                                        \
     }
 
-#define VESKO_ENUM(E, ...) \
-    [[maybe_unused]] inline const ::engine::EnumNames<E>& VeskoEnumNames(E) VESKO_ENUM_TABLE_BODY(E, __VA_ARGS__)
+#define VESKO_ENUM(E, ...)                                                  \
+    [[maybe_unused]] inline const ::engine::EnumNames<E>& VeskoEnumNames(E) \
+        VESKO_ENUM_TABLE_BODY(E, __VA_ARGS__)
 
 #define VESKO_NESTED_ENUM(E, ...) \
     friend const ::engine::EnumNames<E>& VeskoEnumNames(E) VESKO_ENUM_TABLE_BODY(E, __VA_ARGS__)

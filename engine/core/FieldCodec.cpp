@@ -40,7 +40,9 @@ struct AssetPaths {
     std::unordered_map<const Object*, Template> templates;
 };
 
-AssetPaths& Paths() { return Runtime::Current().Singleton<AssetPaths>(); }
+AssetPaths& Paths() {
+    return Runtime::Current().Singleton<AssetPaths>();
+}
 
 Object* FindByInstanceId(int id) {
     for (GameObject* go : Runtime::Current().world().objects()) {
@@ -122,13 +124,15 @@ void ReadObjectReference(const Json& j, FieldReadContext& ctx, const std::functi
             ctx.Fail(e.detail);
         }
     };
-    constexpr const char* kForms = "a reference: {\"ref\": id}, {\"template\": path}, {\"instanceID\": n} or null";
+    constexpr const char* kForms =
+        "a reference: {\"ref\": id}, {\"template\": path}, {\"instanceID\": n} or null";
     if (!j.is_object() || j.size() != 1) WrongKind(ctx, kForms, j);
     auto first = j.begin();
     const std::string& key = first.key();
     const Json& value = first.value();
     if (key == "ref" && value.is_string()) {
-        if (!ctx.deferRef) ctx.Fail("{\"ref\": id} names an object of the same scene or template file; there is none here");
+        if (!ctx.deferRef)
+            ctx.Fail("{\"ref\": id} names an object of the same scene or template file; there is none here");
         if (ctx.propertyDepth > 0) ctx.Fail("a property cannot be set to a reference by id");
         ctx.deferRef(value.get<std::string>(), assign);
         return;
@@ -174,7 +178,9 @@ Object* FirstComponent(Object* o, bool (*matches)(Object*)) {
     return nullptr;
 }
 
-bool IsGameObject(const Object* o) { return dynamic_cast<const GameObject*>(o) != nullptr; }
+bool IsGameObject(const Object* o) {
+    return dynamic_cast<const GameObject*>(o) != nullptr;
+}
 
 std::string DescribeObject(const Object* o) {
     if (!o) return "null";

@@ -37,10 +37,11 @@ inline constexpr bool kNoFieldCodec = false;
 
 template <class T>
 struct FieldCodec {
-    static_assert(kNoFieldCodec<T>,
-                  "this type cannot be a serialised field: use a number, bool, string, named enum (VESKO_ENUM), "
-                  "math type, std::vector, std::map<std::string, T>, std::optional, a record (VESKO_RECORD), "
-                  "Ref<T>, TemplateRef, std::shared_ptr<resource>, ActionEvent or nlohmann::ordered_json");
+    static_assert(
+        kNoFieldCodec<T>,
+        "this type cannot be a serialised field: use a number, bool, string, named enum (VESKO_ENUM), "
+        "math type, std::vector, std::map<std::string, T>, std::optional, a record (VESKO_RECORD), "
+        "Ref<T>, TemplateRef, std::shared_ptr<resource>, ActionEvent or nlohmann::ordered_json");
 };
 
 namespace detail {
@@ -79,9 +80,12 @@ void CopyRecord(const TypeInfo& type, const void* from, void* to, const FieldCop
 
 template <class T>
 std::string TypeLabel() {
-    if constexpr (std::is_same_v<T, GameObject>) return "GameObject";
-    else if constexpr (requires { T::kTypeName; }) return std::string(T::kTypeName);
-    else return "Object";
+    if constexpr (std::is_same_v<T, GameObject>)
+        return "GameObject";
+    else if constexpr (requires { T::kTypeName; })
+        return std::string(T::kTypeName);
+    else
+        return "Object";
 }
 
 template <class T>
@@ -111,10 +115,9 @@ struct FieldCodec<bool> {
 };
 
 template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-             !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> &&
-             !std::is_same_v<T, wchar_t>)
-struct FieldCodec<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+         !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> &&
+         !std::is_same_v<T, wchar_t>) struct FieldCodec<T> {
     static void Read(T& v, const detail::Json& j, FieldReadContext& ctx) {
         if (j.is_number_unsigned()) {
             auto u = j.get<uint64_t>();
@@ -140,17 +143,20 @@ struct FieldCodec<T> {
 };
 
 template <class T>
-    requires std::is_floating_point_v<T>
+requires std::is_floating_point_v<T>
 struct FieldCodec<T> {
     static void Read(T& v, const detail::Json& j, FieldReadContext& ctx) {
         if (!j.is_number()) detail::WrongKind(ctx, "a number", j);
         double d = j.get<double>();
-        if (std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) ctx.Fail(j.dump() + " is out of range");
+        if (std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+            ctx.Fail(j.dump() + " is out of range");
         v = static_cast<T>(d);
     }
     static detail::Json Write(T v, FieldWriteContext&) {
-        if constexpr (std::is_same_v<T, float>) return detail::FloatToJson(v);
-        else return static_cast<double>(v);
+        if constexpr (std::is_same_v<T, float>)
+            return detail::FloatToJson(v);
+        else
+            return static_cast<double>(v);
     }
     static void Copy(T from, T& to, const FieldCopyContext&) { to = from; }
 };
@@ -171,9 +177,12 @@ struct FieldCodec<E> {
     static void Read(E& v, const detail::Json& j, FieldReadContext& ctx) {
         const EnumNames<E>& names = NamesOf<E>();
         std::optional<E> parsed;
-        if (j.is_string()) parsed = names.Parse(j.get_ref<const std::string&>());
-        else if (j.is_number_integer()) parsed = names.FromInteger(j.get<int64_t>());
-        else detail::WrongKind(ctx, "one of " + names.List(), j);
+        if (j.is_string())
+            parsed = names.Parse(j.get_ref<const std::string&>());
+        else if (j.is_number_integer())
+            parsed = names.FromInteger(j.get<int64_t>());
+        else
+            detail::WrongKind(ctx, "one of " + names.List(), j);
         if (!parsed) ctx.Fail(j.dump() + " is not one of " + names.List());
         v = *parsed;
     }
@@ -210,13 +219,14 @@ struct FloatTupleCodec {
 template <>
 struct FieldCodec<Vector2> : detail::FloatTupleCodec<Vector2, detail::kXY, &Vector2::x, &Vector2::y> {};
 template <>
-struct FieldCodec<Vector3> : detail::FloatTupleCodec<Vector3, detail::kXYZ, &Vector3::x, &Vector3::y, &Vector3::z> {};
+struct FieldCodec<Vector3>
+    : detail::FloatTupleCodec<Vector3, detail::kXYZ, &Vector3::x, &Vector3::y, &Vector3::z> {};
 template <>
 struct FieldCodec<Vector4>
     : detail::FloatTupleCodec<Vector4, detail::kXYZW, &Vector4::x, &Vector4::y, &Vector4::z, &Vector4::w> {};
 template <>
-struct FieldCodec<Quaternion> : detail::FloatTupleCodec<Quaternion, detail::kXYZW, &Quaternion::x, &Quaternion::y,
-                                                        &Quaternion::z, &Quaternion::w> {};
+struct FieldCodec<Quaternion> : detail::FloatTupleCodec<Quaternion, detail::kXYZW, &Quaternion::x,
+                                                        &Quaternion::y, &Quaternion::z, &Quaternion::w> {};
 template <>
 struct FieldCodec<Rect>
     : detail::FloatTupleCodec<Rect, detail::kRect, &Rect::x, &Rect::y, &Rect::width, &Rect::height> {};
@@ -259,13 +269,16 @@ struct FieldCodec<std::vector<T, A>> {
     static detail::Json Write(const std::vector<T, A>& v, FieldWriteContext& ctx) {
         detail::Json out = detail::Json::array();
         for (size_t i = 0; i < v.size(); ++i) {
-            if constexpr (std::is_same_v<T, bool>) out.push_back(static_cast<bool>(v[i]));
-            else out.push_back(FieldCodec<T>::Write(v[i], ctx));
+            if constexpr (std::is_same_v<T, bool>)
+                out.push_back(static_cast<bool>(v[i]));
+            else
+                out.push_back(FieldCodec<T>::Write(v[i], ctx));
         }
         return out;
     }
     static void Copy(const std::vector<T, A>& from, std::vector<T, A>& to, const FieldCopyContext& ctx) {
-        if constexpr (std::is_trivially_copyable_v<T> || std::is_same_v<T, std::string> || std::is_same_v<T, bool>) {
+        if constexpr (std::is_trivially_copyable_v<T> || std::is_same_v<T, std::string> ||
+                      std::is_same_v<T, bool>) {
             to = from;
         } else {
             to.clear();
@@ -332,7 +345,9 @@ struct FieldCodec<std::optional<T>> {
 
 // A plain struct that declares VESKO_RECORD and a static Reflect.
 template <class T>
-concept ReflectedRecord = std::is_class_v<T> && requires { T::kTypeName; } && !std::is_base_of_v<Object, T>;
+concept ReflectedRecord = std::is_class_v<T> && requires {
+    T::kTypeName;
+} && !std::is_base_of_v<Object, T>;
 
 template <ReflectedRecord T>
 struct FieldCodec<T> {
@@ -340,8 +355,12 @@ struct FieldCodec<T> {
         if (!j.is_object()) detail::WrongKind(ctx, "an object", j);
         detail::ReadRecord(TypeOf<T>(), &v, j, ctx);
     }
-    static detail::Json Write(const T& v, FieldWriteContext& ctx) { return detail::WriteRecord(TypeOf<T>(), &v, ctx); }
-    static void Copy(const T& from, T& to, const FieldCopyContext& ctx) { detail::CopyRecord(TypeOf<T>(), &from, &to, ctx); }
+    static detail::Json Write(const T& v, FieldWriteContext& ctx) {
+        return detail::WriteRecord(TypeOf<T>(), &v, ctx);
+    }
+    static void Copy(const T& from, T& to, const FieldCopyContext& ctx) {
+        detail::CopyRecord(TypeOf<T>(), &from, &to, ctx);
+    }
 };
 
 // A weak handle to an object or component: {"ref": "<id>"} in a scene or template file,
@@ -355,7 +374,8 @@ struct FieldCodec<Ref<T>> {
             return;
         }
         Ref<T>* target = &v;
-        detail::ReadObjectReference(j, ctx, [target](Object* o) { *target = Ref<T>(detail::ObjectAs<T>(o)); });
+        detail::ReadObjectReference(j, ctx,
+                                    [target](Object* o) { *target = Ref<T>(detail::ObjectAs<T>(o)); });
     }
     static detail::Json Write(const Ref<T>& v, FieldWriteContext& ctx) {
         T* p = v.get();
@@ -396,7 +416,9 @@ struct FieldCodec<std::shared_ptr<T>> {
         if (const std::string* p = detail::ResourcePathOf(v.get())) return detail::Json{{"resource", *p}};
         return nullptr;
     }
-    static void Copy(const std::shared_ptr<T>& from, std::shared_ptr<T>& to, const FieldCopyContext&) { to = from; }
+    static void Copy(const std::shared_ptr<T>& from, std::shared_ptr<T>& to, const FieldCopyContext&) {
+        to = from;
+    }
 };
 
 }  // namespace engine

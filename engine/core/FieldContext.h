@@ -97,7 +97,8 @@ public:
     }
     Object* Remap(Object* o) const {
         if (!o || !sorted_) return o;
-        auto it = std::lower_bound(map_.begin(), map_.end(), o, [](auto& e, const Object* k) { return e.first < k; });
+        auto it = std::lower_bound(map_.begin(), map_.end(), o,
+                                   [](auto& e, const Object* k) { return e.first < k; });
         return it != map_.end() && it->first == o ? it->second : o;
     }
 

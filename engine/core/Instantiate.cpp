@@ -14,7 +14,8 @@ namespace engine {
 GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
     if (!original) throw std::invalid_argument("Instantiate: the object to instantiate is null");
     if (parent && parent->gameObject()->isTemplate())
-        throw std::invalid_argument("Instantiate: '" + parent->name() + "' is a template and cannot take children");
+        throw std::invalid_argument("Instantiate: '" + parent->name() +
+                                    "' is a template and cannot take children");
     World& world = Runtime::Current().world();
     GameObject* copy = ObjectCloner::Clone(original, parent ? parent->gameObject()->scene() : nullptr);
     copy->name += " (Clone)";

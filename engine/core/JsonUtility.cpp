@@ -14,7 +14,8 @@ nlohmann::ordered_json JsonUtility::Parse(std::string_view text, const TypeInfo&
 
 void JsonUtility::Overwrite(const nlohmann::ordered_json& j, const TypeInfo& type, void* obj) {
     if (!j.is_object())
-        throw std::runtime_error("JsonUtility: " + type.name + ": expected a JSON object, got " + std::string(j.type_name()));
+        throw std::runtime_error("JsonUtility: " + type.name + ": expected a JSON object, got " +
+                                 std::string(j.type_name()));
     FieldReadContext ctx;
     try {
         Reflection::ReadFields(type, obj, j, ctx, /*staged=*/true);

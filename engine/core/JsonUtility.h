@@ -57,18 +57,24 @@ public:
 private:
     template <class T>
     static const TypeInfo& Type(const T& obj) {
-        if constexpr (std::is_base_of_v<Component, T>) return obj.GetType();
-        else return TypeOf<T>();
+        if constexpr (std::is_base_of_v<Component, T>)
+            return obj.GetType();
+        else
+            return TypeOf<T>();
     }
     template <class T>
     static void* Target(T& obj) {
-        if constexpr (std::is_base_of_v<Component, T>) return Reflection::Fields(static_cast<Component*>(&obj));
-        else return &obj;
+        if constexpr (std::is_base_of_v<Component, T>)
+            return Reflection::Fields(static_cast<Component*>(&obj));
+        else
+            return &obj;
     }
     template <class T>
     static const void* Target(const T& obj) {
-        if constexpr (std::is_base_of_v<Component, T>) return Reflection::Fields(static_cast<const Component*>(&obj));
-        else return &obj;
+        if constexpr (std::is_base_of_v<Component, T>)
+            return Reflection::Fields(static_cast<const Component*>(&obj));
+        else
+            return &obj;
     }
 
     static nlohmann::ordered_json Parse(std::string_view text, const TypeInfo& type);

@@ -14,7 +14,8 @@ namespace engine {
 namespace {
 class Copier {
 public:
-    Copier(SceneData* scene, bool asTemplate) : world_(Runtime::Current().world()), scene_(scene), asTemplate_(asTemplate) {}
+    Copier(SceneData* scene, bool asTemplate)
+        : world_(Runtime::Current().world()), scene_(scene), asTemplate_(asTemplate) {}
 
     GameObject* root = nullptr;
 
@@ -48,7 +49,8 @@ public:
             ctx_.Add(c.get(), copy);
             pairs_.emplace_back(c.get(), copy);
         }
-        for (Transform* child : orig->transform()->children()) Structure(child->gameObject(), go->transform());
+        for (Transform* child : orig->transform()->children())
+            Structure(child->gameObject(), go->transform());
     }
 
     void Fields() {

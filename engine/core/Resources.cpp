@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
@@ -54,7 +55,7 @@ std::shared_ptr<void> ResourceStore::LoadErased(std::type_index type, const std:
 }
 
 GameObject* ResourceStore::LoadTemplate(const std::string& path) {
-    if (auto it = templates_.find(path); it != templates_.end()) return it->second;
+    if (auto it = templates_.find(path); it != templates_.end() && it->second) return it->second.get();
     if (!templateLoader_) throw ResourceError("Templates cannot be loaded: no template loader");
     auto file = Locate(path, {".prefab.json", ".json"});
     if (!file) return nullptr;

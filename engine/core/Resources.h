@@ -13,6 +13,8 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/Ref.h"
+
 namespace engine {
 
 class GameObject;
@@ -70,7 +72,7 @@ private:
     std::map<std::type_index, Loader> loaders_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache_;
     std::function<GameObject*(const std::filesystem::path&, const std::string&)> templateLoader_;
-    std::map<std::string, GameObject*> templates_;
+    std::map<std::string, Ref<GameObject>> templates_;  // weak: a template may be destroyed
 };
 
 // The current runtime's resources, as game code loads them.

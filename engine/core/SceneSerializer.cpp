@@ -17,8 +17,8 @@ namespace engine {
 namespace {
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kObjectKeys[] = {"name", "id",         "tag",      "layer",    "active",
-                                       "rect", "transform",  "components", "children", "template"};
+constexpr const char* kObjectKeys[] = {"name", "id",        "tag",        "layer",    "active",
+                                       "rect", "transform", "components", "children", "template"};
 constexpr const char* kComponentKeys[] = {"type", "id", "enabled", "fields"};
 
 // Which template files are being read in this runtime, to catch one that contains itself.
@@ -49,7 +49,10 @@ struct Location {
 class Builder {
 public:
     Builder(std::string file, SceneData* scene, bool asTemplate)
-        : file_(std::move(file)), scene_(scene), asTemplate_(asTemplate), world_(Runtime::Current().world()) {}
+        : file_(std::move(file)),
+          scene_(scene),
+          asTemplate_(asTemplate),
+          world_(Runtime::Current().world()) {}
 
     std::vector<GameObject*> roots;
 
@@ -85,7 +88,8 @@ private:
     void RegisterId(const Json& j, Object* obj) {
         auto it = j.find("id");
         if (it == j.end()) return;
-        if (!it->is_string() || it->get_ref<const std::string&>().empty()) Fail("\"id\" must be a non-empty string");
+        if (!it->is_string() || it->get_ref<const std::string&>().empty())
+            Fail("\"id\" must be a non-empty string");
         const std::string& id = it->get_ref<const std::string&>();
         if (!ids_.emplace(id, obj).second) Fail("the id '" + id + "' is used twice");
     }
@@ -109,9 +113,14 @@ private:
     }
 
     GameObject* BuildObject(const Json& j, Transform* parent, const std::string& parentPath, size_t index) {
-        loc_ = {parentPath.empty() ? "#" + std::to_string(index) : parentPath + "/#" + std::to_string(index), "", ""};
+        loc_ = {parentPath.empty() ? "#" + std::to_string(index) : parentPath + "/#" + std::to_string(index),
+                "", ""};
         if (!j.is_object()) Fail("an object entry is a JSON object");
-        std::string name = "GameObject";
+        bool instance = j.contains("template");
+        // A template's copy is named after the template unless the entry says otherwise.
+        std::string name = instance && j["template"].is_string()
+                               ? std::filesystem::path(j["template"].get<std::string>()).filename().string()
+                               : "GameObject";
         if (auto it = j.find("name"); it != j.end()) {
             if (!it->is_string()) Fail("\"name\" must be a string");
             name = it->get<std::string>();
@@ -125,9 +134,13 @@ private:
         }
 
         GameObject* go = nullptr;
-        bool instance = j.contains("template");
         if (instance) {
             go = BuildInstance(j["template"], j.contains("rect"));
+            if (!j.contains("name")) {
+                name = go->name;
+                path = parentPath.empty() ? name : parentPath + "/" + name;
+                loc_.object = path;
+            }
         } else {
             bool rect = false;
             if (auto it = j.find("rect"); it != j.end()) {
@@ -136,10 +149,13 @@ private:
             }
             if (rect && !TypeRegistry::Find("RectTransform"))
                 Fail("\"rect\": RectTransform is not available in this build (the UI module provides it)");
-            go = asTemplate_ ? world_.CreateTemplateObject(name, rect) : world_.CreateObject(name, scene_, false, rect);
+            go = asTemplate_ ? world_.CreateTemplateObject(name, rect)
+                             : world_.CreateObject(name, scene_, false, rect);
         }
-        if (parent) go->transform()->SetParent(parent, false);
-        else roots.push_back(go);
+        if (parent)
+            go->transform()->SetParent(parent, false);
+        else
+            roots.push_back(go);
         go->name = name;
         RegisterId(j, go);
 
@@ -155,9 +171,12 @@ private:
         if (auto it = j.find("layer"); it != j.end()) {
             loc_.part = "layer";
             int64_t layer = -1;
-            if (it->is_string()) layer = Runtime::Current().settings().NameToLayer(it->get<std::string>());
-            else if (it->is_number_integer()) layer = it->get<int64_t>();
-            else Fail("\"layer\" is a layer name or number");
+            if (it->is_string())
+                layer = Runtime::Current().settings().NameToLayer(it->get<std::string>());
+            else if (it->is_number_integer())
+                layer = it->get<int64_t>();
+            else
+                Fail("\"layer\" is a layer name or number");
             if (layer < 0 || layer > 31) Fail("unknown layer " + it->dump());
             go->SetLayer(static_cast<int>(layer));
         }
@@ -217,7 +236,8 @@ private:
         if (!type) Fail("unknown component type '" + typeName + "'");
         loc_.part = "component " + typeName;
         if (!type->isComponent) Fail("'" + typeName + "' is not a component type");
-        if (type->isTransform) Fail("the transform is set with \"transform\" (and \"rect\"), not as a component");
+        if (type->isTransform)
+            Fail("the transform is set with \"transform\" (and \"rect\"), not as a component");
         if (!type->create) Fail("'" + typeName + "' is abstract and cannot be added");
 
         // On a template instance an entry changes the instance's component of that type.
@@ -261,7 +281,8 @@ private:
     std::vector<Deferred> deferred_;
 };
 
-std::vector<GameObject*> BuildWith(const Json& doc, const std::string& fileLabel, SceneData* scene, bool asTemplate) {
+std::vector<GameObject*> BuildWith(const Json& doc, const std::string& fileLabel, SceneData* scene,
+                                   bool asTemplate) {
     Builder b(fileLabel, scene, asTemplate);
     try {
         b.BuildAll(doc);
@@ -277,8 +298,8 @@ std::vector<GameObject*> BuildWith(const Json& doc, const std::string& fileLabel
 }
 }  // namespace
 
-std::vector<GameObject*> SceneSerializer::Build(const nlohmann::ordered_json& doc, const std::string& fileLabel,
-                                                SceneData* scene) {
+std::vector<GameObject*> SceneSerializer::Build(const nlohmann::ordered_json& doc,
+                                                const std::string& fileLabel, SceneData* scene) {
     return BuildWith(doc, fileLabel, scene, false);
 }
 
@@ -286,10 +307,13 @@ GameObject* SceneSerializer::BuildTemplate(const nlohmann::ordered_json& doc, co
     return BuildWith(doc, fileLabel, nullptr, true).front();
 }
 
-GameObject* SceneSerializer::LoadTemplateFile(const std::filesystem::path& file, const std::string& resourcePath) {
+GameObject* SceneSerializer::LoadTemplateFile(const std::filesystem::path& file,
+                                              const std::string& resourcePath) {
     auto& loads = Runtime::Current().Singleton<TemplateLoads>().stack;
     for (auto& p : loads)
-        if (p == resourcePath) throw SceneFileError(file.string() + ": the template '" + resourcePath + "' contains itself");
+        if (p == resourcePath)
+            throw SceneFileError(file.string() + ": the template '" + resourcePath +
+                                 "' contains itself (its own objects are named with {\"ref\": id})");
     nlohmann::ordered_json doc;
     try {
         doc = nlohmann::ordered_json::parse(ReadFileBytes(file));

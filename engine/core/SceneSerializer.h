@@ -35,7 +35,8 @@ class SceneSerializer {
 public:
     // The root objects a scene file describes, built into `scene` and not yet awake.
     // On error nothing built is left behind.
-    static std::vector<GameObject*> Build(const nlohmann::ordered_json& doc, const std::string& fileLabel, SceneData* scene);
+    static std::vector<GameObject*> Build(const nlohmann::ordered_json& doc, const std::string& fileLabel,
+                                          SceneData* scene);
     // A template (prefab) file as template objects; returns the root.
     static GameObject* BuildTemplate(const nlohmann::ordered_json& doc, const std::string& fileLabel);
     // The resource store's loader of template files (resourcePath is extension-less).

@@ -18,8 +18,12 @@ bool ParseArg(ArgKind kind, std::string_view text, MethodArg& out) {
     const char* b = text.data();
     const char* e = text.data() + text.size();
     switch (kind) {
-        case ArgKind::None: out = {}; return true;
-        case ArgKind::String: out = std::string(text); return true;
+        case ArgKind::None:
+            out = {};
+            return true;
+        case ArgKind::String:
+            out = std::string(text);
+            return true;
         case ArgKind::Int: {
             int v = 0;
             auto r = std::from_chars(b, e, v);
@@ -47,13 +51,15 @@ bool ParseArg(ArgKind kind, std::string_view text, MethodArg& out) {
 
 // The overload that takes the text best: as text, then parsed, then dropped; a message
 // without text goes to a method without an argument first.
-const MethodInfo* Choose(const std::vector<const MethodInfo*>& candidates, std::string_view text, MethodArg& arg) {
+const MethodInfo* Choose(const std::vector<const MethodInfo*>& candidates, std::string_view text,
+                         MethodArg& arg) {
     auto find = [&](ArgKind k) -> const MethodInfo* {
         for (auto* m : candidates)
             if (m->arg == k) return m;
         return nullptr;
     };
-    static constexpr ArgKind withText[] = {ArgKind::String, ArgKind::Int, ArgKind::Float, ArgKind::Bool, ArgKind::None};
+    static constexpr ArgKind withText[] = {ArgKind::String, ArgKind::Int, ArgKind::Float, ArgKind::Bool,
+                                           ArgKind::None};
     static constexpr ArgKind withoutText[] = {ArgKind::None, ArgKind::String};
     auto order = text.empty() ? std::span<const ArgKind>(withoutText) : std::span<const ArgKind>(withText);
     for (ArgKind k : order)
@@ -79,19 +85,19 @@ bool GameObject::SendMessage(std::string_view method, std::string_view text) {
             MethodArg arg;
             const MethodInfo* m = Choose(candidates, text, arg);
             if (!m) {
-                log.Error("SendMessage " + std::string(method) + ": " + c->GetType().name + "." + std::string(method) +
-                          " cannot take '" + std::string(text) + "'");
+                log.Error("SendMessage " + std::string(method) + ": " + c->GetType().name + "." +
+                          std::string(method) + " cannot take '" + std::string(text) + "'");
                 continue;
             }
             received = true;
             try {
                 m->invoke(c, arg);
             } catch (const std::exception& e) {
-                log.Exception("Exception in " + c->GetType().name + "." + std::string(method) + " on '" + name +
-                              "': " + e.what());
+                log.Exception("Exception in " + c->GetType().name + "." + std::string(method) + " on '" +
+                              name + "': " + e.what());
             } catch (...) {
-                log.Exception("Exception in " + c->GetType().name + "." + std::string(method) + " on '" + name +
-                              "': unknown exception");
+                log.Exception("Exception in " + c->GetType().name + "." + std::string(method) + " on '" +
+                              name + "': unknown exception");
             }
         }
     }

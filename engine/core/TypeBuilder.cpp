@@ -6,22 +6,32 @@ namespace engine {
 
 const char* ArgKindName(ArgKind kind) {
     switch (kind) {
-        case ArgKind::None: return "no argument";
-        case ArgKind::Bool: return "bool";
-        case ArgKind::Int: return "int";
-        case ArgKind::Float: return "float";
-        case ArgKind::String: return "string";
+        case ArgKind::None:
+            return "no argument";
+        case ArgKind::Bool:
+            return "bool";
+        case ArgKind::Int:
+            return "int";
+        case ArgKind::Float:
+            return "float";
+        case ArgKind::String:
+            return "string";
     }
     return "?";
 }
 
 ArgKind KindOf(const MethodArg& arg) {
     switch (arg.index()) {
-        case 1: return ArgKind::Bool;
-        case 2: return ArgKind::Int;
-        case 3: return ArgKind::Float;
-        case 4: return ArgKind::String;
-        default: return ArgKind::None;
+        case 1:
+            return ArgKind::Bool;
+        case 2:
+            return ArgKind::Int;
+        case 3:
+            return ArgKind::Float;
+        case 4:
+            return ArgKind::String;
+        default:
+            return ArgKind::None;
     }
 }
 
@@ -38,7 +48,8 @@ struct Level {
 int Levels(const TypeInfo& type, void* obj, Level (&out)[kMaxDepth]) {
     int n = 0;
     for (const TypeInfo* t = &type; t; t = t->base) {
-        if (n == kMaxDepth) throw std::logic_error("Type '" + type.name + "' derives too deeply for reflection");
+        if (n == kMaxDepth)
+            throw std::logic_error("Type '" + type.name + "' derives too deeply for reflection");
         out[n++] = {t, obj};
         if (t->toBase && t->base) obj = t->toBase(obj);
     }
@@ -83,10 +94,15 @@ const MethodInfo* FindMethod(const TypeInfo& type, std::string_view name) {
     return all.empty() ? nullptr : all.front();
 }
 
-void* Fields(Component* c) { return c->GetType().fromComponent(c); }
-const void* Fields(const Component* c) { return Fields(const_cast<Component*>(c)); }
+void* Fields(Component* c) {
+    return c->GetType().fromComponent(c);
+}
+const void* Fields(const Component* c) {
+    return Fields(const_cast<Component*>(c));
+}
 
-void ReadFields(const TypeInfo& type, void* obj, const nlohmann::ordered_json& j, FieldReadContext& ctx, bool staged) {
+void ReadFields(const TypeInfo& type, void* obj, const nlohmann::ordered_json& j, FieldReadContext& ctx,
+                bool staged) {
     if (!j.is_object()) detail::WrongKind(ctx, "an object of " + type.name + " fields", j);
     if (ctx.strict)
         for (auto it = j.begin(); it != j.end(); ++it)
@@ -104,7 +120,8 @@ void ReadFields(const TypeInfo& type, void* obj, const nlohmann::ordered_json& j
             if (it == j.end()) continue;
             FieldPathScope scope(ctx, f.name);
             if (staged) {
-                if (auto commit = f.access->Stage(levels[i].ptr, *it, ctx)) commits.push_back(std::move(commit));
+                if (auto commit = f.access->Stage(levels[i].ptr, *it, ctx))
+                    commits.push_back(std::move(commit));
             } else {
                 f.access->Read(levels[i].ptr, *it, ctx);
             }

@@ -8,8 +8,9 @@
 //        .Property("volume", &Splash::volume, &Splash::SetVolume)
 //        .Method("LoadScene", &Splash::LoadScene);
 //   }
-// Reflect must be public. Fields are listed in declaration order; a type's base
-// fields come before its own.
+// Fields keep the order they are listed in; a type's base fields come before its own.
+// An overloaded method name needs a static_cast to pick the overload; an overloaded
+// setter is picked by the property's type.
 
 #include <functional>
 #include <memory>
@@ -36,7 +37,8 @@ public:
     virtual void Read(void* owner, const nlohmann::ordered_json& j, FieldReadContext& ctx) const = 0;
     // Reads into a copy and returns what moves the copy in, so that a later failure
     // can leave the owner as it was. Empty when the field was read in place.
-    virtual std::function<void()> Stage(void* owner, const nlohmann::ordered_json& j, FieldReadContext& ctx) const = 0;
+    virtual std::function<void()> Stage(void* owner, const nlohmann::ordered_json& j,
+                                        FieldReadContext& ctx) const = 0;
     virtual nlohmann::ordered_json Write(const void* owner, FieldWriteContext& ctx) const = 0;
     virtual void Copy(const void* from, void* to, const FieldCopyContext& ctx) const = 0;
 };
@@ -58,11 +60,16 @@ ArgKind KindOf(const MethodArg& arg);
 template <class A>
 constexpr ArgKind ArgKindOf() {
     using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-    else if constexpr (std::is_same_v<D, int>) return ArgKind::Int;
-    else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
-    else if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
-    else return ArgKind::None;
+    if constexpr (std::is_same_v<D, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_same_v<D, int>)
+        return ArgKind::Int;
+    else if constexpr (std::is_same_v<D, float>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<D, std::string>)
+        return ArgKind::String;
+    else
+        return ArgKind::None;
 }
 
 struct MethodInfo {
@@ -75,14 +82,14 @@ struct MethodInfo {
 namespace detail {
 template <class F>
 struct MemberFn;
-#define VESKO_MEMBER_FN(QUAL, IS_CONST)                   \
-    template <class R, class C, class... A>               \
-    struct MemberFn<R (C::*)(A...) QUAL> {                \
-        using Class = C;                                  \
-        using Result = R;                                 \
-        using Args = std::tuple<A...>;                    \
-        static constexpr size_t arity = sizeof...(A);     \
-        static constexpr bool isConst = IS_CONST;         \
+#define VESKO_MEMBER_FN(QUAL, IS_CONST)               \
+    template <class R, class C, class... A>           \
+    struct MemberFn<R (C::*)(A...) QUAL> {            \
+        using Class = C;                              \
+        using Result = R;                             \
+        using Args = std::tuple<A...>;                \
+        static constexpr size_t arity = sizeof...(A); \
+        static constexpr bool isConst = IS_CONST;     \
     };
 VESKO_MEMBER_FN(, false)
 VESKO_MEMBER_FN(const, true)
@@ -109,7 +116,8 @@ public:
     void Read(void* owner, const nlohmann::ordered_json& j, FieldReadContext& ctx) const override {
         FieldCodec<M>::Read(static_cast<T*>(owner)->*member_, j, ctx);
     }
-    std::function<void()> Stage(void* owner, const nlohmann::ordered_json& j, FieldReadContext& ctx) const override {
+    std::function<void()> Stage(void* owner, const nlohmann::ordered_json& j,
+                                FieldReadContext& ctx) const override {
         T* o = static_cast<T*>(owner);
         if constexpr (std::is_copy_constructible_v<M> && std::is_move_assignable_v<M>) {
             auto copy = std::make_shared<M>(o->*member_);
@@ -137,13 +145,12 @@ template <class T, class V>
 class PropertySetter {
 public:
     PropertySetter(void (T::*s)(V)) : set_([s](T* o, V v) { (o->*s)(std::move(v)); }) {}
-    PropertySetter(void (T::*s)(const V&))
-        requires(!std::is_reference_v<V>)
+    PropertySetter(void (T::*s)(const V&)) requires(!std::is_reference_v<V>)
         : set_([s](T* o, V v) { (o->*s)(v); }) {}
     // Any other single-argument setter (one returning a value, say).
     template <class S>
-        requires(MemberFn<S>::arity == 1 && std::is_base_of_v<typename MemberFn<S>::Class, T>)
-    PropertySetter(S s) : set_([s](T* o, V v) { (o->*s)(std::move(v)); }) {}
+    requires(MemberFn<S>::arity == 1 && std::is_base_of_v<typename MemberFn<S>::Class, T>) PropertySetter(S s)
+        : set_([s](T* o, V v) { (o->*s)(std::move(v)); }) {}
 
     void operator()(T* o, V v) const { set_(o, std::move(v)); }
 
@@ -154,7 +161,8 @@ private:
 template <class T, class V, class G>
 class PropertyFieldAccess final : public FieldAccess {
 public:
-    PropertyFieldAccess(G getter, PropertySetter<T, V> setter) : getter_(getter), setter_(std::move(setter)) {}
+    PropertyFieldAccess(G getter, PropertySetter<T, V> setter)
+        : getter_(getter), setter_(std::move(setter)) {}
     void Read(void* owner, const nlohmann::ordered_json& j, FieldReadContext& ctx) const override {
         T* o = static_cast<T*>(owner);
         V value = (o->*getter_)();
@@ -164,7 +172,8 @@ public:
         }
         setter_(o, std::move(value));
     }
-    std::function<void()> Stage(void* owner, const nlohmann::ordered_json& j, FieldReadContext& ctx) const override {
+    std::function<void()> Stage(void* owner, const nlohmann::ordered_json& j,
+                                FieldReadContext& ctx) const override {
         T* o = static_cast<T*>(owner);
         auto value = std::make_shared<V>((o->*getter_)());
         {
@@ -199,8 +208,7 @@ public:
 
     // A data member (of T or a base of T).
     template <class M, class U>
-        requires std::is_base_of_v<U, T>
-    TypeBuilder& Field(std::string name, M U::*member) {
+    requires std::is_base_of_v<U, T> TypeBuilder& Field(std::string name, M U::*member) {
         static_assert(!std::is_function_v<M>, "Field takes a data member; bind member functions with Method");
         static_assert(!std::is_pointer_v<M>, "a serialised field cannot be a raw pointer: use Ref<T>");
         M T::*m = member;
@@ -216,7 +224,8 @@ public:
     }
     // Another name a property can be given in data: read, never written or copied.
     template <class G>
-    TypeBuilder& Alias(std::string name, G getter, detail::PropertySetter<T, detail::PropertyValue<G>> setter) {
+    TypeBuilder& Alias(std::string name, G getter,
+                       detail::PropertySetter<T, detail::PropertyValue<G>> setter) {
         return AddProperty(std::move(name), getter, std::move(setter), true);
     }
 
@@ -237,8 +246,10 @@ public:
         } else {
             using A = std::tuple_element_t<0, typename Traits::Args>;
             using D = std::remove_cvref_t<A>;
-            static_assert(ArgKindOf<A>() != ArgKind::None && (!std::is_reference_v<A> || std::is_const_v<std::remove_reference_t<A>>),
-                          "a bindable method's argument is a bool, int, float or string (by value or const&)");
+            static_assert(
+                ArgKindOf<A>() != ArgKind::None &&
+                    (!std::is_reference_v<A> || std::is_const_v<std::remove_reference_t<A>>),
+                "a bindable method's argument is a bool, int, float or string (by value or const&)");
             m.arg = ArgKindOf<A>();
             m.invoke = [fn](Component* c, const MethodArg& v) { (static_cast<T*>(c)->*fn)(std::get<D>(v)); };
         }
@@ -251,13 +262,16 @@ public:
 
 private:
     template <class G>
-    TypeBuilder& AddProperty(std::string name, G getter, detail::PropertySetter<T, detail::PropertyValue<G>> setter,
-                             bool alias) {
+    TypeBuilder& AddProperty(std::string name, G getter,
+                             detail::PropertySetter<T, detail::PropertyValue<G>> setter, bool alias) {
         using GT = detail::MemberFn<G>;
-        static_assert(GT::arity == 0 && GT::isConst, "a property's getter is a const member function without arguments");
-        static_assert(std::is_base_of_v<typename GT::Class, T>, "a property's getter is a member of the type or a base");
+        static_assert(GT::arity == 0 && GT::isConst,
+                      "a property's getter is a const member function without arguments");
+        static_assert(std::is_base_of_v<typename GT::Class, T>,
+                      "a property's getter is a member of the type or a base");
         using V = detail::PropertyValue<G>;
-        Add(std::move(name), std::make_shared<detail::PropertyFieldAccess<T, V, G>>(getter, std::move(setter)), alias);
+        Add(std::move(name),
+            std::make_shared<detail::PropertyFieldAccess<T, V, G>>(getter, std::move(setter)), alias);
         return *this;
     }
 
@@ -281,7 +295,7 @@ void ReflectInto(TypeInfo& info) {
         info.fromComponent = [](Component* c) -> void* { return static_cast<T*>(c); };
     if constexpr (!std::is_void_v<typename T::Super>)
         info.toBase = [](void* p) -> void* { return static_cast<typename T::Super*>(static_cast<T*>(p)); };
-    if constexpr (requires(TypeBuilder<T>& b) { T::Reflect(b); }) {
+    if constexpr (requires(TypeBuilder<T> & b) { T::Reflect(b); }) {
         // One list per type for the life of the program, like the type description itself.
         static std::vector<FieldInfo> fields;
         static std::vector<MethodInfo> methods;

@@ -145,6 +145,7 @@ Component* World::AddComponent(GameObject* go, const TypeInfo& type) {
         t->Invalidate();
         return t;
     }
+    if (!type.create) throw std::invalid_argument("AddComponent: '" + type.name + "' cannot be created (abstract or not a component)");
     Component* c = type.create();
     c->gameObject_ = go;
     go->components_.emplace_back(c);

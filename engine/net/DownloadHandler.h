@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/net/RgbaImage.h"
+#include "engine/graphics/Texture2D.h"
 
 namespace engine {
 
@@ -17,13 +17,13 @@ public:
     std::string text() const { return std::string(bytes_.begin(), bytes_.end()); }
     const std::vector<std::uint8_t>& data() const { return bytes_; }
     // Texture requests that succeeded: the decoded image; null otherwise.
-    const std::shared_ptr<RgbaImage>& texture() const { return texture_; }
+    const std::shared_ptr<Texture2D>& texture() const { return texture_; }
     bool decodesTexture() const { return decodesTexture_; }
 
 private:
     friend class WebRequest;
     std::vector<std::uint8_t> bytes_;
-    std::shared_ptr<RgbaImage> texture_;
+    std::shared_ptr<Texture2D> texture_;
     bool decodesTexture_ = false;
 };
 

@@ -131,6 +131,8 @@ std::shared_ptr<WebRequest> WebRequest::GetTexture(std::string url) {
 
 std::shared_ptr<WebRequest> WebRequest::Create(std::string method, std::string url, std::string body) {
     if (!IsToken(method)) throw std::invalid_argument("WebRequest: '" + method + "' is not an HTTP method");
+    if ((method == "GET" || method == "HEAD") && !body.empty())
+        throw std::invalid_argument("WebRequest: a " + method + " request to " + url + " carries no body");
     return std::make_shared<WebRequest>(Key{}, std::move(method), std::move(url), std::move(body));
 }
 
@@ -235,7 +237,7 @@ CURL* WebRequest::Prepare(long timeoutMs) {
     if (sendsBody) {
         // A body goes out as the caller's bytes: no form content type of libcurl's own,
         // and no 100-continue round trip.
-        if (false) headerList_ = curl_slist_append(headerList_, "Content-Type:");
+        if (!HasRequestHeader("Content-Type")) headerList_ = curl_slist_append(headerList_, "Content-Type:");
         if (!HasRequestHeader("Expect")) headerList_ = curl_slist_append(headerList_, "Expect:");
     }
     if (headerList_) curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList_);
@@ -268,8 +270,9 @@ void WebRequest::Finish(int curlCode) {
             error_ = statusLine_.empty() ? "HTTP " + std::to_string(status) : statusLine_;
         } else if (download_.decodesTexture_) {
             std::string why;
-            download_.texture_ = RgbaImage::Decode(download_.bytes_, why);
-            if (download_.texture_) {
+            auto texture = std::make_shared<Texture2D>();
+            if (texture->LoadImage(download_.bytes_, &why)) {
+                download_.texture_ = std::move(texture);
                 result_ = Result::Success;
             } else {
                 result_ = Result::DataProcessingError;

@@ -50,7 +50,8 @@ public:
     static std::shared_ptr<WebRequest> Put(std::string url, std::span<const std::uint8_t> body);
     // A GET whose body is decoded as an image (downloadHandler().texture()).
     static std::shared_ptr<WebRequest> GetTexture(std::string url);
-    // Any method ("GET", "POST", "PUT", "DELETE", "HEAD", ...).
+    // Any method ("GET", "POST", "PUT", "DELETE", "HEAD", ...); throws
+    // std::invalid_argument for a method that is not a token or a GET or HEAD with a body.
     static std::shared_ptr<WebRequest> Create(std::string method, std::string url, std::string body = {});
 
     WebRequest(Key, std::string method, std::string url, std::string body);

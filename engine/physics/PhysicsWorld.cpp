@@ -298,7 +298,7 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
         if (goingAway) ColliderChanged(c);
         else Link(c);
     }
-    bt_->world.removeRigidBody(body);
+    Leave(body);
     std::erase(dirtyBodies_, rb);
     rb->shapeDirty_ = false;
     Rigidbody* last = bodies_.back();
@@ -328,6 +328,13 @@ void PhysicsWorld::CollectColliders(Transform* t, Rigidbody* rb, std::vector<Col
 }
 
 // --- linking colliders ---
+
+void PhysicsWorld::Leave(btCollisionObject* o) {
+    // Its proxy goes with it: drop it from the pairs still to be refiltered.
+    if (btBroadphaseProxy* p = o->getBroadphaseHandle()) std::erase(relayered_, p);
+    if (btRigidBody* body = btRigidBody::upcast(o)) bt_->world.removeRigidBody(body);
+    else bt_->world.removeCollisionObject(o);
+}
 
 void PhysicsWorld::AddObject(btCollisionObject* o, int layer) {
     bt_->world.addCollisionObject(o, LayerBit(layer), static_cast<int>(collide_[layer]));
@@ -408,7 +415,7 @@ void PhysicsWorld::Link(Collider* c) {
 
 void PhysicsWorld::Unlink(Collider* c) {
     if (c->object_) {
-        bt_->world.removeCollisionObject(c->object_.get());
+        Leave(c->object_.get());
         c->object_.reset();
     }
     if (c->triggerIndex_ >= 0) {
@@ -437,7 +444,7 @@ void PhysicsWorld::MarkBodyDirty(Rigidbody* rb) {
 
 void PhysicsWorld::RebuildBody(Rigidbody* rb) {
     btRigidBody* body = rb->body_.get();
-    bt_->world.removeRigidBody(body);
+    Leave(body);
     rb->compound_.reset();
     rb->hasChildParts_ = false;
     btCollisionShape* shape = rb->emptyShape_.get();
@@ -530,7 +537,7 @@ void PhysicsWorld::ConfigureBody(Rigidbody* rb, float dt) {
 void PhysicsWorld::ApplySettings(Rigidbody* rb, float dt) {
     // Bullet keeps static, kinematic and dynamic bodies apart: a change of kind re-adds.
     bool readd = rb->isKinematic != rb->built_.isKinematic;
-    if (readd) bt_->world.removeRigidBody(rb->body_.get());
+    if (readd) Leave(rb->body_.get());
     ConfigureBody(rb, dt);
     if (readd) {
         bt_->world.addRigidBody(rb->body_.get(), LayerBit(rb->layer_), static_cast<int>(collide_[rb->layer_]));
@@ -613,7 +620,7 @@ void PhysicsWorld::SyncBody(Rigidbody* rb, float dt) {
         rb->drag != b.drag || rb->angularDrag != b.angularDrag || dt != b.dt || rb->constraints != b.constraints ||
         rb->sleepThreshold != b.sleepThreshold)
         ApplySettings(rb, dt);
-    Transform* t = rb->transform();
+    Transform* t = rb->gameObject()->transform();
     if (t->hasChanged) {
         changed_.push_back(t);
         Vector3 scale = t->lossyScale();
@@ -648,7 +655,7 @@ void PhysicsWorld::SyncTracked(Collider* c) {
         c->layer_ = layer;
         LayerChanged(c->object_.get(), layer);
     }
-    Transform* t = c->transform();
+    Transform* t = c->gameObject()->transform();
     if (!t->hasChanged) return;
     changed_.push_back(t);
     if (Abs(t->lossyScale()) != c->builtScale_) {
@@ -739,7 +746,7 @@ void PhysicsWorld::WriteBack() {
         rb->moved_ = false;
         if (!write) continue;
         const btTransform& pose = body->getWorldTransform();
-        Transform* t = rb->transform();
+        Transform* t = rb->gameObject()->transform();
         t->SetPosition(FromBt(pose.getOrigin()));
         t->SetRotation(FromBt(pose.getRotation()));
         t->hasChanged = false;
@@ -886,25 +893,36 @@ void PhysicsWorld::Deliver(Collider* self, Collider* other, Report kind) {
     GameObject* body = rb && rb->gameObject() != go ? rb->gameObject() : nullptr;
     Ref<Collider> otherRef(other);
     Ref<GameObject> bodyRef(body);
-    Send(go, other, kind);
-    if (body && bodyRef && otherRef) Send(body, other, kind);
+    Send(go, otherRef, kind);
+    if (bodyRef) Send(body, otherRef, kind);
 }
 
-void PhysicsWorld::Send(GameObject* go, Collider* other, Report kind) {
-    // Every component hears it, enabled or not, as in the engine this stands in for.
-    std::vector<Ref<Component>> targets;
-    targets.reserve(go->components().size());
-    for (auto& c : go->components()) targets.emplace_back(c.get());
-    Ref<Collider> otherRef(other);
+void PhysicsWorld::Send(GameObject* go, const Ref<Collider>& other, Report kind) {
+    // Every component hears it, enabled or not, as in the engine this stands in for. A
+    // callback may destroy components, the object or the other collider at once: each
+    // call checks that its target is still there.
+    Ref<GameObject> self(go);
+    constexpr size_t kInline = 16;
+    Component* inlineTargets[kInline];
+    std::vector<Component*> moreTargets;
+    size_t n = go->components().size();
+    Component** targets = inlineTargets;
+    if (n > kInline) {
+        moreTargets.resize(n);
+        targets = moreTargets.data();
+    }
+    for (size_t i = 0; i < n; ++i) targets[i] = go->components()[i].get();
     static constexpr const char* kNames[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
-    for (auto& ref : targets) {
-        Component* c = ref.get();
-        if (!c || !otherRef) continue;
+    for (size_t i = 0; i < n; ++i) {
+        if (!self || !other) return;
+        Component* c = targets[i];
+        const auto& now = go->components();
+        if (!std::any_of(now.begin(), now.end(), [c](const auto& p) { return p.get() == c; })) continue;
         try {
             switch (kind) {
-                case Report::Enter: c->OnTriggerEnter(other); break;
-                case Report::Stay: c->OnTriggerStay(other); break;
-                case Report::Exit: c->OnTriggerExit(other); break;
+                case Report::Enter: c->OnTriggerEnter(other.get()); break;
+                case Report::Stay: c->OnTriggerStay(other.get()); break;
+                case Report::Exit: c->OnTriggerExit(other.get()); break;
             }
         } catch (const std::exception& e) {
             runtime_->log().Exception(std::string("Exception in ") + c->GetType().name + "." + kNames[static_cast<int>(kind)] +

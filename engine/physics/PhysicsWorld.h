@@ -89,6 +89,7 @@ private:
     void ComputeLocalPose(Collider* c, Rigidbody* rb) const;
     void PlaceTriggers(Rigidbody* rb);
     void AddObject(btCollisionObject* o, int layer);
+    void Leave(btCollisionObject* o);
     void Track(Collider* c);
     void Untrack(Collider* c);
     void MarkBodyDirty(Rigidbody* rb);
@@ -113,7 +114,7 @@ private:
     // Trigger reports to the components of one side of a pair.
     enum class Report { Enter, Stay, Exit };
     void Deliver(Collider* self, Collider* other, Report kind);
-    void Send(GameObject* go, Collider* other, Report kind);
+    void Send(GameObject* go, const Ref<Collider>& other, Report kind);
     std::vector<TriggerPair>::iterator FindPair(uint64_t key);
 
     Runtime* runtime_;

@@ -1,7 +1,9 @@
 #pragma once
 // A handle to a sequence: tweens, intervals and callbacks on one timeline that plays,
 // loops and is killed as one tween. Build it before it starts (in the frame it was
-// made); a tween put into a sequence is played by it alone.
+// made). A tween put into a sequence is played by it alone: its delay and loops place
+// it on the timeline, its own time settings (SetUpdate, SetTimeScale) give way to the
+// sequence's. Restart and incremental loops of a sequence both replay it from its start.
 
 #include <memory>
 

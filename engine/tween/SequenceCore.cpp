@@ -21,6 +21,8 @@ void SequenceCore::CollectTargets(std::vector<std::shared_ptr<ObjectSlot>>& out)
 std::string SequenceCore::CheckOpen(const char* op) const {
     if (!active()) return std::string(op) + ": the sequence has been killed";
     if (started()) return std::string(op) + ": the sequence has already started";
+    // Its place in the outer timeline was fixed by its length when it went in.
+    if (nested()) return std::string(op) + ": the sequence is inside another one; build it before nesting it";
     return {};
 }
 

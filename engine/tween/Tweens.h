@@ -5,7 +5,7 @@
 //   Tweens::To<float>([&] { return group->alpha; }, [&](float a) { group->alpha = a; }, 0.f, 0.3f)
 //       .SetTarget(group);
 //
-// Component-specific shorthands (DOScale, DOFade, ...) are thin wrappers over To().
+// The shorthands for components (DOScale, DOFade, ...) are thin wrappers over To().
 
 #include <functional>
 #include <memory>

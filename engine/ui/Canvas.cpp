@@ -38,7 +38,7 @@ void Canvas::SetScaleFactor(float value) {
 Canvas* Canvas::parentCanvas() const {
     for (Transform* t = transform()->parent(); t; t = t->parent())
         for (auto& c : t->gameObject()->components())
-            if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv && cv->isActiveAndEnabled()) return cv;
+            if (c->GetType().IsA(TypeOf<Canvas>()) && c->isActiveAndEnabled()) return static_cast<Canvas*>(c.get());
     return nullptr;
 }
 

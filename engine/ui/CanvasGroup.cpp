@@ -24,8 +24,9 @@ void ForGroups(const Transform* t, F&& fn) {
     for (; t; t = t->parent()) {
         bool stop = false;
         for (auto& c : t->gameObject()->components()) {
-            auto* g = dynamic_cast<CanvasGroup*>(c.get());
-            if (!g || !g->isActiveAndEnabled()) continue;
+            if (!c->GetType().IsA(TypeOf<CanvasGroup>())) continue;
+            auto* g = static_cast<CanvasGroup*>(c.get());
+            if (!g->isActiveAndEnabled()) continue;
             if (!fn(*g)) return;
             stop = stop || g->ignoreParentGroups;
         }

@@ -27,7 +27,7 @@ RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransfor
 Canvas* Graphic::canvas() const {
     for (Transform* t = transform(); t; t = t->parent())
         for (auto& c : t->gameObject()->components())
-            if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv && cv->isActiveAndEnabled()) return cv;
+            if (c->GetType().IsA(TypeOf<Canvas>()) && c->isActiveAndEnabled()) return static_cast<Canvas*>(c.get());
     return nullptr;
 }
 

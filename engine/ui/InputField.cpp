@@ -140,6 +140,12 @@ void InputField::EndEdit(bool canceled) {
     onEndEdit.Invoke(text_);
 }
 
+// A press focuses the field again after Return or Escape ended editing but left it selected.
+void InputField::OnPointerDown(PointerEventData& e) {
+    Selectable::OnPointerDown(e);
+    if (e.button == PointerEventData::InputButton::Left && IsInteractable()) ActivateInputField();
+}
+
 void InputField::OnSelect(PointerEventData& e) {
     Selectable::OnSelect(e);
     ActivateInputField();

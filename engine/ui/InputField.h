@@ -54,6 +54,7 @@ public:
     // What the content type makes of a character typed at `pos` into `text`; 0 rejects it.
     char32_t Validate(const std::u32string& text, int pos, char32_t ch) const;
 
+    void OnPointerDown(PointerEventData& eventData) override;
     void OnSelect(PointerEventData& eventData) override;
     void OnDeselect(PointerEventData& eventData) override;
     void OnEnable() override;

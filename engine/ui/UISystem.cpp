@@ -71,6 +71,13 @@ struct UISystem::Group {
 };
 
 namespace {
+// The type check of the per-frame walks: cheaper than dynamic_cast on controls with
+// several interface bases.
+template <class T>
+T* As(Component* c) {
+    return c->GetType().IsA(TypeOf<T>()) ? static_cast<T*>(c) : nullptr;
+}
+
 // Where an object sits in the hierarchy of all scenes, for ordering canvases of equal
 // sorting order: scene, then sibling index at each level from the root.
 std::vector<int> HierarchyKey(Transform* t) {
@@ -98,16 +105,16 @@ void UISystem::Visit(Transform* t, VisitState st, std::vector<Group>& groups, in
     Mask* mask = nullptr;
     for (auto& up : go->components()) {
         Component* c = up.get();
-        if (auto* cv = dynamic_cast<Canvas*>(c)) {
+        if (auto* cv = As<Canvas>(c)) {
             if (!cv->isActiveAndEnabled()) continue;
             if (cv != st.canvas && cv->overrideSorting) {
                 groups.push_back({cv, cv->sortingOrder, counter++, {}});
                 st.group = static_cast<int>(groups.size()) - 1;
             }
             st.canvas = cv;
-        } else if (auto* gr = dynamic_cast<GraphicRaycaster*>(c)) {
+        } else if (auto* gr = As<GraphicRaycaster>(c)) {
             if (gr->isActiveAndEnabled()) st.raycastable = true;
-        } else if (auto* cg = dynamic_cast<CanvasGroup*>(c)) {
+        } else if (auto* cg = As<CanvasGroup>(c)) {
             if (!cg->isActiveAndEnabled()) continue;
             if (cg->ignoreParentGroups) {
                 st.alpha = cg->alpha();
@@ -118,7 +125,7 @@ void UISystem::Visit(Transform* t, VisitState st, std::vector<Group>& groups, in
                 st.blocks = st.blocks && cg->blocksRaycasts;
                 st.interactable = st.interactable && cg->interactable;
             }
-        } else if (auto* m = dynamic_cast<Mask*>(c)) {
+        } else if (auto* m = As<Mask>(c)) {
             if (!m->isActiveAndEnabled() || !m->rectTransform()) continue;
             mask = m;
             std::vector<RectTransform*> chain = chains_[st.chain];
@@ -131,7 +138,7 @@ void UISystem::Visit(Transform* t, VisitState st, std::vector<Group>& groups, in
         }
     }
     for (auto& up : go->components()) {
-        auto* g = dynamic_cast<Graphic*>(up.get());
+        auto* g = As<Graphic>(up.get());
         if (!g || !g->isActiveAndEnabled()) continue;
         UIDrawItem item;
         item.graphic = g;

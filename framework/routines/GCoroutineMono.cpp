@@ -20,8 +20,9 @@ void GCoroutineMono::Update() {
 engine::Coroutine GCoroutineMono::StartCoroutine(const std::string& methodName) {
     auto it = routineMethods_.find(methodName);
     if (it == routineMethods_.end() || !it->second) {
-        engine::Runtime::Current().log().Error("Coroutine '" + methodName +
-                                               "' couldn't be started: GCoroutineMono has no routine method of that name");
+        engine::Runtime::Current().log().Error(
+            "Coroutine '" + methodName +
+            "' couldn't be started: GCoroutineMono has no routine method of that name");
         return {};
     }
     return StartCoroutine(it->second());

@@ -27,9 +27,11 @@ engine::Ref<TimerObject> TimerManager::ImmediateStart(TimerObject::Callback call
 }
 
 engine::Ref<TimerObject> TimerManager::Create(TimerObject::Callback callback, float duration,
-                                              engine::GameObject* runObject, std::any custom, bool immediate) {
+                                              engine::GameObject* runObject, std::any custom,
+                                              bool immediate) {
     if (!runObject) {
-        if (GCoroutineMono* host = CoroutineManager::Instance().GetRunObject()) runObject = host->gameObject();
+        if (GCoroutineMono* host = CoroutineManager::Instance().GetRunObject())
+            runObject = host->gameObject();
     }
     if (!runObject) {
         Utility::Debug::LogFM("TimerManager.Create.fail runObject not exit");

@@ -1,8 +1,8 @@
 #include "SdkTestSupport.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <fstream>
-#include <unistd.h>
 
 namespace sdktest {
 

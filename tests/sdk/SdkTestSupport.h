@@ -23,7 +23,9 @@ struct Process {
     explicit Process(const std::filesystem::path& dataDir, const engine::DateTime& utcNow = DefaultNow(),
                      const std::filesystem::path& resources = {});
     ~Process();
-    static engine::DateTime DefaultNow() { return engine::DateTime(2024, 5, 1, 9, 0, 0, 0, engine::DateTimeKind::Utc); }
+    static engine::DateTime DefaultNow() {
+        return engine::DateTime(2024, 5, 1, 9, 0, 0, 0, engine::DateTimeKind::Utc);
+    }
 
     std::vector<std::string> Lines(const std::string& prefix) const;
 

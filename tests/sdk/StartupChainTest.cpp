@@ -11,6 +11,7 @@
 #include "SdkTestSupport.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/graphics/Texture2D.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/bootstrap/GameLoader.h"
 #include "sdk/SDKConfig.h"
@@ -174,11 +175,20 @@ TEST(StartUp, OnlineDataStageRunsOrPassesAndStopsTheChainOnlyWhenTheGameCannotGo
 }
 
 TEST(StartUp, PrivacyAndRealNameStagesFollowTheOnlineConfiguration) {
-    const std::string privacyLS = "VKSDK.VKSDKManager.ShowPrivacy dialog SDKPrefabs/Privacy/PrivacyLSPanel is not available; taken as accepted";
-    const std::string privacyP = "VKSDK.VKSDKManager.ShowPrivacy dialog SDKPrefabs/Privacy/PrivacyPPanel is not available; taken as accepted";
-    const std::string privacyCustom = "VKSDK.VKSDKManager.ShowPrivacy dialog Custom/Privacy is not available; taken as accepted";
-    const std::string realLS = "VKSDK.VKSDKManager.ShowRealName dialog SDKPrefabs/RealName/RealNameLSPanel is not available; taken as closed";
-    const std::string realP = "VKSDK.VKSDKManager.ShowRealName dialog SDKPrefabs/RealName/RealNamePPanel is not available; taken as closed";
+    const std::string privacyLS =
+        "VKSDK.VKSDKManager.ShowPrivacy dialog SDKPrefabs/Privacy/PrivacyLSPanel is not available; taken as "
+        "accepted";
+    const std::string privacyP =
+        "VKSDK.VKSDKManager.ShowPrivacy dialog SDKPrefabs/Privacy/PrivacyPPanel is not available; taken as "
+        "accepted";
+    const std::string privacyCustom =
+        "VKSDK.VKSDKManager.ShowPrivacy dialog Custom/Privacy is not available; taken as accepted";
+    const std::string realLS =
+        "VKSDK.VKSDKManager.ShowRealName dialog SDKPrefabs/RealName/RealNameLSPanel is not available; taken "
+        "as closed";
+    const std::string realP =
+        "VKSDK.VKSDKManager.ShowRealName dialog SDKPrefabs/RealName/RealNamePPanel is not available; taken "
+        "as closed";
     struct Case {
         const char* name;
         int isprotocol;
@@ -256,8 +266,10 @@ TEST(StartUp, AutomaticInterstitialFollowsItsDelayForNewAndReturningUsers) {
         SCOPED_TRACE(closed);
         Process p(TempDir("sdk-no-inters"));
         DataStruct::LoginData off = data;
-        if (std::string(closed) == "no start-up spot") off.gameConfig->gameStartSpot.reset();
-        else off.gameConfig->gameStartSpot->newOpen = 0;
+        if (std::string(closed) == "no start-up spot")
+            off.gameConfig->gameStartSpot.reset();
+        else
+            off.gameConfig->gameStartSpot->newOpen = 0;
         StartWithLoginData(off);
         EXPECT_EQ(VKSDKManager::Instance().GetChainState(), Chain::Ended);
         EXPECT_EQ(requestsAfter(p, 10), 0);
@@ -317,6 +329,15 @@ TEST(StartUp, LevelReportAdFreeSwitchAndFiles) {
         EXPECT_EQ(mgr.GetLevelModel(), "hard");
 
         VK::Init();
+        std::vector<std::string> failures;
+        mgr.SaveImageToAlbum(
+            nullptr, [] { FAIL() << "no success for a null texture"; },
+            [&](const std::string& m) { failures.push_back(m); });
+        EXPECT_EQ(failures, std::vector<std::string>{"texture is null"});
+        EXPECT_FALSE(p.log->Contains("VKSDK.SDK.SaveImageToAlbum"));
+        mgr.SaveImageToAlbum(std::make_shared<engine::Texture2D>(2, 2), nullptr, nullptr);
+        EXPECT_TRUE(p.log->Contains("VKSDK.SDK.SaveImageToAlbum")) << "a texture goes to the platform";
+
         EXPECT_FALSE(mgr.IsRemoveAd());
         mgr.RemoveAD();
         EXPECT_TRUE(mgr.IsRemoveAd());
@@ -339,7 +360,8 @@ TEST(StartUp, LevelReportAdFreeSwitchAndFiles) {
         SDKConfig::ArchivesAddPrefix() = true;
         SDKConfig::GameName() = "G1";
         VK::Init();
-        EXPECT_TRUE(VKSDKManager::Instance().IsRemoveAd()) << "the stored switch is loaded at the end of start-up";
+        EXPECT_TRUE(VKSDKManager::Instance().IsRemoveAd())
+            << "the stored switch is loaded at the end of start-up";
         EXPECT_EQ(VKSDKManager::Instance().GetCurLevel(), 7);
     }
 }

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 
@@ -175,18 +177,29 @@ TEST(AudioClipTest, ClipsLoadAsResourcesByPath) {
     std::ofstream(root / "Sounds" / "Collect.wav", std::ios::binary)
         << MakeWav(WavSpec(1, 2, 22050, 16, Payload({}, 16, 2, 11025)));
     std::ofstream(root / "Sounds" / "Broken.wav", std::ios::binary) << "RIFF junk";
+    std::filesystem::create_directories(root / "Prefabs");
+    std::ofstream(root / "Prefabs" / "Speaker.prefab.json")
+        << R"({"objects":[{"name":"Speaker","components":[{"type":"AudioSource","fields":{
+             "clip":{"resource":"Sounds/Collect"},"volume":0.25,"loop":true,"playOnAwake":true}}]}]})";
 
     RuntimeOptions o;
     o.console = false;
     o.resourcesDir = root;
     o.dataDir = root / "data";
     Runtime rt(o);
-    AudioClip::RegisterLoader(rt.resources());
+    // Data naming a clip loads it: the source brings the ".wav" kind along.
+    auto* speaker = Instantiate(Resources::LoadTemplate("Prefabs/Speaker"));
+    auto* source = speaker->GetComponent<AudioSource>();
+    ASSERT_NE(source, nullptr);
+    EXPECT_FLOAT_EQ(source->volume, 0.25f);
+    EXPECT_TRUE(source->loop);
+    EXPECT_TRUE(source->isPlaying());  // on enable
+
     auto clip = Resources::Load<AudioClip>("Sounds/Collect");
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->name, "Collect");
     EXPECT_FLOAT_EQ(clip->length(), 0.5f);
-    EXPECT_EQ(Resources::Load<AudioClip>("Sounds/Collect"), clip);  // cached
+    EXPECT_EQ(source->clip, clip);  // one clip, cached
     EXPECT_EQ(Resources::Load<AudioClip>("Sounds/Absent"), nullptr);
     try {
         Resources::Load<AudioClip>("Sounds/Broken");

@@ -11,6 +11,8 @@
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneSerializer.h"
+#include "engine/core/World.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 
@@ -220,6 +222,34 @@ TEST_F(VirtualCameraTest, FollowKeepsTheOffsetWithDampingAndLooksAtItsTarget) {
     player->transform()->SetEulerAngles({0, 90, 0});
     Play(kDt);
     ExpectNear(v->transform()->position(), {14 - 10, 6.5f, 2});
+}
+
+TEST(VirtualCameraScene, CamerasComeFromSceneData) {
+    Runtime rt(Quiet());
+    auto doc = nlohmann::ordered_json::parse(R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "components": [
+        {"type": "Camera", "fields": {"orthographic": true, "orthographicSize": 7, "clearFlags": "SolidColor",
+                                      "backgroundColor": "#FF000080", "cullingMask": 32, "depth": 10}},
+        {"type": "CameraBrain", "fields": {"defaultBlend": {"style": "Cut", "time": 0}}}]},
+      {"name": "Player", "id": "player", "transform": {"localPosition": [1, 0, 2]}},
+      {"name": "CM vcam1", "components": [
+        {"type": "VirtualCamera", "fields": {"Priority": 10, "Follow": {"ref": "player"}, "followOffset": [0, 4, -6],
+                                             "followDamping": [0, 0, 0], "lens": {"orthographicSize": 9}}}]},
+      {"name": "CM vcam2", "components": [{"type": "VirtualCamera", "fields": {"Priority": 0}}]}
+    ]})");
+    SceneData* scene = rt.world().CreateScene("CameraScene", "", -1);
+    rt.world().SetActiveScene(scene);
+    for (GameObject* root : SceneSerializer::Build(doc, "camera.json", scene)) rt.world().Awaken(root);
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_TRUE(cam->orthographic);
+    EXPECT_EQ(cam->clearFlags, CameraClearFlags::SolidColor);
+    EXPECT_EQ(cam->cullingMask, 32);
+    EXPECT_NEAR(cam->backgroundColor.a, 0.5f, 0.01f);
+    rt.Step(0.05);
+    EXPECT_EQ(cam->transform()->position(), Vector3(1, 4, -4));
+    EXPECT_FLOAT_EQ(cam->orthographicSize, 9);
+    EXPECT_EQ(cam->GetComponent<CameraBrain>()->ActiveVirtualCamera()->name(), "CM vcam1");
 }
 
 }  // namespace

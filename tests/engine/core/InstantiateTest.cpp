@@ -19,7 +19,9 @@ namespace instantiatetest {
 
 struct Loot {
     VESKO_RECORD(Loot)
-    static void Reflect(engine::TypeBuilder<Loot>& t) { t.Field("amount", &Loot::amount).Field("holder", &Loot::holder); }
+    static void Reflect(engine::TypeBuilder<Loot>& t) {
+        t.Field("amount", &Loot::amount).Field("holder", &Loot::holder);
+    }
     int amount = 0;
     engine::Ref<engine::GameObject> holder;
 };
@@ -53,7 +55,9 @@ public:
     std::string childSeenInAwake;
     int notCopied = 0;  // not a field: a copy starts from the default
     void Hit() { ++hits; }
-    void Awake() override { childSeenInAwake = child ? child->name + (child->isTemplate() ? " (template)" : "") : "null"; }
+    void Awake() override {
+        childSeenInAwake = child ? child->name + (child->isTemplate() ? " (template)" : "") : "null";
+    }
 };
 VESKO_REGISTER(InstHolder);
 
@@ -72,7 +76,7 @@ protected:
              "children":[
                {"name":"Kid","id":"kid","components":[{"type":"InstHolder","enabled":false}]},
                {"name":"Hidden","id":"hidden","active":false}]}]})"),
-                                                     "inline.prefab.json");
+                                                      "inline.prefab.json");
     }
 
     engine::Runtime rt_;
@@ -136,11 +140,13 @@ TEST_F(InstantiateTest, CopyWakesUpInHierarchyOrderWithItsFieldsSet) {
     a->AddComponent<InstHolder>()->child = b;
 
     engine::GameObject* copy = engine::Instantiate(a);
-    EXPECT_EQ(journal, (std::vector<std::string>{"A (Clone).Awake", "A (Clone).OnEnable", "B.Awake", "B.OnEnable"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"A (Clone).Awake", "A (Clone).OnEnable", "B.Awake", "B.OnEnable"}));
     EXPECT_EQ(copy->GetComponent<InstHolder>()->childSeenInAwake, "B");
     journal.clear();
     rt_.Step(1.0 / 60);
-    EXPECT_EQ(enginetest::Without(journal, "Update"), (std::vector<std::string>{"A (Clone).Start", "B.Start"}));
+    EXPECT_EQ(enginetest::Without(journal, "Update"),
+              (std::vector<std::string>{"A (Clone).Start", "B.Start"}));
 
     // Under an inactive parent the copy waits to be activated.
     auto* inactive = engine::GameObject::Create("Inactive");
@@ -149,7 +155,8 @@ TEST_F(InstantiateTest, CopyWakesUpInHierarchyOrderWithItsFieldsSet) {
     engine::GameObject* late = engine::Instantiate(a, inactive->transform());
     EXPECT_TRUE(journal.empty());
     inactive->SetActive(true);
-    EXPECT_EQ(journal, (std::vector<std::string>{"A (Clone).Awake", "A (Clone).OnEnable", "B.Awake", "B.OnEnable"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"A (Clone).Awake", "A (Clone).OnEnable", "B.Awake", "B.OnEnable"}));
     EXPECT_EQ(late->transform()->parent(), inactive->transform());
     enginetest::Recorder::journal = nullptr;
 }

@@ -25,7 +25,9 @@ VESKO_ENUM(Tier, Bronze, Silver, Gold)
 
 struct Item {
     VESKO_RECORD(Item)
-    static void Reflect(engine::TypeBuilder<Item>& t) { t.Field("id", &Item::id).Field("count", &Item::count); }
+    static void Reflect(engine::TypeBuilder<Item>& t) {
+        t.Field("id", &Item::id).Field("count", &Item::count);
+    }
     std::string id;
     int count = 1;
     bool operator==(const Item&) const = default;
@@ -33,7 +35,9 @@ struct Item {
 
 struct Reply {
     VESKO_RECORD(Reply)
-    static void Reflect(engine::TypeBuilder<Reply>& t) { t.Field("code", &Reply::code).Field("msg", &Reply::msg); }
+    static void Reflect(engine::TypeBuilder<Reply>& t) {
+        t.Field("code", &Reply::code).Field("msg", &Reply::msg);
+    }
     int code = 0;
     std::string msg = "ok";
     bool operator==(const Reply&) const = default;
@@ -136,11 +140,12 @@ protected:
 TEST_F(ReflectionTest, RecordWritesCompactInDeclarationOrderAndReadsBack) {
     Profile p = Filled();
     std::string json = JsonUtility::ToJson(p);
-    EXPECT_EQ(json,
-              R"({"code":200,"msg":"fine","name":"Mia","level":12,"coins":5000000000,"volume":0.1,"ratio":0.25,)"
-              R"("vip":true,"tier":"Gold","spawn":{"x":1.5,"y":-2.0,"z":0.0},"tint":{"r":1.0,"g":0.5,"b":0.0,"a":1.0},)"
-              R"("scores":[3,1,2],"items":[{"id":"sword","count":1},{"id":"gem","count":9}],"flags":{"a":1,"b":2},)"
-              R"("extra":{"z":1,"a":[true,null]},"best":{"id":"crown","count":2},"nickname":"M"})");
+    EXPECT_EQ(
+        json,
+        R"({"code":200,"msg":"fine","name":"Mia","level":12,"coins":5000000000,"volume":0.1,"ratio":0.25,)"
+        R"("vip":true,"tier":"Gold","spawn":{"x":1.5,"y":-2.0,"z":0.0},"tint":{"r":1.0,"g":0.5,"b":0.0,"a":1.0},)"
+        R"("scores":[3,1,2],"items":[{"id":"sword","count":1},{"id":"gem","count":9}],"flags":{"a":1,"b":2},)"
+        R"("extra":{"z":1,"a":[true,null]},"best":{"id":"crown","count":2},"nickname":"M"})");
     EXPECT_EQ(JsonUtility::FromJson<Profile>(json), p);
     EXPECT_EQ(JsonUtility::ToJson(JsonUtility::FromJson<Profile>(json)), json);
 }
@@ -217,7 +222,8 @@ TEST_F(ReflectionTest, ComponentsAndTransformsGoThroughTheSameFields) {
     EXPECT_EQ(copy->target.get(), nullptr);  // the handle went null with its object, nothing else changed
 
     engine::Transform* t = go->transform();
-    JsonUtility::FromJsonOverwrite(R"({"localPosition":[1,2,3],"localEulerAngles":[0,90,0],"localScale":{"y":2}})", *t);
+    JsonUtility::FromJsonOverwrite(
+        R"({"localPosition":[1,2,3],"localEulerAngles":[0,90,0],"localScale":{"y":2}})", *t);
     EXPECT_EQ(t->localPosition(), engine::Vector3(1, 2, 3));
     EXPECT_NEAR(t->localEulerAngles().y, 90, 1e-3);
     EXPECT_EQ(t->localScale(), engine::Vector3(1, 2, 1));
@@ -234,8 +240,8 @@ TEST_F(ReflectionTest, EventRunsPersistentCallsThenListenersAndSurvivesAThrowing
     auto* r = go->AddComponent<ReflectReceiver>();
     engine::ActionEvent<float> onValueChanged;
     onValueChanged.AddPersistentCall(go, "ReflectReceiver", "SetLevel", 3);  // fixed argument
-    onValueChanged.AddPersistentCall(go, "ReflectReceiver", "SetVolume");     // the event's value
-    onValueChanged.AddPersistentCall(r, "ReflectReceiver", "Ping");           // a component target
+    onValueChanged.AddPersistentCall(go, "ReflectReceiver", "SetVolume");    // the event's value
+    onValueChanged.AddPersistentCall(r, "ReflectReceiver", "Ping");          // a component target
     std::vector<std::string> order;
     onValueChanged.AddListener([&](float v) { order.push_back("first " + std::to_string(v).substr(0, 4)); });
     onValueChanged.AddListener([&](float) { throw std::runtime_error("listener broke"); });
@@ -257,7 +263,8 @@ TEST_F(ReflectionTest, EventRunsPersistentCallsThenListenersAndSurvivesAThrowing
 
     // Wiring that cannot work fails when it is made, not when it is clicked.
     engine::ActionEvent<> onClick;
-    EXPECT_THROW(onClick.AddPersistentCall(go, "ReflectReceiver", "SetVolume"), std::invalid_argument);  // needs a float
+    EXPECT_THROW(onClick.AddPersistentCall(go, "ReflectReceiver", "SetVolume"),
+                 std::invalid_argument);  // needs a float
     EXPECT_THROW(onClick.AddPersistentCall(go, "ReflectReceiver", "Missing"), std::invalid_argument);
     EXPECT_THROW(onClick.AddPersistentCall(go, "NoSuchType", "Ping"), std::invalid_argument);
     EXPECT_THROW(onClick.AddPersistentCall(go, "ReflectReceiver", "Ping", 1), std::invalid_argument);
@@ -292,8 +299,10 @@ TEST_F(ReflectionTest, SendMessagePassesTheTextAsTheMethodTakesIt) {
         SCOPED_TRACE(std::string(c.method) + " " + c.text);
         r->calls.clear();
         EXPECT_EQ(engine::SendMessage("SDKBridge", c.method, c.text), c.received);
-        if (c.call) EXPECT_EQ(r->calls, std::vector<std::string>{c.call});
-        else EXPECT_TRUE(r->calls.empty());
+        if (c.call)
+            EXPECT_EQ(r->calls, std::vector<std::string>{c.call});
+        else
+            EXPECT_TRUE(r->calls.empty());
     }
     EXPECT_TRUE(log_.Contains("SendMessage Missing has no receiver!"));
 

@@ -64,7 +64,8 @@ class SceneTestButton : public engine::Behaviour {
     VESKO_TYPE(SceneTestButton, engine::Behaviour)
 public:
     static void Reflect(engine::TypeBuilder<SceneTestButton>& t) {
-        t.Field("onClick", &SceneTestButton::onClick).Field("onValueChanged", &SceneTestButton::onValueChanged);
+        t.Field("onClick", &SceneTestButton::onClick)
+            .Field("onValueChanged", &SceneTestButton::onValueChanged);
     }
     engine::ActionEvent<> onClick;
     engine::ActionEvent<float> onValueChanged;
@@ -107,7 +108,8 @@ protected:
 
 TEST_F(SceneFileTest, BuildsObjectsComponentsReferencesAndControlWiring) {
     Write(res_ / "Texts/notes.txt", "read me");
-    Write(res_ / "Prefabs/Ball.prefab.json", R"({"objects":[{"name":"Ball","components":[{"type":"SceneTestBar"}]}]})");
+    Write(res_ / "Prefabs/Ball.prefab.json",
+          R"({"objects":[{"name":"Ball","components":[{"type":"SceneTestBar"}]}]})");
     Write(res_ / "Scenes/Splash.json", R"({"objects":[
       {"name":"Canvas","id":"canvas","tag":"Player","layer":"UI",
        "transform":{"localPosition":[0,1,0],"localEulerAngles":[0,0,90]},
@@ -133,7 +135,8 @@ TEST_F(SceneFileTest, BuildsObjectsComponentsReferencesAndControlWiring) {
     ASSERT_NE(splash, nullptr);
     engine::Transform* ct = canvas->transform();
     EXPECT_FLOAT_EQ(splash->progress, 0.5f);
-    EXPECT_EQ(splash->bar.get(), ct->Find("Bar")->gameObject()->GetComponent<SceneTestBar>());  // object id, component field
+    EXPECT_EQ(splash->bar.get(),
+              ct->Find("Bar")->gameObject()->GetComponent<SceneTestBar>());  // object id, component field
     EXPECT_EQ(splash->panel.get(), ct->Find("Panel")->gameObject());
     EXPECT_EQ(splash->anchor.get(), ct->Find("Panel"));
     EXPECT_FALSE(splash->panel->activeSelf());
@@ -159,42 +162,62 @@ TEST_F(SceneFileTest, BadFilesNameFileObjectAndFieldAndLeaveNothing) {
         const char* child;  // the bad entry, built as a child of Root after a good sibling
         std::vector<std::string> fragments;
     } cases[] = {
-        {"unknown type", R"({"name":"Kid","components":[{"type":"NoSuchThing"}]})",
+        {"unknown type",
+         R"({"name":"Kid","components":[{"type":"NoSuchThing"}]})",
          {"broken.json: object 'Root/Kid'", "unknown component type 'NoSuchThing'"}},
-        {"unknown field", R"({"name":"Kid","components":[{"type":"SceneTestSplash","fields":{"progres":1}}]})",
+        {"unknown field",
+         R"({"name":"Kid","components":[{"type":"SceneTestSplash","fields":{"progres":1}}]})",
          {"object 'Root/Kid', component SceneTestSplash, field 'progres'", "no such field"}},
-        {"wrong kind", R"({"name":"Kid","components":[{"type":"SceneTestSplash","fields":{"progress":"half"}}]})",
+        {"wrong kind",
+         R"({"name":"Kid","components":[{"type":"SceneTestSplash","fields":{"progress":"half"}}]})",
          {"object 'Root/Kid', component SceneTestSplash, field 'progress'", "expected a number"}},
-        {"dangling ref", R"({"name":"Kid","components":[{"type":"SceneTestSplash","fields":{"bar":{"ref":"nowhere"}}}]})",
+        {"dangling ref",
+         R"({"name":"Kid","components":[{"type":"SceneTestSplash","fields":{"bar":{"ref":"nowhere"}}}]})",
          {"object 'Root/Kid', component SceneTestSplash, field 'bar'", "'nowhere'"}},
-        {"ref of the wrong kind", R"({"name":"Kid","components":[{"type":"SceneTestSplash","fields":{"bar":{"ref":"good"}}}]})",
+        {"ref of the wrong kind",
+         R"({"name":"Kid","components":[{"type":"SceneTestSplash","fields":{"bar":{"ref":"good"}}}]})",
          {"field 'bar'", "object 'Good' has no SceneTestBar"}},
         {"component id for an object field",
          R"({"name":"Kid","components":[{"type":"SceneTestSplash","id":"s","fields":{"panel":{"ref":"s"}}}]})",
          {"field 'panel'", "is not a GameObject"}},
-        {"unknown method", R"({"name":"Kid","components":[{"type":"SceneTestButton","fields":{
+        {"unknown method",
+         R"({"name":"Kid","components":[{"type":"SceneTestButton","fields":{
             "onClick":[{"target":"good","type":"SceneTestSplash","method":"Explode"}]}}]})",
-         {"object 'Root/Kid', component SceneTestButton, field 'onClick[0]'", "SceneTestSplash has no bindable method 'Explode'"}},
-        {"unknown call type", R"({"name":"Kid","components":[{"type":"SceneTestButton","fields":{
+         {"object 'Root/Kid', component SceneTestButton, field 'onClick[0]'",
+          "SceneTestSplash has no bindable method 'Explode'"}},
+        {"unknown call type",
+         R"({"name":"Kid","components":[{"type":"SceneTestButton","fields":{
             "onClick":[{"target":"good","type":"Nope","method":"Explode"}]}}]})",
          {"field 'onClick[0]'", "unknown component type 'Nope'"}},
-        {"call target without the type", R"({"name":"Kid","components":[{"type":"SceneTestButton","fields":{
+        {"call target without the type",
+         R"({"name":"Kid","components":[{"type":"SceneTestButton","fields":{
             "onClick":[{"target":"good","type":"SceneTestSplash","method":"LoadScene","int":2}]}}]})",
          {"field 'onClick[0].target'", "object 'Good' has no SceneTestSplash"}},
         {"unknown tag", R"({"name":"Kid","tag":"Nope"})", {"object 'Root/Kid', tag", "Nope"}},
-        {"unknown layer", R"({"name":"Kid","layer":"Nope"})", {"object 'Root/Kid', layer", "unknown layer \"Nope\""}},
-        {"unknown object key", R"({"name":"Kid","compnents":[]})", {"object 'Root/Kid'", "unknown key 'compnents'"}},
-        {"duplicate id", R"({"name":"Kid","id":"good"})", {"object 'Root/Kid'", "the id 'good' is used twice"}},
-        {"transform field", R"({"name":"Kid","transform":{"localPosition":"up"}})",
+        {"unknown layer",
+         R"({"name":"Kid","layer":"Nope"})",
+         {"object 'Root/Kid', layer", "unknown layer \"Nope\""}},
+        {"unknown object key",
+         R"({"name":"Kid","compnents":[]})",
+         {"object 'Root/Kid'", "unknown key 'compnents'"}},
+        {"duplicate id",
+         R"({"name":"Kid","id":"good"})",
+         {"object 'Root/Kid'", "the id 'good' is used twice"}},
+        {"transform field",
+         R"({"name":"Kid","transform":{"localPosition":"up"}})",
          {"object 'Root/Kid', transform, field 'localPosition'"}},
-        {"missing resource", R"({"name":"Kid","components":[{"type":"SceneTestSplash","fields":{"notes":{"resource":"None"}}}]})",
+        {"missing resource",
+         R"({"name":"Kid","components":[{"type":"SceneTestSplash","fields":{"notes":{"resource":"None"}}}]})",
          {"field 'notes'", "no resource 'None'"}},
-        {"missing template", R"({"name":"Kid","template":"Prefabs/None"})", {"object 'Root/Kid'", "no template 'Prefabs/None'"}},
+        {"missing template",
+         R"({"name":"Kid","template":"Prefabs/None"})",
+         {"object 'Root/Kid'", "no template 'Prefabs/None'"}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string error = BuildError(std::string(R"({"objects":[{"name":"First"},{"name":"Root","children":[)") +
-                                       R"({"name":"Good","id":"good"},)" + c.child + "]}]}");
+        std::string error =
+            BuildError(std::string(R"({"objects":[{"name":"First"},{"name":"Root","children":[)") +
+                       R"({"name":"Good","id":"good"},)" + c.child + "]}]}");
         for (auto& f : c.fragments) EXPECT_NE(error.find(f), std::string::npos) << error;
     }
 }
@@ -208,6 +231,7 @@ TEST_F(SceneFileTest, TemplatesLoadOnceAsTemplatesAndScenesCopyThem) {
     Write(res_ / "Scenes/Field.json", R"({"objects":[
         {"template":"Prefabs/Ball","name":"Left","id":"left","transform":{"localPosition":[-1,0,0]},
          "components":[{"type":"SceneTestSplash","fields":{"progress":0.75}}]},
+        {"template":"Prefabs/Ball"},
         {"name":"Watcher","components":[{"type":"SceneTestSplash","fields":{"panel":{"ref":"left"}}}]}]})");
 
     engine::GameObject* ball = engine::Resources::LoadTemplate("Prefabs/Ball");
@@ -216,7 +240,8 @@ TEST_F(SceneFileTest, TemplatesLoadOnceAsTemplatesAndScenesCopyThem) {
     EXPECT_EQ(engine::Resources::LoadTemplate("Prefabs/Ball"), ball);
     EXPECT_TRUE(rt_.world().objects().empty());
     auto* tmplSplash = ball->GetComponent<SceneTestSplash>();
-    EXPECT_EQ(tmplSplash->bar.get(), ball->transform()->Find("Core")->gameObject()->GetComponent<SceneTestBar>());
+    EXPECT_EQ(tmplSplash->bar.get(),
+              ball->transform()->Find("Core")->gameObject()->GetComponent<SceneTestBar>());
     EXPECT_FLOAT_EQ(tmplSplash->fillSeenInAwake, -1);  // templates never wake up
 
     rt_.scenes().LoadFile((res_ / "Scenes/Field.json").string(), engine::LoadSceneMode::Single);
@@ -226,8 +251,12 @@ TEST_F(SceneFileTest, TemplatesLoadOnceAsTemplatesAndScenesCopyThem) {
     auto* leftSplash = left->GetComponent<SceneTestSplash>();
     EXPECT_FLOAT_EQ(leftSplash->progress, 0.75f);  // the scene's value over the template's
     EXPECT_EQ(left->components().size(), 2u);      // changed, not added
-    EXPECT_EQ(leftSplash->bar.get(), left->transform()->Find("Core")->gameObject()->GetComponent<SceneTestBar>());
+    EXPECT_EQ(leftSplash->bar.get(),
+              left->transform()->Find("Core")->gameObject()->GetComponent<SceneTestBar>());
     EXPECT_FLOAT_EQ(leftSplash->fillSeenInAwake, 1);
+    engine::GameObject* unnamed = engine::GameObject::Find("Ball");  // named after the template
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_FALSE(unnamed->isTemplate());
     auto* watcher = engine::GameObject::Find("Watcher")->GetComponent<SceneTestSplash>();
     EXPECT_EQ(watcher->panel.get(), left);
     EXPECT_FLOAT_EQ(tmplSplash->progress, 0.25f);

@@ -304,11 +304,12 @@ TEST_F(WebRequestTest, FileUrlsReadFilesAndNameWhatIsMissing) {
 }
 
 TEST_F(WebRequestTest, TextureRequestsDecodeImages) {
-    const std::uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 128};  // 2x1 RGBA
+    // 2x2 RGBA, top row first as image files store it: red, green / blue, half-clear white.
+    const std::uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
     std::string pngBytes;
     ASSERT_TRUE(stbi_write_png_to_func(
         [](void* out, void* data, int size) { static_cast<std::string*>(out)->append(static_cast<char*>(data), size); },
-        &pngBytes, 2, 1, 4, pixels, 8));
+        &pngBytes, 2, 2, 4, pixels, 8));
     server.http().Get("/img.png", [pngBytes](const httplib::Request&, httplib::Response& res) {
         res.set_content(pngBytes, "image/png");
     });
@@ -318,9 +319,11 @@ TEST_F(WebRequestTest, TextureRequestsDecodeImages) {
     ASSERT_EQ(img->result(), Result::Success) << img->error();
     auto tex = img->downloadHandler().texture();
     ASSERT_NE(tex, nullptr);
-    EXPECT_EQ(tex->width, 2);
-    EXPECT_EQ(tex->height, 1);
-    EXPECT_EQ(tex->pixels, std::vector<std::uint8_t>(std::begin(pixels), std::end(pixels)));
+    EXPECT_EQ(tex->width(), 2);
+    EXPECT_EQ(tex->height(), 2);
+    EXPECT_EQ(tex->GetPixel(0, 1), (Color{1, 0, 0, 1}));  // top left
+    EXPECT_EQ(tex->GetPixel(0, 0), (Color{0, 0, 1, 1}));  // bottom left
+    EXPECT_NEAR(tex->GetPixel(1, 0).a, 128 / 255.f, 1e-6);
 
     auto text = WebRequest::GetTexture(server.Url("/ok"));
     Run(text->SendWebRequest());

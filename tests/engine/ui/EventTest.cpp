@@ -151,6 +151,7 @@ TEST_F(Events, PressTintsAndSelectsAndAClickElsewhereDeselects) {
 TEST_F(Events, SliderRoundsToWholeNumbersAndFollowsThePointer) {
     GameObject* canvas = MakeCanvas("Canvas");
     GameObject* go = MakeRect(canvas, "Slider", {0, 0}, {400, 40});
+    go->AddComponent<Image>();  // the background, which takes the pointer
     auto* slider = go->AddComponent<Slider>();
     GameObject* area = MakeRect(go, "Fill Area", {}, {});
     static_cast<RectTransform*>(area->transform())->SetLayout({0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
@@ -201,28 +202,32 @@ TEST_F(Events, DraggingAScrollViewMovesItsContentWithinBoundsAndIsNoClick) {
     Step();
     EXPECT_NEAR(scroll->verticalNormalizedPosition(), 1, 1e-4) << "at the top";
 
-    // Starting on the row: the drag scrolls, and the row gets no click.
+    // Starting on the row: the drag scrolls, and the row gets no click. The drag starts
+    // with the first move (60 px, past the threshold); the content follows from there.
     Drag({500, 660}, {500, 960}, 5);
-    EXPECT_NEAR(crt->anchoredPosition().y, 300, 1e-3);
+    EXPECT_NEAR(crt->anchoredPosition().y, 240, 1e-3);
     EXPECT_EQ(clicks, 0);
-    EXPECT_FALSE(changes.empty());
-    EXPECT_NEAR(changes.back().y, 1 - 300.f / 800, 1e-4);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_NEAR(changes.back().y, 1 - 240.f / 800, 1e-4);
 
-    // Clamped at the bottom end.
-    Drag({500, 400}, {500, 1000}, 4);
+    // Held at the bottom end.
+    Drag({500, 310}, {500, 990}, 20);
     EXPECT_NEAR(crt->anchoredPosition().y, 800, 1e-3);
     EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0, 1e-4);
 
-    // Elastic: pulled past the top it springs back once released.
+    // Elastic: pulled past the top it gives way less than the pointer moves, and springs
+    // back once released.
     scroll->movementType = ScrollRect::MovementType::Elastic;
     scroll->SetVerticalNormalizedPosition(1);
-    Drag({500, 700}, {500, 400}, 3);
-    EXPECT_LT(crt->anchoredPosition().y, 0) << "over-stretched while dragging";
-    EXPECT_GT(crt->anchoredPosition().y, -300) << "by less than the pointer moved";
+    EXPECT_NEAR(crt->anchoredPosition().y, 0, 1e-3);
+    Drag({500, 690}, {500, 390}, 3, false);
+    EXPECT_LT(crt->anchoredPosition().y, -50) << "over-stretched while dragging";
+    EXPECT_GT(crt->anchoredPosition().y, -200) << "by less than the pointer moved";
+    Feed(InputEvent::Type::PointerUp, {500, 390});
     Step(60);
     EXPECT_NEAR(crt->anchoredPosition().y, 0, 0.5);
 
     // A tap on the row is still a click.
-    Click({500, 750});
+    Click({500, 650});
     EXPECT_EQ(clicks, 1);
 }

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/camera/Camera.h"
@@ -168,7 +168,8 @@ TEST_F(Bootstrap, FrameworkEventsRelayInSubscriptionOrderAndAThrowEndsOnlyThatIn
     EXPECT_TRUE(FrameworkEvent::MonoUpdate().Remove(removed));
     FrameworkEvent::MonoLateUpdate().Add([&] { journal.push_back("late"); });
     FrameworkEvent::MonoFixedUpdate().Add([&] { journal.push_back("fixed"); });
-    FrameworkEvent::MonoApplicationPause().Add([&](bool p) { journal.push_back(p ? "pause(true)" : "pause(false)"); });
+    FrameworkEvent::MonoApplicationPause().Add(
+        [&](bool p) { journal.push_back(p ? "pause(true)" : "pause(false)"); });
     FrameworkEvent::MonoApplicationQuit().Add([&] { journal.push_back("quit"); });
 
     // A frame of 0.02 s is one physics step at the default fixed step.

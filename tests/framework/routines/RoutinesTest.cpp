@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <any>
 #include <atomic>
 #include <filesystem>
@@ -10,7 +11,6 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -193,8 +193,10 @@ struct Firing {
 TEST_F(Routines, TimerOnTheHostFiresEachPeriodAndCarriesTheExcess) {
     std::vector<Firing> firings;
     auto timer = TimerManager::Instance().Start(
-        [&](TimerObject* t) { firings.push_back({t->TriggerCount(), t->AllTime(), t->CurTime()}); }, 0.1f, nullptr,
-        std::string("payload"));
+        [&](TimerObject* t) {
+            firings.push_back({t->TriggerCount(), t->AllTime(), t->CurTime()});
+        },
+        0.1f, nullptr, std::string("payload"));
     ASSERT_TRUE(timer);
     EXPECT_EQ(timer->gameObject()->name, "GCoroutineMono");
     EXPECT_EQ(std::any_cast<std::string>(timer->Custom), "payload");
@@ -216,8 +218,8 @@ TEST_F(Routines, TimerOnTheHostFiresEachPeriodAndCarriesTheExcess) {
 
 TEST_F(Routines, ImmediateStartFiresBeforeReturning) {
     std::vector<int> counts;
-    auto timer = TimerManager::Instance().ImmediateStart([&](TimerObject* t) { counts.push_back(t->TriggerCount()); },
-                                                         1.0f, nullptr, 7);
+    auto timer = TimerManager::Instance().ImmediateStart(
+        [&](TimerObject* t) { counts.push_back(t->TriggerCount()); }, 1.0f, nullptr, 7);
     EXPECT_EQ(counts, std::vector<int>{1});
     EXPECT_EQ(std::any_cast<int>(timer->Custom), 7);
     Frames(59);
@@ -230,7 +232,10 @@ TEST_F(Routines, PauseContinueRestartAndKill) {
     engine::GameObject* owner = engine::GameObject::Create("owner");
     std::vector<Firing> firings;
     auto timer = TimerManager::Instance().Start(
-        [&](TimerObject* t) { firings.push_back({t->TriggerCount(), t->AllTime(), t->CurTime()}); }, 1.0f, owner);
+        [&](TimerObject* t) {
+            firings.push_back({t->TriggerCount(), t->AllTime(), t->CurTime()});
+        },
+        1.0f, owner);
     ASSERT_TRUE(timer);
     EXPECT_EQ(timer->gameObject(), owner);
     rt->Step(0.3);

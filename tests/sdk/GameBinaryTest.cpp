@@ -1,0 +1,99 @@
+// The built game on a fresh data folder, twice: the framework's start-up lines, the SDK's
+// start-up to its end, and the launch and login records it leaves in the preferences.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SdkTestSupport.h"
+#include "engine/core/DateTime.h"
+
+namespace {
+
+const std::string kBin = VESKO_BINARY_DIR "/bin/";
+const std::string kResources = VESKO_SOURCE_DIR "/resources";
+
+struct Result {
+    int status = -1;
+    std::vector<std::string> lines;
+};
+
+// Runs a command line and collects its standard output by lines.
+Result Run(const std::string& command) {
+    Result r;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    std::string out;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    int raw = pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) r.lines.push_back(line);
+    return r;
+}
+
+Result Game(const std::filesystem::path& data) {
+    return Run(kBin + "vesko-game --headless --seconds 3 --resources " + kResources + " --data-dir " +
+               data.string());
+}
+
+std::string Pref(const std::filesystem::path& data, const std::string& key) {
+    Result r = Run(kBin + "vesko-prefs --data-dir " + data.string() + " get " + key);
+    return r.status == 0 && r.lines.size() == 1 ? r.lines[0] : "<" + key + " unreadable>";
+}
+
+std::vector<std::string> WithPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (auto& l : lines)
+        if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+}
+
+}  // namespace
+
+TEST(GameBinary, TwoRunsOnAFreshDataFolderStartUpAndCountLogins) {
+    ASSERT_TRUE(std::filesystem::exists(kBin + "vesko-game")) << "build the vesko-game target first";
+    ASSERT_TRUE(std::filesystem::exists(kBin + "vesko-prefs")) << "build the vesko-prefs target first";
+    const auto data = sdktest::TempDir("game-binary");
+
+    Result first = Game(data);
+    ASSERT_EQ(first.status, 0);
+    EXPECT_EQ(WithPrefix(first.lines, "VKFM."), (std::vector<std::string>{
+                                                    "VKFM.VKFramework Init Start Version: 1.0.7",
+                                                    "VKFM.CoroutineManager init",
+                                                    "VKFM.TimerManager.init",
+                                                    "VKFM.VKFramework Init Completed",
+                                                }));
+    std::vector<std::string> sdk = WithPrefix(first.lines, "VKSDK.VKSDKManager.");
+    ASSERT_GE(sdk.size(), 2u);
+    EXPECT_EQ(sdk.front(), "VKSDK.VKSDKManager.Init version = 1.0.9 GameName:");
+    EXPECT_EQ(sdk.back(), "VKSDK.VKSDKManager.InitEnd.times 0");
+    const std::string firstLaunch = Pref(data, "FirstLaunchGameTime");
+    engine::DateTime parsed;
+    EXPECT_TRUE(engine::DateTime::TryParse(firstLaunch, parsed)) << firstLaunch;
+    EXPECT_EQ(Pref(data, "LastLaunchGameTime"), firstLaunch);
+
+    // The launch times have a resolution of one second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    Result second = Game(data);
+    ASSERT_EQ(second.status, 0);
+    EXPECT_EQ(WithPrefix(second.lines, "VKSDK.VKSDKManager.InitEnd.").back(),
+              "VKSDK.VKSDKManager.InitEnd.times 1");
+    EXPECT_EQ(Pref(data, "vk_login_times"), "2");
+    EXPECT_EQ(Pref(data, "vk_login_days"), "1");
+    EXPECT_EQ(Pref(data, "FirstLaunchGameTime"), firstLaunch);
+    const std::string lastLaunch = Pref(data, "LastLaunchGameTime");
+    engine::DateTime last;
+    ASSERT_TRUE(engine::DateTime::TryParse(lastLaunch, last)) << lastLaunch;
+    EXPECT_GT(last, parsed) << "the second run's launch time";
+}
