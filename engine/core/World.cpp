@@ -42,16 +42,6 @@ void World::LogException(Component* c, const char* callback, const char* what) {
                                        " on '" + c->gameObject()->name + "': " + what);
 }
 
-template <class F>
-void World::Guarded(Component* c, const char* callback, F&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        LogException(c, callback, e.what());
-    } catch (...) {
-        LogException(c, callback, "unknown exception");
-    }
-}
 
 // --- creation ---
 

@@ -2,6 +2,7 @@
 // The world of a runtime: owns every game object, runs their lifecycle and the
 // per-frame callback lists, keeps the tag index and destroys objects at frame end.
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,7 +74,17 @@ public:
 
     // Calls fn on a component, logging (not propagating) what it throws.
     template <class F>
-    void Guarded(Component* c, const char* callback, F&& fn);
+    void Guarded(Component* c, const char* callback, F&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            LogException(c, callback, e.what());
+        } catch (...) {
+            LogException(c, callback, "unknown exception");
+        }
+    }
+    // Logs an exception thrown by a component's callback, naming type, callback and object.
+    void LogException(Component* c, const char* callback, const char* what);
 
 private:
     friend class GameObject;
@@ -90,7 +101,6 @@ private:
     void DestroyComponentNow(Component* c);
     void RemoveFromRoots(Transform* t);
     void AddToRoots(Transform* t);
-    void LogException(Component* c, const char* callback, const char* what);
 
     std::vector<GameObject*> objects_;  // live objects, owned
     std::vector<std::unique_ptr<GameObject>> templates_;

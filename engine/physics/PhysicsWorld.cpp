@@ -493,7 +493,8 @@ void PhysicsWorld::ConfigureBody(Rigidbody* rb, float dt) {
         if (kinematic) {
             body->setMassProps(0, inertia);
         } else {
-            body->getCollisionShape()->calculateLocalInertia(mass, inertia);
+            // A body without solid colliders does not turn (Bullet's empty shape has no inertia).
+            if (body->getCollisionShape() != rb->emptyShape_.get()) body->getCollisionShape()->calculateLocalInertia(mass, inertia);
             body->setMassProps(mass, inertia);
         }
         body->updateInertiaTensor();

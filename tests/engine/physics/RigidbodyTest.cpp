@@ -4,6 +4,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include <ostream>
+
 #include "PhysicsFixture.h"
 #include "engine/core/SceneSerializer.h"
 #include "engine/core/Transform.h"
@@ -21,6 +23,7 @@ struct GroundCase {
     const char* name;
     bool plane;
 };
+void PrintTo(const GroundCase& c, std::ostream* os) { *os << c.name; }
 
 class GroundTest : public PhysicsTest, public ::testing::WithParamInterface<GroundCase> {
 protected:
@@ -107,6 +110,7 @@ struct ForceCase {
     ForceMode mode;
     float expected;  // speed after one step for (10, 0, 0) on a 2 kg body, dt 0.02
 };
+void PrintTo(const ForceCase& c, std::ostream* os) { *os << c.name; }
 class ForceModeTest : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
 }  // namespace
 
@@ -196,6 +200,19 @@ TEST_F(PhysicsTest, TransformsAndBodiesStayInSyncBothWays) {
     Steps(1);
     EXPECT_NEAR(box->position().x, 10.f, 1e-5f);
     EXPECT_NEAR(box->position().y, 3 - 9.81f * kDt * kDt, 1e-4f);
+    // A kinematic body swept by MovePosition pushes what is in its way.
+    Rigidbody* pusher = DynamicBox("pusher", {-3, 0.5f, 20});
+    pusher->isKinematic = true;
+    Rigidbody* pushed = DynamicBox("pushed", {-1.5f, 0.5f, 20});
+    pushed->useGravity = false;
+    for (int i = 0; i < 25; ++i) {
+        pusher->MovePosition(pusher->position() + Vector3(0.05f, 0, 0));
+        Steps(1);
+    }
+    EXPECT_NEAR(pusher->transform()->position().x, -3 + 25 * 0.05f, 1e-4f);
+    EXPECT_GT(pushed->position().x, -1.5f + 0.5f) << "pushed ahead";
+    EXPECT_GE(pushed->position().x - pusher->position().x, 0.95f) << "and not run through";
+
     // Scaling the platform scales its collider.
     platform->transform()->SetLocalScale({1, 1, 1});
     EXPECT_NEAR(platform->bounds().size().x, 2.f, 1e-3f);

@@ -3,8 +3,12 @@
 // on a moving player that switch layers and catch what falls in.
 
 #include <algorithm>
+#include <stdexcept>
+
+#include <ostream>
 
 #include "PhysicsFixture.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -26,10 +30,20 @@ Journal About(const Journal& j, const std::string& name) {
 
 int CountOf(const Journal& j, const std::string& line) { return static_cast<int>(std::count(j.begin(), j.end(), line)); }
 
+class Thrower : public Behaviour {
+    VESKO_TYPE(Thrower, Behaviour)
+public:
+    void OnTriggerEnter(Collider*) override { throw std::runtime_error("zone trouble"); }
+};
+VESKO_REGISTER(Thrower);
+
 }  // namespace
 
 TEST_F(PhysicsTest, NestedZonesReportEnterAndExitInOrderToBothSides) {
-    StaticBox("outer", {0, 0, 0}, {4, 4, 4}, 0, true)->gameObject()->AddComponent<TriggerLog>();
+    LogCapture log(rt->log());
+    GameObject* outer = StaticBox("outer", {0, 0, 0}, {4, 4, 4}, 0, true)->gameObject();
+    outer->AddComponent<Thrower>();  // its exception ends its own callback only
+    outer->AddComponent<TriggerLog>();
     auto* inner = StaticBox("inner", {0, 0, 0}, {1, 1, 1}, 0, true)->gameObject()->AddComponent<TriggerLog>();
     // A static box in a static zone: no rigid body on either side, no report.
     StaticBox("rock", {-1, 0, 1}, {0.5f, 0.5f, 0.5f})->gameObject()->AddComponent<TriggerLog>();
@@ -47,6 +61,7 @@ TEST_F(PhysicsTest, NestedZonesReportEnterAndExitInOrderToBothSides) {
     EXPECT_EQ(About(journal, "ballB"),
               (Journal{"outer.Enter(ballB)", "ballB.Enter(outer)", "outer.Exit(ballB)", "ballB.Exit(outer)"}));
     EXPECT_TRUE(About(journal, "rock").empty());
+    EXPECT_EQ(log.Count("Exception in Thrower.OnTriggerEnter on 'outer': zone trouble"), 2);
     // About 0.15 s in the inner zone at ~6.5 m/s: stays in the steps between.
     EXPECT_GE(inner->stays, 3);
     EXPECT_LE(inner->stays, 12);
@@ -58,6 +73,7 @@ struct LeaveCase {
     const char* name;
     Leave how;
 };
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
 class LeaveZoneTest : public PhysicsTest, public ::testing::WithParamInterface<LeaveCase> {};
 }  // namespace
 
