@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -40,6 +41,7 @@ public:
         if (fd_ >= 0) ::listen(fd_, 256);  // the library's backlog of 5 drops bursts of connections
         url_ = "http://127.0.0.1:" + std::to_string(port) + "/hello";
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~BenchServer() {
         server_.stop();

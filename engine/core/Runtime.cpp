@@ -12,6 +12,7 @@
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Resources.h"
 #include "engine/core/RoutineScheduler.h"
+#include "engine/core/RuntimeInitialize.h"
 #include "engine/core/SceneSerializer.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/core/Screen.h"
@@ -88,6 +89,8 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     world_ = std::make_unique<World>();
     routines_ = std::make_unique<RoutineScheduler>();
     scenes_ = std::make_unique<SceneSystem>(*world_, *resources_, *settings_);
+    RuntimeInitialize::Run(RuntimeInitializeLoadType::BeforeSplashScreen);
+    RuntimeInitialize::Run(RuntimeInitializeLoadType::BeforeSceneLoad);
 }
 
 Runtime::~Runtime() {

@@ -116,13 +116,14 @@ uint64_t PairKey(const Collider* a, const Collider* b) {
 }  // namespace
 
 struct PhysicsWorld::Bullet {
+    // The callbacks outlive the world and broadphase that call them.
+    btGhostPairCallback ghostPairs;
+    LayerFilter filter;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    btGhostPairCallback ghostPairs;
-    LayerFilter filter;
     btAlignedObjectArray<btPersistentManifold*> manifolds;
 
     btOverlappingPairCache* pairs() { return broadphase.getOverlappingPairCache(); }

@@ -3,6 +3,19 @@
 // bodies and colliders. Each fixed step pushes changed transforms, settings, layers and
 // forces into it, advances it by exactly the fixed time step, writes the moved bodies
 // back to their transforms and then reports trigger overlaps. Created on first use.
+//
+// The rules it keeps:
+// - A collider belongs to the nearest rigid body on its object or above it; solid ones
+//   make up the body's shape (one compound for several, or one off its object), which
+//   collides by the body object's layer. Triggers keep their own object and layer.
+// - Pairs need colliding layers and a rigid body on at least one side; two static
+//   colliders (trigger or not) never pair. The matrix starts as the project settings'
+//   and IgnoreLayerCollision changes this copy for the rest of the runtime.
+// - A trigger pair is an overlap found by the step's narrow phase, which runs on the
+//   poses the step starts from. Exits are reported first, then enters, then stays, each
+//   side's components hearing it (and the body's object, when that is another). A
+//   collider that is disabled or goes with its object reports its exits at once, to the
+//   other side only.
 
 #include <array>
 #include <cstdint>

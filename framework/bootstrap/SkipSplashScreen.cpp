@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Runtime.h"
+#include "engine/core/RuntimeInitialize.h"
 #include "framework/bootstrap/SplashScreen.h"
 
 namespace VeskoFramework {
@@ -23,5 +24,7 @@ void SkipSplashScreen::Skip() {
     // The task gets its own copy of the delegate: it touches nothing but the splash screen.
     s.running.push_back(std::async(std::launch::async, s.task));
 }
+
+VESKO_RUNTIME_INITIALIZE(engine::RuntimeInitializeLoadType::BeforeSplashScreen, &SkipSplashScreen::Skip);
 
 }  // namespace VeskoFramework

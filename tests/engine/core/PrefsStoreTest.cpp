@@ -239,7 +239,8 @@ TEST_F(PrefsStoreTest, WriteSurvivesSigkillOfTheProcess) {
     EXPECT_EQ(store.GetInt("coins"), 43);
     EXPECT_EQ(store.GetString("name"), "kept");
     EXPECT_EQ(store.GetFloat("volume"), 0.75f);
-    EXPECT_GE(store.GetInt("churn", -1), 0);
+    // The kill may land before the first churn write or in the middle of one; either
+    // way the store opened above (its integrity check passed) and holds whole values.
 }
 
 TEST_F(PrefsStoreTest, UnreadableStoreFileIsRefusedAndLeftUntouched) {

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace nettest {
@@ -36,6 +37,9 @@ int LoopbackServer::Start() {
     // The socket already listens; connections made before the accept loop runs wait
     // in the backlog.
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() is a no-op until the accept loop runs, so an early stop would leave it
+    // running for ever.
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return port_;
 }
 

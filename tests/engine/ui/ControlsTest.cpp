@@ -188,4 +188,16 @@ TEST_F(Controls, SceneDataBuildsLaidOutUiWithWiredControls) {
     EXPECT_EQ(slider->value(), 7);
     auto* play = roots[0]->transform()->Find("Play")->GetComponent<Image>();
     EXPECT_NEAR(play->color.a, 128 / 255.f, 1e-6);
+
+    // A copy keeps its layout and its wiring, and as the later sibling takes the click.
+    GameObject* copy = Instantiate(play->gameObject(), roots[0]->transform());
+    auto* copyRect = static_cast<RectTransform*>(copy->transform());
+    EXPECT_EQ(copyRect->sizeDelta(), (Vector2{100, 50}));
+    uitest::ExpectRect(copyRect->WorldRect(), 400, 650, 200, 100, "copy");
+    int originalClicks = 0;
+    play->GetComponent<Button>()->onClick.AddListener([&] { ++originalClicks; });
+    slider->SetValue(1);
+    Click({500, 700});
+    EXPECT_EQ(slider->value(), 7);
+    EXPECT_EQ(originalClicks, 0);
 }
