@@ -9,14 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+#include "engine/graphics/GlyphBitmap.h"
 
-// One glyph as an 8-bit coverage bitmap, for the renderer.
-struct GlyphBitmap {
-    int width = 0, height = 0;
-    int xOffset = 0, yOffset = 0;  // from the pen position on the baseline; y grows downwards
-    std::vector<std::uint8_t> coverage;
-};
+namespace engine {
 
 class Font {
 public:

@@ -4,12 +4,16 @@
 
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/RuntimeInitialize.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteAtlas.h"
 #include "engine/graphics/Texture2D.h"
 
 namespace engine {
+
+// Every runtime can load pictures and fonts from the start, before any scene names one.
+VESKO_RUNTIME_INITIALIZE(RuntimeInitializeLoadType::BeforeSplashScreen, [] { GraphicsResources::Install(); });
 
 namespace {
 const std::vector<std::string> kImageExts = {".png", ".jpg", ".jpeg", ".bmp", ".tga"};

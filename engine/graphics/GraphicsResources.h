@@ -1,7 +1,7 @@
 #pragma once
 // The picture and font kinds of packaged resources (Texture2D, Sprite, SpriteAtlas,
-// Font) and the runtime's default font. One per runtime: Install() registers the
-// loaders with the resource store; the UI components call it before they load anything.
+// Font) and the runtime's default font. One per runtime, installed as the runtime
+// starts: Install() registers the loaders with the resource store.
 
 #include <memory>
 

@@ -13,6 +13,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -920,19 +921,13 @@ void PhysicsWorld::Send(GameObject* go, const Ref<Collider>& other, Report kind)
         Component* c = targets[i];
         const auto& now = go->components();
         if (!std::any_of(now.begin(), now.end(), [c](const auto& p) { return p.get() == c; })) continue;
-        try {
+        runtime_->world().Guarded(c, kNames[static_cast<int>(kind)], [&] {
             switch (kind) {
                 case Report::Enter: c->OnTriggerEnter(other.get()); break;
                 case Report::Stay: c->OnTriggerStay(other.get()); break;
                 case Report::Exit: c->OnTriggerExit(other.get()); break;
             }
-        } catch (const std::exception& e) {
-            runtime_->log().Exception(std::string("Exception in ") + c->GetType().name + "." + kNames[static_cast<int>(kind)] +
-                                      " on '" + go->name + "': " + e.what());
-        } catch (...) {
-            runtime_->log().Exception(std::string("Exception in ") + c->GetType().name + "." + kNames[static_cast<int>(kind)] +
-                                      " on '" + go->name + "': unknown exception");
-        }
+        });
     }
 }
 

@@ -3,16 +3,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
-#include "engine/graphics/GraphicsResources.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
-
-Graphic::Graphic() {
-    // Scene data may name sprites and fonts before anything else asked for them.
-    if (Runtime::CurrentOrNull()) GraphicsResources::Install();
-}
 
 void Graphic::Reflect(TypeBuilder<Graphic>& t) {
     t.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);

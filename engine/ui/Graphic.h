@@ -14,7 +14,6 @@ class RectTransform;
 class Graphic : public Behaviour {
     VESKO_TYPE(Graphic, Behaviour)
 public:
-    Graphic();
     static void Reflect(TypeBuilder<Graphic>& t);
 
     Color color = Color::white();

@@ -153,8 +153,7 @@ TEST(Pictures, SpritesAndSheetsLoadAsResources) {
     {
         RuntimeOptions o = uitest::Options(100, 100);
         o.resourcesDir = res;
-        Runtime rt(o);
-        GraphicsResources::Install();
+        Runtime rt(o);  // the picture kinds are there from the start
         auto atlas = Resources::Load<SpriteAtlas>("UI/Icons");
         ASSERT_TRUE(atlas);
         EXPECT_EQ(atlas->spriteCount(), 2);
