@@ -31,7 +31,8 @@ RoutineScheduler::~RoutineScheduler() {
         }
 }
 
-std::shared_ptr<RoutineState> RoutineScheduler::Launch(Component* host, Routine routine) {
+std::shared_ptr<RoutineState> RoutineScheduler::Launch(Component* host, Routine routine,
+                                                     std::shared_ptr<RoutineState> parent) {
     auto state = std::make_shared<RoutineState>();
     state->handle = routine.Release();
     if (!state->handle) {
@@ -41,6 +42,8 @@ std::shared_ptr<RoutineState> RoutineScheduler::Launch(Component* host, Routine 
     state->handle.promise().state = state.get();
     state->host = host;
     state->hostRaw = host;
+    // A parent must be told when its child ends, so link before the first step.
+    state->parent = parent;
     if (host) host->routineCount_++;
     routines_.push_back(state);
     Resume(state);
@@ -57,26 +60,10 @@ Coroutine RoutineScheduler::Start(Component* host, Routine routine) {
 }
 
 std::shared_ptr<RoutineState> RoutineScheduler::StartChild(RoutineState& parent, Routine routine) {
-    Component* host = parent.host.get();
-    auto state = std::make_shared<RoutineState>();
-    state->handle = routine.Release();
-    if (!state->handle) {
-        state->finished = true;
-        return state;
-    }
-    state->handle.promise().state = state.get();
-    state->host = host;
-    state->hostRaw = host;
-    if (host) host->routineCount_++;
-    // The parent must be told when the child ends, so link before the first step.
-    for (auto& s : routines_)
-        if (s.get() == &parent) state->parent = s;
-    routines_.push_back(state);
-    // Run the child's first step with the parent's context saved around it.
-    RoutineState* saved = current_;
-    Resume(state);
-    current_ = saved;
-    return state;
+    std::shared_ptr<RoutineState> owner;
+    for (auto& st : routines_)
+        if (st.get() == &parent) owner = st;
+    return Launch(parent.host.get(), std::move(routine), std::move(owner));
 }
 
 void RoutineScheduler::Finish(RoutineState& s) {
