@@ -35,7 +35,7 @@ function(vesko_test_dir dir)
   string(REPLACE "/" "_" name "test_${rel}")
   add_executable(${name} ${srcs})
   vesko_link_layers(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE vesko_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     VESKO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VESKO_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -113,10 +113,20 @@ void WebRequestSystem::Cancel(WebRequest& request) {
     }
 }
 
+bool WebRequestSystem::Idle() {
+    long ms = -1;
+    curl_multi_timeout(multi_, &ms);
+    if (ms == 0) return false;
+    int ready = 0;
+    curl_multi_poll(multi_, nullptr, 0, 0, &ready);
+    return ready == 0;
+}
+
 void WebRequestSystem::Pump() {
     // A second pass starts the transfers that took the places of finished ones, so a
     // kept-alive connection does not sit idle until the next frame.
     for (int pass = 0; pass < 2 && !active_.empty(); ++pass) {
+        if (pass == 0 && Idle()) break;  // cheaper than a pass when nothing moved
         int running = 0;
         CURLMcode mc = curl_multi_perform(multi_, &running);
         if (mc != CURLM_OK) runtime_.log().Error(std::string("WebRequestSystem: ") + curl_multi_strerror(mc));

@@ -41,6 +41,8 @@ private:
     // Moves waiting requests into the transfer while there is room; true if any moved.
     bool Promote();
     void ExpireWaiting();
+    // No socket ready and no timer due: a transfer pass would do nothing.
+    bool Idle();
 
     Runtime& runtime_;
     CURLM* multi_ = nullptr;

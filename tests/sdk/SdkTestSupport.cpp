@@ -6,20 +6,6 @@
 
 namespace sdktest {
 
-std::filesystem::path TempDir(const std::string& prefix) {
-    static std::atomic<int> n{0};
-    auto dir = std::filesystem::temp_directory_path() /
-               (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-void Write(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-}
-
 Process::Process(const std::filesystem::path& dataDir, const engine::DateTime& utcNow,
                  const std::filesystem::path& resources)
     : now(utcNow) {

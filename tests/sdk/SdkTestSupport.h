@@ -1,4 +1,6 @@
 #pragma once
+
+#include "TestFiles.h"
 // What the SDK tests share: private folders, a quiet runtime on a data folder of the
 // test's choosing (the same folder again is a second start-up of the same device), and
 // a fixed clock.
@@ -14,8 +16,8 @@
 
 namespace sdktest {
 
-std::filesystem::path TempDir(const std::string& prefix);
-void Write(const std::filesystem::path& file, const std::string& text);
+using vesko::test::TempDir;
+inline void Write(const std::filesystem::path& file, const std::string& text) { vesko::test::WriteFile(file, text); }
 
 // A runtime with the packaged resources (or `resources`), its log captured, and the
 // clock stopped at `utcNow`.

@@ -12,7 +12,7 @@
 using namespace engine;
 
 TEST(PlayerPrefsTest, ValuesSurviveIntoTheNextRuntimeOnTheSameDataDirectory) {
-    auto dir = enginetest::MakeTempDir("prefs-runs");
+    auto dir = enginetest::TempDir("prefs-runs");
     {
         Runtime rt(enginetest::QuietOptions(dir));
         EXPECT_EQ(Application::persistentDataPath(), dir.string());
@@ -33,7 +33,7 @@ TEST(PlayerPrefsTest, ValuesSurviveIntoTheNextRuntimeOnTheSameDataDirectory) {
 }
 
 TEST(PlayerPrefsTest, UnusableDataDirectoryIsAClearError) {
-    auto dir = enginetest::MakeTempDir("prefs-bad");
+    auto dir = enginetest::TempDir("prefs-bad");
     std::ofstream(dir / "file") << "x";
     Runtime rt(enginetest::QuietOptions(dir / "file" / "data"));
     try {

@@ -79,7 +79,7 @@ void Write(const fs::path& file, const std::string& text) {
 
 class SceneFileTest : public ::testing::Test {
 protected:
-    SceneFileTest() : res_(enginetest::MakeTempDir("vesko-scenes")), rt_(Options(res_)) {}
+    SceneFileTest() : res_(enginetest::TempDir("vesko-scenes")), rt_(Options(res_)) {}
     static engine::RuntimeOptions Options(const fs::path& res) {
         auto o = enginetest::QuietOptions();
         o.resourcesDir = res;

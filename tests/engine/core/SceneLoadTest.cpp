@@ -16,11 +16,6 @@ using Journal = std::vector<std::string>;
 
 namespace {
 
-void Write(const std::filesystem::path& f, const std::string& text) {
-    std::filesystem::create_directories(f.parent_path());
-    std::ofstream(f) << text;
-}
-
 std::string SceneWith(const std::string& objectName) {
     return R"({"objects":[{"name":")" + objectName + R"(","components":[{"type":"Recorder"}],
                "children":[{"name":")" + objectName + R"(Child"}]}]})";
@@ -29,12 +24,12 @@ std::string SceneWith(const std::string& objectName) {
 class SceneLoad : public ::testing::Test {
 protected:
     SceneLoad() {
-        res = enginetest::MakeTempDir("scene-res");
-        Write(res / "ProjectSettings.json", R"({"scenes":["First","Second","Extra","Broken"]})");
-        Write(res / "Scenes/First.json", SceneWith("first"));
-        Write(res / "Scenes/Second.json", SceneWith("second"));
-        Write(res / "Scenes/Extra.json", SceneWith("extra"));
-        Write(res / "Scenes/Broken.json", R"({"objects":[{"name":"b","components":[{"type":"NoSuchType"}]}]})");
+        res = enginetest::TempDir("scene-res");
+        vesko::test::WriteFile(res / "ProjectSettings.json", R"({"scenes":["First","Second","Extra","Broken"]})");
+        vesko::test::WriteFile(res / "Scenes/First.json", SceneWith("first"));
+        vesko::test::WriteFile(res / "Scenes/Second.json", SceneWith("second"));
+        vesko::test::WriteFile(res / "Scenes/Extra.json", SceneWith("extra"));
+        vesko::test::WriteFile(res / "Scenes/Broken.json", R"({"objects":[{"name":"b","components":[{"type":"NoSuchType"}]}]})");
         auto o = enginetest::QuietOptions();
         o.resourcesDir = res;
         rt = std::make_unique<Runtime>(o);

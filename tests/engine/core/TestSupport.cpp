@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include <atomic>
-#include <unistd.h>
+#include "TestFiles.h"
+
 
 namespace enginetest {
 
@@ -9,19 +9,10 @@ std::vector<std::string>* Recorder::journal = nullptr;
 
 VESKO_REGISTER(Recorder);
 
-std::filesystem::path MakeTempDir(const std::string& prefix) {
-    static std::atomic<int> n{0};
-    auto dir = std::filesystem::temp_directory_path() /
-               (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 engine::RuntimeOptions QuietOptions(const std::filesystem::path& dataDir) {
     engine::RuntimeOptions o;
     o.console = false;
-    o.dataDir = dataDir.empty() ? MakeTempDir("vesko-data") : dataDir;
+    o.dataDir = dataDir.empty() ? vesko::test::TempDir("vesko-data") : dataDir;
     o.resourcesDir = VESKO_SOURCE_DIR "/resources";
     return o;
 }

@@ -10,10 +10,11 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "TestFiles.h"
 
 namespace enginetest {
 
-std::filesystem::path MakeTempDir(const std::string& prefix);
+using vesko::test::TempDir;
 
 engine::RuntimeOptions QuietOptions(const std::filesystem::path& dataDir = {});
 

@@ -295,6 +295,14 @@ TEST_F(WebRequestTest, FileUrlsReadFilesAndNameWhatIsMissing) {
     EXPECT_EQ(found->result(), Result::Success) << found->error();
     EXPECT_TRUE(found->downloadHandler().text() == bytes);
 
+    std::string large(3 << 20, '\0');  // read over many transfer passes
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7);
+    std::ofstream(dir / "large.bin", std::ios::binary) << large;
+    auto big = WebRequest::Get("file://" + (dir / "large.bin").string());
+    Run(big->SendWebRequest());
+    EXPECT_EQ(big->result(), Result::Success) << big->error();
+    EXPECT_TRUE(big->downloadHandler().text() == large);
+
     auto missingPath = (dir / "absent.json").string();
     auto missing = WebRequest::Get("file://" + missingPath);
     Run(missing->SendWebRequest());

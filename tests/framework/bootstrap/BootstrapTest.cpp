@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 // The framework's start-up: its log lines and singletons, the objects that survive scene
 // loads, the frame relay of FrameworkEvent and the scene wrapper.
 
@@ -27,19 +28,8 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-std::filesystem::path TempDir(const std::string& prefix) {
-    static std::atomic<int> n{0};
-    auto dir = std::filesystem::temp_directory_path() /
-               (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-void Write(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-}
+using vesko::test::TempDir;
+const auto& Write = vesko::test::WriteFile;
 
 // A runtime whose resources hold two empty scenes, "One" and "Two".
 class Bootstrap : public ::testing::Test {

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 // Delayed calls, routines by name and the main-thread queue on the framework's routine
 // host, and the rules of repeating timers.
 
@@ -26,19 +27,8 @@ using namespace VeskoFramework;
 
 namespace {
 
-std::filesystem::path TempDir(const std::string& prefix) {
-    static std::atomic<int> n{0};
-    auto dir = std::filesystem::temp_directory_path() /
-               (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-void Write(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-}
+using vesko::test::TempDir;
+const auto& Write = vesko::test::WriteFile;
 
 constexpr double kFrame = 1.0 / 60;
 
