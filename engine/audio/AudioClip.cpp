@@ -1,5 +1,8 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/core/Runtime.h"
+#include "engine/core/RuntimeInitialize.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -166,6 +169,10 @@ void AudioClip::RegisterLoader(ResourceStore& store) {
         return LoadWav(file);
     });
 }
+
+// Clips load as resources from the start, before any source or listener exists.
+VESKO_RUNTIME_INITIALIZE(RuntimeInitializeLoadType::BeforeSplashScreen,
+                         [] { AudioClip::RegisterLoader(Runtime::Current().resources()); });
 
 bool AudioClip::GetData(std::span<float> out, int offsetSamples) const {
     if (offsetSamples < 0 || offsetSamples > samples_) return false;

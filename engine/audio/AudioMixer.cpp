@@ -12,7 +12,6 @@
 namespace engine {
 
 AudioMixer::AudioMixer() : runtime_(Runtime::Current()), backend_(std::make_unique<NullAudioBackend>()) {
-    AudioClip::RegisterLoader(runtime_.resources());
     backend_->Open(*this);
     hook_ = runtime_.AddPhaseHook(FramePhase::FrameBegin, [this] {
         Sync();

@@ -187,7 +187,8 @@ TEST(AudioClipTest, ClipsLoadAsResourcesByPath) {
     o.resourcesDir = root;
     o.dataDir = root / "data";
     Runtime rt(o);
-    // Data naming a clip loads it: the source brings the ".wav" kind along.
+    // Clips are a resource kind from the start, before any source or listener exists.
+    ASSERT_NE(Resources::Load<AudioClip>("Sounds/Collect"), nullptr);
     auto* speaker = Instantiate(Resources::LoadTemplate("Prefabs/Speaker"));
     auto* source = speaker->GetComponent<AudioSource>();
     ASSERT_NE(source, nullptr);

@@ -148,6 +148,7 @@ TEST_F(WebRequestTest, ResultKindsFollowTheAnswer) {
     const Case cases[] = {
         {server.Url("/ok"), Result::Success, 200, "hello", ""},
         {server.Url("/redirect"), Result::Success, 200, "hello", ""},
+        {"http://localhost:" + std::to_string(server.port()) + "/ok", Result::Success, 200, "hello", ""},  // resolved
         {server.Url("/missing"), Result::ProtocolError, 404, "no such thing", "HTTP/1.1 404 Not Found"},
         {server.Url("/fail"), Result::ProtocolError, 500, "{\"code\":500}", "500"},
         {"http://127.0.0.1:" + std::to_string(nettest::ClosedPort()) + "/ok", Result::ConnectionError, 0, "",
