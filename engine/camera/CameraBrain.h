@@ -5,6 +5,7 @@
 
 #include "engine/camera/CameraBlend.h"
 #include "engine/camera/CameraState.h"
+#include "engine/camera/VirtualCamera.h"
 #include "engine/core/ActionEvent.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -12,7 +13,6 @@
 namespace engine {
 
 class Camera;
-class VirtualCamera;
 
 class CameraBrain : public Behaviour {
     VESKO_TYPE(CameraBrain, Behaviour)
