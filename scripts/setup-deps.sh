@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   nlohmann-json3-dev
   libssl-dev zlib1g-dev libbrotli-dev
-  libcurl4-openssl-dev libcpp-httplib-dev
+  libcurl4-openssl-dev ca-certificates libcpp-httplib-dev
   libbullet-dev
   libstb-dev fonts-wqy-microhei
   libsdl2-dev libgl-dev
