@@ -199,17 +199,22 @@ void Runtime::Step(double unscaledDt) {
 
 void Runtime::Run(double dt, long frames, double seconds, bool realtime) {
     using clock = std::chrono::steady_clock;
-    auto next = clock::now();
+    auto last = clock::now();
+    auto next = last;
     long n = 0;
     while (!quitRequested_) {
         if (frames >= 0 && n >= frames) break;
         if (seconds >= 0 && time_->time >= seconds - 1e-9) break;
         double frameDt = dt;
         if (realtime) {
+            // Paced to the target frame rate; each frame stands for the real time it took.
             int fps = time_->targetFrameRate > 0 ? time_->targetFrameRate : 60;
-            frameDt = 1.0 / fps;
-            next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(frameDt));
+            next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
             std::this_thread::sleep_until(next);
+            auto now = clock::now();
+            if (now - next > std::chrono::milliseconds(250)) next = now;  // fell behind: don't rush to catch up
+            frameDt = std::chrono::duration<double>(now - last).count();
+            last = now;
         }
         Step(frameDt);
         ++n;

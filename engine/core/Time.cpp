@@ -13,12 +13,7 @@ float deltaTime() {
 float unscaledDeltaTime() { return T().unscaledDeltaTime; }
 float time() { return static_cast<float>(T().inFixedStep ? T().fixedTime : T().time); }
 float unscaledTime() { return static_cast<float>(T().unscaledTime); }
-float realtimeSinceStartup() {
-    TimeState& t = T();
-    if (t.realClock)
-        return std::chrono::duration<float>(std::chrono::steady_clock::now() - t.start).count();
-    return static_cast<float>(t.realtimeSinceStartup);
-}
+float realtimeSinceStartup() { return static_cast<float>(T().realtimeSinceStartup); }
 float fixedTime() { return static_cast<float>(T().fixedTime); }
 long frameCount() { return T().frameCount; }
 float& timeScale() { return T().timeScale; }

@@ -2,14 +2,12 @@
 // Frame time of the current runtime. Time:: reads and sets the values of the
 // current runtime's TimeState, the way game code reads the engine's clock.
 
-#include <chrono>
-
 namespace engine {
 
 struct TimeState {
     double time = 0;                  // scaled game time at the start of this frame
     double unscaledTime = 0;
-    double realtimeSinceStartup = 0;  // real time (headless: the sum of frame times)
+    double realtimeSinceStartup = 0;  // the sum of unscaled frame times (measured in real-time runs)
     double fixedTime = 0;
     float deltaTime = 0;
     float unscaledDeltaTime = 0;
@@ -20,9 +18,6 @@ struct TimeState {
     int targetFrameRate = -1;
     bool inFixedStep = false;
     double fixedAccumulator = 0;
-    // The real clock, for realtimeSinceStartup in real-time runs.
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    bool realClock = false;
 };
 
 namespace Time {
