@@ -1,3 +1,4 @@
+#include "ScopedTimeZone.h"
 // The calendar date-time and time span: calendar arithmetic, the text forms, local-time
 // conversion in the process time zone, and the replaceable clock.
 
@@ -17,25 +18,7 @@
 namespace engine {
 namespace {
 
-// Sets the process time zone for one test and puts the previous one back.
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* tz) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTz() {
-        if (old_)
-            setenv("TZ", old_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
+using ScopedTz = vesko::test::ScopedTimeZone;
 
 RuntimeOptions Quiet() {
     RuntimeOptions o;

@@ -1,3 +1,4 @@
+#include "ScopedTimeZone.h"
 // Time stamps against a fixed clock (rounding of halves to even), stamps of given
 // date-times against the unconverted origin, back to local time, and count-down texts.
 
@@ -21,24 +22,7 @@ namespace T = Utility::DateTime;
 using engine::DateTime;
 using engine::DateTimeKind;
 
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* tz) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTz() {
-        if (old_)
-            setenv("TZ", old_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
+using ScopedTz = vesko::test::ScopedTimeZone;
 
 class UtilityDateTime : public ::testing::Test {
 protected:
