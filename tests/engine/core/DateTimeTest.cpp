@@ -1,7 +1,7 @@
-#include "ScopedTimeZone.h"
 // The calendar date-time and time span: calendar arithmetic, the text forms, local-time
 // conversion in the process time zone, and the replaceable clock.
 
+#include "ScopedTimeZone.h"
 #include "engine/core/DateTime.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "ScopedTimeZone.h"
 // Time stamps against a fixed clock (rounding of halves to even), stamps of given
 // date-times against the unconverted origin, back to local time, and count-down texts.
 
+#include "ScopedTimeZone.h"
 #include "framework/utility/UtilityDateTime.h"
 
 #include <gtest/gtest.h>
