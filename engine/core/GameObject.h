@@ -37,6 +37,8 @@ public:
     SceneData* scene() const { return scene_; }
     // A template (prefab) object: never awake, not part of any scene.
     bool isTemplate() const { return isTemplate_; }
+    // Inside DestroyImmediate (its destroy callbacks are running).
+    bool dying() const { return dying_; }
 
     template <class T>
     T* AddComponent() {
@@ -91,6 +93,7 @@ private:
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     int worldIndex_ = -1;
+    bool dying_ = false;  // inside its destruction; a second destroy is a no-op
     int tagIndex_ = -1;
 };
 

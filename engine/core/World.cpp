@@ -339,6 +339,21 @@ void World::FlushDestroyed(double now) {
     }
 }
 
+// The subtree to destroy. A descendant already being destroyed (its destruction is
+// further up the call stack) stays with that destruction: it is only cut loose here.
+void World::CollectDying(GameObject* go, std::vector<GameObject*>& out) {
+    out.push_back(go);
+    std::vector<Transform*> children = go->transform_->children_;
+    for (Transform* c : children) {
+        if (c->gameObject()->dying_) {
+            std::erase(go->transform_->children_, c);
+            c->parent_ = nullptr;
+            continue;
+        }
+        CollectDying(c->gameObject(), out);
+    }
+}
+
 void World::DestroyComponentNow(Component* c) {
     GameObject* go = c->gameObject_;
     c->destroyRequested_ = true;
@@ -363,10 +378,11 @@ void World::DestroyObjectNow(GameObject* go) {
             std::erase_if(templates_, [g = *it](auto& p) { return p.get() == g; });
         return;
     }
-    if (go->worldIndex_ == -2) return;  // already on its way out
+    if (go->dying_) return;  // destroyed again from one of its own destroy callbacks
     std::vector<GameObject*> sub;
-    CollectSubtree(go, sub);
+    CollectDying(go, sub);
     for (GameObject* g : sub) {
+        g->dying_ = true;
         g->destroyRequested_ = true;
         for (auto& c : g->components_) c->destroyRequested_ = true;
     }

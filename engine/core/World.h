@@ -98,6 +98,7 @@ private:
     void AddToLists(Component* c);
     void RemoveFromLists(Component* c);
     void DestroyObjectNow(GameObject* go);
+    void CollectDying(GameObject* go, std::vector<GameObject*>& out);
     void DestroyComponentNow(Component* c);
     void RemoveFromRoots(Transform* t);
     void AddToRoots(Transform* t);

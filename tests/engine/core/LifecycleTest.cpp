@@ -193,3 +193,36 @@ TEST_F(Lifecycle, PauseAndQuitReachEveryLiveBehaviour) {
     // Ending the runtime is the process ending: quit callbacks first, then every object goes.
     EXPECT_EQ(journal, (Journal{"a.Quit", "a.OnDisable", "a.OnDestroy"}));
 }
+
+namespace {
+// Destroys objects again from its own OnDestroy: itself, and the object's parent.
+class Rewrecker : public Behaviour {
+    VESKO_TYPE(Rewrecker, Behaviour)
+public:
+    void OnDestroy() override {
+        DestroyImmediate(gameObject());
+        if (Transform* p = transform()->parent()) DestroyImmediate(p->gameObject());
+        Recorder::journal->push_back(name() + ".OnDestroy done");
+    }
+};
+VESKO_REGISTER(Rewrecker);
+}  // namespace
+
+TEST_F(Lifecycle, DestroyingAgainFromDestroyCallbacksIsSafe) {
+    Runtime rt(enginetest::QuietOptions());
+    GameObject* parent = GameObject::Create("parent");
+    parent->AddComponent<Recorder>();
+    GameObject* child = GameObject::Create("child");
+    child->transform()->SetParent(parent->transform());
+    child->AddComponent<Rewrecker>();
+    GameObject* grandchild = GameObject::Create("grandchild");
+    grandchild->transform()->SetParent(child->transform());
+    grandchild->AddComponent<Recorder>();
+    rt.Step(0.01);
+    journal.clear();
+    DestroyImmediate(child);
+    EXPECT_EQ(journal, (Journal{"grandchild.OnDisable", "parent.OnDisable", "parent.OnDestroy", "child.OnDestroy done",
+                                "grandchild.OnDestroy"}));
+    EXPECT_TRUE(rt.world().objects().empty());
+    rt.Step(0.01);
+}
