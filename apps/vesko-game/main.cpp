@@ -21,7 +21,7 @@ const char* kUsage =
     "  --data-dir DIR      the player's data folder (default $XDG_DATA_HOME/vesko-game)\n"
     "  --resources DIR     the packaged resources folder (default: next to the executable)\n"
     "  --frames N          stop after N frames\n"
-    "  --seconds S         stop after S seconds of game time\n"
+    "  --seconds S         stop after S seconds of game time (unscaled: a paused game still stops)\n"
     "  --fixed-dt S        headless frame time in seconds (default 1/60)\n"
     "  --realtime          pace headless frames to real time at the target frame rate\n"
     "  --screen WxH        screen size in pixels (default 1080x1920)\n"

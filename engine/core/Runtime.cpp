@@ -204,7 +204,8 @@ void Runtime::Run(double dt, long frames, double seconds, bool realtime) {
     long n = 0;
     while (!quitRequested_) {
         if (frames >= 0 && n >= frames) break;
-        if (seconds >= 0 && time_->time >= seconds - 1e-9) break;
+        // Unscaled: a game that pauses itself with time scale 0 must not keep a run going for ever.
+        if (seconds >= 0 && time_->unscaledTime >= seconds - 1e-9) break;
         double frameDt = dt;
         if (realtime) {
             // Paced to the target frame rate; each frame stands for the real time it took.

@@ -92,7 +92,7 @@ public:
     // Runs one frame. unscaledDt is the real time the frame stands for (headless: the
     // fixed frame time; desktop: measured).
     void Step(double unscaledDt);
-    // Runs frames of dt until `frames` have run, game time passed `seconds`, or a quit
+    // Runs frames of dt until `frames` have run, `seconds` of unscaled game time passed, or a quit
     // was asked for (whichever comes first; a negative limit is no limit).
     void Run(double dt, long frames, double seconds, bool realtime = false);
 

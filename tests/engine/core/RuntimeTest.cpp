@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "engine/core/RuntimeInitialize.h"
+#include "engine/core/Time.h"
 
 using namespace engine;
 
@@ -40,4 +41,17 @@ TEST(RuntimeTest, EachStartRunsStartUpFunctionsAndEndsSingletonsNewestFirst) {
     Runtime next(enginetest::QuietOptions());
     EXPECT_EQ(next.Singleton<First>().value, 1) << "a new runtime is a new process: statics start over";
     EXPECT_EQ(next.FindSingleton<Second>(), nullptr);
+}
+
+TEST(RuntimeTest, RunStopsAtItsFrameOrTimeLimitOrAtAQuit) {
+    Runtime rt(enginetest::QuietOptions());
+    rt.Run(0.25, 3, -1);
+    EXPECT_EQ(rt.time().frameCount, 3);
+    rt.time().timeScale = 0;  // a game paused by its own time scale still ends its run
+    rt.Run(0.25, -1, 2.0);
+    EXPECT_EQ(rt.time().frameCount, 8);
+    EXPECT_DOUBLE_EQ(rt.time().time, 0.75);
+    rt.RequestQuit();
+    rt.Run(0.25, -1, -1);
+    EXPECT_EQ(rt.time().frameCount, 8);
 }
