@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "BenchSupport.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -19,16 +20,9 @@ public:
 };
 VESKO_REGISTER(EmptyUpdate);
 
-RuntimeOptions BenchOptions() {
-    RuntimeOptions o;
-    o.console = false;
-    o.dataDir = std::filesystem::temp_directory_path() / "vesko-bench-data";
-    return o;
-}
-
 // A whole frame (every phase) with N objects, one behaviour each with an empty Update.
 void BM_FrameWithEmptyUpdates(benchmark::State& state) {
-    Runtime rt(BenchOptions());
+    Runtime rt(benchsupport::BenchOptions());
     for (int i = 0; i < state.range(0); ++i) GameObject::Create("o")->AddComponent<EmptyUpdate>();
     rt.Step(1.0 / 60);
     for (auto _ : state) rt.Step(1.0 / 60);
@@ -38,7 +32,7 @@ BENCHMARK(BM_FrameWithEmptyUpdates)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Tag lookup among `total` objects of which `tagged` carry the tag: should follow `tagged`.
 void BM_FindGameObjectsWithTag(benchmark::State& state) {
-    Runtime rt(BenchOptions());
+    Runtime rt(benchsupport::BenchOptions());
     int total = static_cast<int>(state.range(0)), tagged = static_cast<int>(state.range(1));
     for (int i = 0; i < total; ++i) {
         GameObject* g = GameObject::Create("o");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/core/ActionEvent.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
@@ -71,15 +72,8 @@ nlohmann::ordered_json FiftyObjects() {
     return {{"objects", {root}}};
 }
 
-engine::RuntimeOptions Options() {
-    engine::RuntimeOptions o;
-    o.console = false;
-    o.dataDir = std::filesystem::temp_directory_path() / "vesko-bench-data";
-    return o;
-}
-
 void BM_Instantiate50(benchmark::State& state) {
-    engine::Runtime rt(Options());
+    engine::Runtime rt(benchsupport::BenchOptions());
     engine::GameObject* tmpl = engine::SceneSerializer::BuildTemplate(FiftyObjects(), "bench.prefab.json");
     for (auto _ : state) {
         engine::GameObject* copy = engine::Instantiate(tmpl);
@@ -94,7 +88,7 @@ BENCHMARK(BM_Instantiate50);
 
 // The same objects built from their file form (a scene load's share).
 void BM_BuildScene50(benchmark::State& state) {
-    engine::Runtime rt(Options());
+    engine::Runtime rt(benchsupport::BenchOptions());
     nlohmann::ordered_json doc = FiftyObjects();
     engine::SceneData* scene = rt.world().CreateScene("Bench", "", -1);
     for (auto _ : state) {
@@ -121,7 +115,7 @@ struct BenchRecord {
 };
 
 void BM_JsonRecordRoundTrip(benchmark::State& state) {
-    engine::Runtime rt(Options());
+    engine::Runtime rt(benchsupport::BenchOptions());
     BenchRecord r{7, "player", {1, 2, 3, 4, 5, 6, 7, 8}};
     for (auto _ : state) {
         std::string text = engine::JsonUtility::ToJson(r);

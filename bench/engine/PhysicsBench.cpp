@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "BenchSupport.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
@@ -23,13 +24,6 @@ using namespace engine;
 namespace {
 
 constexpr float kDt = 0.02f;
-
-RuntimeOptions BenchOptions() {
-    RuntimeOptions o;
-    o.console = false;
-    o.dataDir = std::filesystem::temp_directory_path() / "vesko-bench-data";
-    return o;
-}
 
 // A grid of boxes 1.5 m apart on a ground plane, with (range 1) a trigger zone over a
 // tenth of them, settled for two seconds.
@@ -74,7 +68,7 @@ struct TickTimer {
 };
 
 void BM_EngineFixedStep(benchmark::State& state) {
-    Runtime rt(BenchOptions());
+    Runtime rt(benchsupport::BenchOptions());
     PhysicsWorld& world = Scene(state);
     TickTimer timer;
     world.dynamicsWorld().setInternalTickCallback(&TickTimer::Pre, &timer, true);
@@ -92,7 +86,7 @@ void BM_EngineFixedStep(benchmark::State& state) {
 }
 
 void BM_BulletStepOnly(benchmark::State& state) {
-    Runtime rt(BenchOptions());
+    Runtime rt(benchsupport::BenchOptions());
     btDiscreteDynamicsWorld& bullet = Scene(state).dynamicsWorld();
     TickTimer timer;
     bullet.setInternalTickCallback(&TickTimer::Pre, &timer, true);

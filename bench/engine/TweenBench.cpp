@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
@@ -16,16 +17,9 @@ using namespace engine;
 
 namespace {
 
-RuntimeOptions BenchOptions() {
-    RuntimeOptions o;
-    o.console = false;
-    o.dataDir = std::filesystem::temp_directory_path() / "vesko-bench-data";
-    return o;
-}
-
 // 10 000 endless yoyo float tweens through a getter and a setter: the manager's own cost.
 void BM_TweenUpdateFloats(benchmark::State& state) {
-    Runtime rt(BenchOptions());
+    Runtime rt(benchsupport::BenchOptions());
     std::vector<float> values(state.range(0));
     for (auto& v : values)
         Tweens::To<float>([&v] { return v; }, [&v](float x) { v = x; }, 1.f, 1.f)
@@ -44,7 +38,7 @@ BENCHMARK(BM_TweenUpdateFloats)->Arg(10000)->Unit(benchmark::kMicrosecond);
 // A whole frame with 10 000 objects, each with an endless yoyo scale tween (the
 // transform's setter and the target check included).
 void BM_FrameWithScaleTweens(benchmark::State& state) {
-    Runtime rt(BenchOptions());
+    Runtime rt(benchsupport::BenchOptions());
     for (int i = 0; i < state.range(0); ++i)
         DOScale(GameObject::Create("o")->transform(), 1.2f, 0.5f).SetEase(Ease::OutBack).SetLoops(-1, LoopType::Yoyo);
     rt.Step(1.0 / 60);
@@ -55,7 +49,7 @@ BENCHMARK(BM_FrameWithScaleTweens)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Ten sequences of two steps per object, as a pulse on every caught item would make.
 void BM_FrameWithPulseSequences(benchmark::State& state) {
-    Runtime rt(BenchOptions());
+    Runtime rt(benchsupport::BenchOptions());
     for (int i = 0; i < state.range(0); ++i) {
         Transform* t = GameObject::Create("o")->transform();
         Tweens::Sequence()

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "BenchSupport.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Runtime.h"
@@ -24,13 +25,6 @@ using namespace engine;
 
 namespace {
 
-RuntimeOptions BenchOptions() {
-    RuntimeOptions o;
-    o.console = false;
-    o.dataDir = std::filesystem::temp_directory_path() / "vesko-bench-data";
-    return o;
-}
-
 GameObject* Rect(GameObject* parent, Vector2 aMin, Vector2 aMax, Vector2 pos, Vector2 size) {
     GameObject* go = Runtime::Current().world().CreateObject("e", nullptr, true, true);
     go->transform()->SetParent(parent->transform(), false);
@@ -41,7 +35,7 @@ GameObject* Rect(GameObject* parent, Vector2 aMin, Vector2 aMax, Vector2 pos, Ve
 // 10 stretched panels stacked down the screen, each a row of 19 buttons (an image each,
 // with a label on every other one): 200 graphics in all, 100 of them buttons.
 struct Ui {
-    Runtime rt{BenchOptions()};
+    Runtime rt{benchsupport::BenchOptions()};
     int clicks = 0;
     Ui() {
         GameObject::Create("EventSystem")->AddComponent<EventSystem>();

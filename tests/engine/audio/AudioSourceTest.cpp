@@ -1,6 +1,7 @@
 // Audio sources on the mixer with the null backend: what sounds, where and how loud,
 // across frames, pauses, mutes and loops; and what Mix renders from it.
 
+#include "TestRuntime.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,15 +20,6 @@
 using namespace engine;
 
 namespace {
-
-RuntimeOptions Quiet() {
-    static std::atomic<int> n{0};
-    RuntimeOptions o;
-    o.console = false;
-    o.dataDir = std::filesystem::temp_directory_path() /
-                ("vesko-audio-data-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-    return o;
-}
 
 // A mono clip of `seconds` at 8 kHz whose samples all read `value`.
 std::shared_ptr<AudioClip> Tone(const std::string& name, float seconds, float value = 0.5f) {
@@ -51,7 +43,7 @@ protected:
     }
     std::vector<AudioMixer::VoiceInfo> Sounding() { return rt.Singleton<AudioMixer>().SoundingVoices(); }
 
-    Runtime rt{Quiet()};
+    Runtime rt{vesko::test::QuietOptions()};
     std::shared_ptr<AudioClip> second = Tone("second", 1.f);
 };
 

@@ -1,6 +1,7 @@
 // Cameras: projection against hand-worked values, Camera::main, and virtual cameras
 // chosen by priority, blended by the brain and following their targets.
 
+#include "TestRuntime.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,8 +21,7 @@ namespace engine {
 namespace {
 
 RuntimeOptions Quiet() {
-    RuntimeOptions o;
-    o.console = false;
+    RuntimeOptions o = vesko::test::QuietOptions();
     o.screenWidth = 1080;
     o.screenHeight = 1920;
     return o;

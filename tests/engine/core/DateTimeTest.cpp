@@ -1,6 +1,7 @@
 // The calendar date-time and time span: calendar arithmetic, the text forms, local-time
 // conversion in the process time zone, and the replaceable clock.
 
+#include "TestRuntime.h"
 #include "ScopedTimeZone.h"
 #include "engine/core/DateTime.h"
 
@@ -19,12 +20,6 @@ namespace engine {
 namespace {
 
 using ScopedTz = vesko::test::ScopedTimeZone;
-
-RuntimeOptions Quiet() {
-    RuntimeOptions o;
-    o.console = false;
-    return o;
-}
 
 TEST(DateTime, CalendarFieldsAndTicks) {
     struct Case {
@@ -232,7 +227,7 @@ TEST(DateTime, LocalTimeFollowsTheProcessZone) {
 TEST(DateTime, TheClockIsReplaceablePerRuntime) {
     ScopedTz tz("CST-8");
     {
-        Runtime rt(Quiet());
+        Runtime rt(vesko::test::QuietOptions());
         const DateTime fixed(2030, 6, 1, 12, 0, 0, 0, DateTimeKind::Utc);
         DateTime::UtcClock() = [&] { return fixed; };
         EXPECT_EQ(DateTime::UtcNow(), fixed);
@@ -241,7 +236,7 @@ TEST(DateTime, TheClockIsReplaceablePerRuntime) {
         EXPECT_EQ(DateTime::Today(), DateTime(2030, 6, 1));
     }
     // A new runtime reads the system clock again.
-    Runtime rt(Quiet());
+    Runtime rt(vesko::test::QuietOptions());
     const auto sys =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();

@@ -9,13 +9,6 @@ std::vector<std::string>* Recorder::journal = nullptr;
 
 VESKO_REGISTER(Recorder);
 
-engine::RuntimeOptions QuietOptions(const std::filesystem::path& dataDir) {
-    engine::RuntimeOptions o;
-    o.console = false;
-    o.dataDir = dataDir.empty() ? vesko::test::TempDir("vesko-data") : dataDir;
-    o.resourcesDir = VESKO_SOURCE_DIR "/resources";
-    return o;
-}
 
 void Recorder::Update() {
     ++updates;

@@ -11,12 +11,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "TestFiles.h"
+#include "TestRuntime.h"
 
 namespace enginetest {
 
 using vesko::test::TempDir;
 
-engine::RuntimeOptions QuietOptions(const std::filesystem::path& dataDir = {});
+using vesko::test::QuietOptions;
 
 // Appends "<object>.<callback>" to a journal shared by all recorders of a test.
 class Recorder : public engine::Behaviour {

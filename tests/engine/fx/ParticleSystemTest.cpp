@@ -1,6 +1,7 @@
 // Particle systems: the emission timeline (bursts, rate, loops, stop), determinism of
 // the simulation, and world-space text as a colour target of tweens.
 
+#include "TestRuntime.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,16 +18,10 @@
 namespace engine {
 namespace {
 
-RuntimeOptions Quiet() {
-    RuntimeOptions o;
-    o.console = false;
-    return o;
-}
-
 class ParticleTest : public ::testing::Test {
 protected:
     static constexpr double kDt = 0.05;
-    Runtime rt{Quiet()};
+    Runtime rt{vesko::test::QuietOptions()};
     GameObject* go = GameObject::Create("Effect");
 
     // A system set up before it first plays (like one read from a scene).
@@ -142,7 +137,7 @@ TEST_F(ParticleTest, SimulationIsDeterministicAndFollowsTheCone) {
 }
 
 TEST(TextMesh, IsAColourTargetForFadesAndColourTweens) {
-    Runtime rt(Quiet());
+    Runtime rt(vesko::test::QuietOptions());
     auto* label = GameObject::Create("Timer")->AddComponent<TextMesh>();
     label->text = "01:00";
     label->color = {1, 1, 1, 1};
@@ -159,7 +154,7 @@ TEST(TextMesh, IsAColourTargetForFadesAndColourTweens) {
 }
 
 TEST(FxScene, ParticleSystemsAndTextMeshesComeFromSceneData) {
-    Runtime rt(Quiet());
+    Runtime rt(vesko::test::QuietOptions());
     auto doc = nlohmann::ordered_json::parse(R"({"objects": [
       {"name": "Explosion", "components": [{"type": "ParticleSystem", "fields": {
         "loop": false, "duration": 0.5, "rateOverTime": 0, "startSize": 0.3, "startColor": "#FFA000FF",

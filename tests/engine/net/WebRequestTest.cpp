@@ -2,6 +2,7 @@
 // time-outs, file URLs, textures, routines, many requests in flight, abort and the end
 // of the runtime.
 
+#include "TestRuntime.h"
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
@@ -35,13 +36,6 @@ std::filesystem::path TempDir() {
                ("vesko-net-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
     std::filesystem::create_directories(dir);
     return dir;
-}
-
-RuntimeOptions Quiet() {
-    RuntimeOptions o;
-    o.console = false;
-    o.dataDir = TempDir();
-    return o;
 }
 
 // Holds handlers until released (or a safety limit passes), so a test decides when the
@@ -134,7 +128,7 @@ protected:
     Gate gate;
     Received received;
     LoopbackServer server;
-    Runtime rt{Quiet()};
+    Runtime rt{vesko::test::QuietOptions()};
 };
 
 TEST_F(WebRequestTest, ResultKindsFollowTheAnswer) {
@@ -404,7 +398,7 @@ TEST_F(WebRequestTest, AbortAndTheRuntimeEndingStopTransfers) {
     std::shared_ptr<WebRequest> orphan;
     int orphanCalls = 0;
     {
-        Runtime inner(Quiet());
+        Runtime inner(vesko::test::QuietOptions());
         orphan = WebRequest::Get(server.Url("/held?i=2"));
         orphan->completed = [&](AsyncOperation&) { ++orphanCalls; };
         orphan->SendWebRequest();

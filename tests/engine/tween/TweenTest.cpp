@@ -1,6 +1,7 @@
 // Tweeners and sequences driven by real frames: easing through a sequence, loops,
 // killing, dying with the target, time scale, and the timeline of a sequence.
 
+#include "TestRuntime.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,16 +19,10 @@
 namespace engine {
 namespace {
 
-RuntimeOptions Quiet() {
-    RuntimeOptions o;
-    o.console = false;
-    return o;
-}
-
 class TweenTest : public ::testing::Test {
 protected:
     static constexpr double kDt = 0.05;
-    Runtime rt{Quiet()};
+    Runtime rt{vesko::test::QuietOptions()};
     GameObject* go = GameObject::Create("Target");
     Transform* t = go->transform();
 

@@ -1,4 +1,4 @@
-#include "TestFiles.h"
+#include "TestRuntime.h"
 // The framework's start-up: its log lines and singletons, the objects that survive scene
 // loads, the frame relay of FrameworkEvent and the scene wrapper.
 
@@ -28,21 +28,12 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-using vesko::test::TempDir;
-const auto& Write = vesko::test::WriteFile;
-
 // A runtime whose resources hold two empty scenes, "One" and "Two".
 class Bootstrap : public ::testing::Test {
 protected:
     Bootstrap() {
-        auto res = TempDir("bootstrap-res");
-        Write(res / "ProjectSettings.json", R"({"scenes":["One","Two"]})");
-        Write(res / "Scenes/One.json", R"({"objects":[{"name":"inOne"}]})");
-        Write(res / "Scenes/Two.json", R"({"objects":[{"name":"inTwo"}]})");
-        engine::RuntimeOptions o;
-        o.console = false;
-        o.dataDir = TempDir("bootstrap-data");
-        o.resourcesDir = res;
+        engine::RuntimeOptions o = vesko::test::QuietOptions();
+        o.resourcesDir = vesko::test::SceneResources("bootstrap-res", {"One", "Two"});
         rt = std::make_unique<engine::Runtime>(o);
         capture = std::make_unique<engine::LogCapture>(rt->log());
     }

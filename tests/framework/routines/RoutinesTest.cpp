@@ -1,4 +1,4 @@
-#include "TestFiles.h"
+#include "TestRuntime.h"
 // Delayed calls, routines by name and the main-thread queue on the framework's routine
 // host, and the rules of repeating timers.
 
@@ -27,22 +27,13 @@ using namespace VeskoFramework;
 
 namespace {
 
-using vesko::test::TempDir;
-const auto& Write = vesko::test::WriteFile;
-
 constexpr double kFrame = 1.0 / 60;
 
 class Routines : public ::testing::Test {
 protected:
     Routines() {
-        auto res = TempDir("routines-res");
-        Write(res / "ProjectSettings.json", R"({"scenes":["One","Two"]})");
-        Write(res / "Scenes/One.json", R"({"objects":[{"name":"inOne"}]})");
-        Write(res / "Scenes/Two.json", R"({"objects":[{"name":"inTwo"}]})");
-        engine::RuntimeOptions o;
-        o.console = false;
-        o.dataDir = TempDir("routines-data");
-        o.resourcesDir = res;
+        engine::RuntimeOptions o = vesko::test::QuietOptions();
+        o.resourcesDir = vesko::test::SceneResources("routines-res", {"One", "Two"});
         rt = std::make_unique<engine::Runtime>(o);
         capture = std::make_unique<engine::LogCapture>(rt->log());
     }

@@ -1,6 +1,7 @@
 // Time stamps against a fixed clock (rounding of halves to even), stamps of given
 // date-times against the unconverted origin, back to local time, and count-down texts.
 
+#include "TestRuntime.h"
 #include "ScopedTimeZone.h"
 #include "framework/utility/UtilityDateTime.h"
 
@@ -26,11 +27,6 @@ using ScopedTz = vesko::test::ScopedTimeZone;
 
 class UtilityDateTime : public ::testing::Test {
 protected:
-    static engine::RuntimeOptions Quiet() {
-        engine::RuntimeOptions o;
-        o.console = false;
-        return o;
-    }
     // Stops the clock at `ticks` after 1970-01-01 00:00:00 UTC.
     void ClockAt(int64_t ticksSinceEpoch) {
         const DateTime at(DateTime::UnixEpochTicks + ticksSinceEpoch, DateTimeKind::Utc);
@@ -38,7 +34,7 @@ protected:
     }
 
     ScopedTz tz_{"CST-8"};  // UTC+8, the device zone of these tests
-    engine::Runtime rt_{Quiet()};
+    engine::Runtime rt_{vesko::test::QuietOptions()};
 };
 
 TEST_F(UtilityDateTime, CurrentStampsRoundHalvesToEven) {
@@ -91,7 +87,7 @@ TEST_F(UtilityDateTime, OriginStartsOverWithEachRuntime) {
     EXPECT_EQ(T::s_startTime(), DateTime(1970, 1, 1));
     EXPECT_EQ(T::s_startTime().Kind(), DateTimeKind::Unspecified);
     T::s_startTime() = DateTime(2000, 1, 1);
-    engine::Runtime next(Quiet());
+    engine::Runtime next(vesko::test::QuietOptions());
     EXPECT_EQ(T::s_startTime(), DateTime(1970, 1, 1));
 }
 

@@ -1,6 +1,7 @@
 // The three log channels: prefixes and levels, the channel switches under the global log
 // switch, their reset with a new runtime, and LogFM's text forms of any value.
 
+#include "TestRuntime.h"
 #include "framework/utility/UtilityDebug.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,6 @@ namespace VeskoFramework {
 namespace {
 
 namespace D = Utility::Debug;
-
-engine::RuntimeOptions Quiet() {
-    engine::RuntimeOptions o;
-    o.console = false;
-    return o;
-}
 
 struct Channel {
     const char* name;
@@ -44,7 +39,7 @@ std::vector<Channel> Channels() {
 }
 
 TEST(UtilityDebug, EachChannelWritesItsPrefixAtItsLevel) {
-    engine::Runtime rt(Quiet());
+    engine::Runtime rt(vesko::test::QuietOptions());
     engine::LogCapture cap(rt.log());
     for (const Channel& c : Channels()) {
         SCOPED_TRACE(c.name);
@@ -63,7 +58,7 @@ TEST(UtilityDebug, ChannelSwitchesSilenceOnlyTheirChannel) {
     const auto channels = Channels();
     for (const Channel& off : channels) {
         SCOPED_TRACE(std::string("off: ") + off.name);
-        engine::Runtime rt(Quiet());
+        engine::Runtime rt(vesko::test::QuietOptions());
         engine::LogCapture cap(rt.log());
         off.flag() = false;
         for (const Channel& c : channels) {
@@ -77,7 +72,7 @@ TEST(UtilityDebug, ChannelSwitchesSilenceOnlyTheirChannel) {
 
 TEST(UtilityDebug, GlobalSwitchAndReleaseSilenceEverything) {
     {
-        engine::Runtime rt(Quiet());
+        engine::Runtime rt(vesko::test::QuietOptions());
         engine::LogCapture cap(rt.log());
         rt.log().logEnabled = false;
         for (const Channel& c : Channels()) c.log("m");
@@ -92,7 +87,7 @@ TEST(UtilityDebug, GlobalSwitchAndReleaseSilenceEverything) {
         EXPECT_TRUE(cap.Entries().empty());
     }
     // Static settings start over with the next process.
-    engine::Runtime rt(Quiet());
+    engine::Runtime rt(vesko::test::QuietOptions());
     EXPECT_TRUE(D::IsLogFM());
     EXPECT_TRUE(D::IsLogSDK());
     EXPECT_TRUE(D::IsLogGame());
@@ -106,7 +101,7 @@ std::ostream& operator<<(std::ostream& os, const Score& s) {
 }
 
 TEST(UtilityDebug, LogFMTakesAnyValueInItsOwnTextForm) {
-    engine::Runtime rt(Quiet());
+    engine::Runtime rt(vesko::test::QuietOptions());
     engine::LogCapture cap(rt.log());
     const std::string text = "GI.Init";
     const int value = 7;

@@ -2,6 +2,7 @@
 // malformed text, gzip and Brotli round trips checked against the plain libraries, and
 // damaged input.
 
+#include "TestRuntime.h"
 #include "framework/utility/UtilityEcryption.h"
 
 #include <brotli/decode.h>
@@ -54,12 +55,7 @@ std::vector<std::string> Texts() {
 
 class UtilityEcryption : public ::testing::Test {
 protected:
-    static engine::RuntimeOptions Quiet() {
-        engine::RuntimeOptions o;
-        o.console = false;
-        return o;
-    }
-    engine::Runtime rt_{Quiet()};
+    engine::Runtime rt_{vesko::test::QuietOptions()};
     engine::LogCapture cap_{rt_.log()};
 };
 

@@ -2,6 +2,7 @@
 // shuffle and distinct indices. Distributions are checked over many draws with a fixed
 // seed, with bounds several standard deviations wide.
 
+#include "TestRuntime.h"
 #include "framework/utility/UtilityRandom.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +26,6 @@ namespace R = Utility::Random;
 
 class UtilityRandom : public ::testing::Test {
 protected:
-    static engine::RuntimeOptions Quiet() {
-        engine::RuntimeOptions o;
-        o.console = false;
-        return o;
-    }
     static std::vector<int32_t> Draws(int n) {
         std::vector<int32_t> out;
         for (int i = 0; i < n; ++i) out.push_back(R::GetRandom(0, 1000000));
@@ -37,7 +33,7 @@ protected:
     }
     void SetUp() override { R::SetSeed(20240506); }
 
-    engine::Runtime rt_{Quiet()};
+    engine::Runtime rt_{vesko::test::QuietOptions()};
     engine::LogCapture cap_{rt_.log()};
 };
 
@@ -48,14 +44,14 @@ TEST_F(UtilityRandom, ASeedRepeatsItsSequenceInAnyRuntime) {
     EXPECT_EQ(Draws(32), first);
     R::SetSeed(43);
     EXPECT_NE(Draws(32), first);
-    engine::Runtime next(Quiet());
+    engine::Runtime next(vesko::test::QuietOptions());
     R::SetSeed(42);
     EXPECT_EQ(Draws(32), first);
 }
 
 TEST_F(UtilityRandom, TheFirstGeneratorIsSeededFromTheClock) {
     auto firstDraws = [](int64_t ticks) {
-        engine::Runtime rt(Quiet());
+        engine::Runtime rt(vesko::test::QuietOptions());
         const engine::DateTime at(ticks, engine::DateTimeKind::Utc);
         engine::DateTime::UtcClock() = [at] { return at; };
         return Draws(16);

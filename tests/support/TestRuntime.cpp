@@ -1,0 +1,26 @@
+#include "TestRuntime.h"
+
+#include <nlohmann/json.hpp>
+
+#include "TestFiles.h"
+
+namespace vesko::test {
+
+engine::RuntimeOptions QuietOptions(const std::filesystem::path& dataDir) {
+    engine::RuntimeOptions o;
+    o.console = false;
+    o.dataDir = dataDir.empty() ? TempDir("vesko-data") : dataDir;
+    o.resourcesDir = VESKO_SOURCE_DIR "/resources";
+    return o;
+}
+
+std::filesystem::path SceneResources(const std::string& prefix, const std::vector<std::string>& scenes) {
+    auto res = TempDir(prefix);
+    WriteFile(res / "ProjectSettings.json", nlohmann::json{{"scenes", scenes}}.dump());
+    for (auto& name : scenes)
+        WriteFile(res / "Scenes" / (name + ".json"),
+                  nlohmann::json{{"objects", {{{"name", "in" + name}}}}}.dump());
+    return res;
+}
+
+}  // namespace vesko::test

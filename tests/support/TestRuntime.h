@@ -1,0 +1,20 @@
+#pragma once
+// Runtime options for tests: no console output, a fresh data folder of the test's own
+// (never the player's real one) and the project's packaged resources.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Runtime.h"
+
+namespace vesko::test {
+
+// dataDir empty: a new temporary folder.
+engine::RuntimeOptions QuietOptions(const std::filesystem::path& dataDir = {});
+
+// A resources folder whose build list is `scenes`, each scene holding one object named
+// "in" + the scene's name.
+std::filesystem::path SceneResources(const std::string& prefix, const std::vector<std::string>& scenes);
+
+}  // namespace vesko::test
