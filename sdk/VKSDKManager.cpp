@@ -85,7 +85,7 @@ void VKSDKManager::InitSDK(engine::GameObject* sdkObj) {
         engine::DestroyImmediate(sdk);
         sdk = sdkObj->AddComponent<VKEditor>();
     }
-    _SDK = sdk;
+    sdk_ = sdk;
     sdk->Init();
     ArchivesManager::Instance().Init();
     InitOnlineData();
@@ -102,11 +102,11 @@ bool VKSDKManager::Enter(ChainState stage, const char* name) {
 
 void VKSDKManager::InitOnlineData() {
     if (!Enter(ChainState::OnlineData, "InitOnlineData")) return;
-    VKSDKBase* sdk = _SDK.get();
+    VKSDKBase* sdk = sdk_.get();
     if (!sdk || !sdk->IsUseOnlineData()) return InitPrivacy();
     sdk->GetOnLineData([this] { InitPrivacy(); },
                        [this](const std::string& message) {
-                           VKSDKBase* platform = _SDK.get();
+                           VKSDKBase* platform = sdk_.get();
                            if (platform && platform->IsEnterGameNoData()) return InitPrivacy();
                            LogSDK("InitOnlineData.fail " + message);
                            Raise(SDKEvent::GetOnlineDataFail(), "SDKEvent.GetOnlineDataFail", message);
@@ -115,24 +115,24 @@ void VKSDKManager::InitOnlineData() {
 
 void VKSDKManager::InitPrivacy() {
     if (!Enter(ChainState::Privacy, "InitPrivacy")) return;
-    VKSDKBase* sdk = _SDK.get();
+    VKSDKBase* sdk = sdk_.get();
     if (!sdk || !sdk->IsPrivacy()) return InitRealName();
     ShowPrivacy([this](bool accepted) {
         if (accepted) return InitRealName();
-        if (VKSDKBase* platform = _SDK.get()) platform->QuitGame();
+        if (VKSDKBase* platform = sdk_.get()) platform->QuitGame();
     });
 }
 
 void VKSDKManager::InitRealName() {
     if (!Enter(ChainState::RealName, "InitRealName")) return;
-    VKSDKBase* sdk = _SDK.get();
+    VKSDKBase* sdk = sdk_.get();
     if (!sdk || !sdk->IsRealName()) return InitArchive();
     ShowRealName([this] { InitArchive(); });
 }
 
 void VKSDKManager::InitArchive() {
     if (!Enter(ChainState::Archive, "InitArchive")) return;
-    VKSDKBase* sdk = _SDK.get();
+    VKSDKBase* sdk = sdk_.get();
     if (!sdk || !sdk->IsArchive()) return InitEnd();
     ArchivesManager::Instance().GetOnlineData(
         [this](VeskoSDKGetArchivesStatue, const std::string&) { InitEnd(); });
@@ -160,7 +160,7 @@ void VKSDKManager::InitEnd() {
 }
 
 void VKSDKManager::ShowAutoInters() {
-    VKSDKBase* sdk = _SDK.get();
+    VKSDKBase* sdk = sdk_.get();
     if (!sdk) return;
     const DataStruct::GameConfig* config = sdk->GetGameConfig();
     if (!config || !config->gameStartSpot) return;
@@ -177,16 +177,16 @@ void VKSDKManager::ShowAutoInters() {
 }
 
 VKSDKBase* VKSDKManager::GetSDK() const {
-    return _SDK.get();
+    return sdk_.get();
 }
 
 VKFileBase* VKSDKManager::GetFile() {
-    if (!_File) {
-        VKSDKBase* sdk = _SDK.get();
+    if (!file_) {
+        VKSDKBase* sdk = sdk_.get();
         if (!sdk) return nullptr;
-        _File = sdk->GetFile();
+        file_ = sdk->GetFile();
     }
-    return _File.get();
+    return file_.get();
 }
 
 engine::DateTime VKSDKManager::Now() const {
@@ -245,7 +245,7 @@ engine::TimeSpan VKSDKManager::GetTimeFromFirstLaunchToNow() {
 }
 
 bool VKSDKManager::IsNewUserUUID() const {
-    VKSDKBase* sdk = _SDK.get();
+    VKSDKBase* sdk = sdk_.get();
     return !sdk || sdk->IsNewUserUUID();
 }
 
@@ -255,7 +255,7 @@ void VKSDKManager::SaveImageToAlbum(std::shared_ptr<engine::Texture2D> texture, 
         if (fail) fail("texture is null");
         return;
     }
-    VKSDKBase* sdk = _SDK.get();
+    VKSDKBase* sdk = sdk_.get();
     if (!sdk) {
         if (fail) fail("VKSDKManager.SaveImageToAlbum: the SDK has not started");
         return;

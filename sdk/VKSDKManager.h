@@ -102,8 +102,8 @@ private:
     // Moves the chain to `stage`; false when it is already there or past it.
     bool Enter(ChainState stage, const char* name);
 
-    engine::Ref<VKSDKBase> _SDK;
-    std::shared_ptr<VKFileBase> _File;
+    engine::Ref<VKSDKBase> sdk_;
+    std::shared_ptr<VKFileBase> file_;
     int32_t _showBanner = 0;
     bool _removedAd = false;
     std::optional<DataStruct::BuildParameter> _buildParameter;

@@ -60,7 +60,9 @@ using Clock = std::chrono::steady_clock;
 struct TickTimer {
     Clock::time_point start;
     Clock::duration inside{};
-    static void Pre(btDynamicsWorld* w, btScalar) { static_cast<TickTimer*>(w->getWorldUserInfo())->start = Clock::now(); }
+    static void Pre(btDynamicsWorld* w, btScalar) {
+        static_cast<TickTimer*>(w->getWorldUserInfo())->start = Clock::now();
+    }
     static void Post(btDynamicsWorld* w, btScalar) {
         auto* t = static_cast<TickTimer*>(w->getWorldUserInfo());
         t->inside += Clock::now() - t->start;
@@ -82,7 +84,8 @@ void BM_EngineFixedStep(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     // The whole engine step over Bullet's internal step alone.
-    state.counters["vs_bullet_step"] = static_cast<double>(total.count()) / static_cast<double>(timer.inside.count());
+    state.counters["vs_bullet_step"] =
+        static_cast<double>(total.count()) / static_cast<double>(timer.inside.count());
 }
 
 void BM_BulletStepOnly(benchmark::State& state) {
@@ -100,10 +103,17 @@ void BM_BulletStepOnly(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     // stepSimulation over its internal step: divide the engine's figure by this one for
     // the engine's step against stepSimulation.
-    state.counters["vs_bullet_step"] = static_cast<double>(total.count()) / static_cast<double>(timer.inside.count());
+    state.counters["vs_bullet_step"] =
+        static_cast<double>(total.count()) / static_cast<double>(timer.inside.count());
 }
 
 }  // namespace
 
-BENCHMARK(BM_EngineFixedStep)->ArgsProduct({{500, 2000}, {0, 1}})->ArgNames({"boxes", "zone"})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BulletStepOnly)->ArgsProduct({{500, 2000}, {0, 1}})->ArgNames({"boxes", "zone"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineFixedStep)
+    ->ArgsProduct({{500, 2000}, {0, 1}})
+    ->ArgNames({"boxes", "zone"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletStepOnly)
+    ->ArgsProduct({{500, 2000}, {0, 1}})
+    ->ArgNames({"boxes", "zone"})
+    ->Unit(benchmark::kMicrosecond);

@@ -40,7 +40,9 @@ BENCHMARK(BM_TweenUpdateFloats)->Arg(10000)->Unit(benchmark::kMicrosecond);
 void BM_FrameWithScaleTweens(benchmark::State& state) {
     Runtime rt(benchsupport::BenchOptions());
     for (int i = 0; i < state.range(0); ++i)
-        DOScale(GameObject::Create("o")->transform(), 1.2f, 0.5f).SetEase(Ease::OutBack).SetLoops(-1, LoopType::Yoyo);
+        DOScale(GameObject::Create("o")->transform(), 1.2f, 0.5f)
+            .SetEase(Ease::OutBack)
+            .SetLoops(-1, LoopType::Yoyo);
     rt.Step(1.0 / 60);
     for (auto _ : state) rt.Step(1.0 / 60);
     state.SetItemsProcessed(state.iterations() * state.range(0));

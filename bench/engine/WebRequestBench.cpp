@@ -72,7 +72,8 @@ void BM_WebRequestsThroughFrameLoop(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::shared_ptr<engine::WebRequest>> requests;
         requests.reserve(kRequests);
-        for (int i = 0; i < kRequests; ++i) requests.push_back(engine::WebRequest::Get(url)->SendWebRequest());
+        for (int i = 0; i < kRequests; ++i)
+            requests.push_back(engine::WebRequest::Get(url)->SendWebRequest());
         while (system.inFlight() > 0) {
             rt.Step(1e-4);
             ++frames;

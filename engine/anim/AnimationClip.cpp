@@ -9,7 +9,9 @@ namespace engine {
 namespace {
 using Json = nlohmann::ordered_json;
 
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+[[noreturn]] void Fail(const std::string& what) {
+    throw std::runtime_error(what);
+}
 
 float Number(const Json& j, const std::string& what) {
     if (!j.is_number()) Fail(what + " must be a number, not " + j.dump());
@@ -28,11 +30,17 @@ void ParseProperty(const std::string& text, AnimatedProperty& property, int& fir
     static const char* const kXYZ = "xyz";
     static const char* const kRGBA = "rgba";
     const char* names;
-    if (base == "localPosition") property = AnimatedProperty::LocalPosition, names = kXYZ;
-    else if (base == "localScale") property = AnimatedProperty::LocalScale, names = kXYZ;
-    else if (base == "localEulerAngles") property = AnimatedProperty::LocalEulerAngles, names = kXYZ;
-    else if (base == "color") property = AnimatedProperty::Color, names = kRGBA;
-    else Fail("unknown property '" + text + "' (localPosition, localScale, localEulerAngles, color, optionally .x/.y/.z or .r/.g/.b/.a)");
+    if (base == "localPosition")
+        property = AnimatedProperty::LocalPosition, names = kXYZ;
+    else if (base == "localScale")
+        property = AnimatedProperty::LocalScale, names = kXYZ;
+    else if (base == "localEulerAngles")
+        property = AnimatedProperty::LocalEulerAngles, names = kXYZ;
+    else if (base == "color")
+        property = AnimatedProperty::Color, names = kRGBA;
+    else
+        Fail("unknown property '" + text +
+             "' (localPosition, localScale, localEulerAngles, color, optionally .x/.y/.z or .r/.g/.b/.a)");
     int all = static_cast<int>(std::char_traits<char>::length(names));
     if (channel.empty()) {
         first = 0;
@@ -50,7 +58,8 @@ float AnimationClip::Curve::Sample(float t) const {
     if (keys.empty()) return 0;
     if (t <= keys.front().time) return keys.front().value;
     if (t >= keys.back().time) return keys.back().value;
-    auto next = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Key& k) { return v < k.time; });
+    auto next =
+        std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Key& k) { return v < k.time; });
     const Key& b = *next;
     const Key& a = *(next - 1);
     float span = b.time - a.time;
@@ -91,7 +100,8 @@ AnimationClip AnimationClip::FromJson(const Json& j, std::vector<AnimationBindin
             auto found = std::find(bindings.begin(), bindings.end(), binding);
             int index = static_cast<int>(found - bindings.begin());
             if (found == bindings.end()) bindings.push_back(binding);
-            if (!c.contains("keys") || !c["keys"].is_array() || c["keys"].empty()) Fail(at + " needs a non-empty \"keys\" array");
+            if (!c.contains("keys") || !c["keys"].is_array() || c["keys"].empty())
+                Fail(at + " needs a non-empty \"keys\" array");
             std::vector<Curve> channels(count);
             for (int k = 0; k < count; ++k) channels[k] = {index, first + k, {}};
             float previous = -1;
@@ -111,7 +121,8 @@ AnimationClip AnimationClip::FromJson(const Json& j, std::vector<AnimationBindin
                 } else {
                     if (!v.is_array() || static_cast<int>(v.size()) != count)
                         Fail(kat + ".value must be an array of " + std::to_string(count) + " numbers");
-                    for (int k = 0; k < count; ++k) channels[k].keys.push_back({time, Number(v[k], kat + ".value")});
+                    for (int k = 0; k < count; ++k)
+                        channels[k].keys.push_back({time, Number(v[k], kat + ".value")});
                 }
             }
             for (auto& ch : channels) clip.curves.push_back(std::move(ch));
@@ -131,7 +142,8 @@ AnimationClip AnimationClip::FromJson(const Json& j, std::vector<AnimationBindin
             AnimationEvent ev;
             ev.time = e.contains("time") ? Number(e["time"], at + ".time") : 0;
             if (ev.time < 0 || ev.time > clip.length) Fail(at + ".time must lie within the clip (0…length)");
-            if (!e.contains("function") || !e["function"].is_string() || e["function"].get_ref<const std::string&>().empty())
+            if (!e.contains("function") || !e["function"].is_string() ||
+                e["function"].get_ref<const std::string&>().empty())
                 Fail(at + " needs a \"function\"");
             ev.functionName = e["function"].get<std::string>();
             if (e.contains("float")) ev.floatParameter = Number(e["float"], at + ".float");
@@ -143,9 +155,12 @@ AnimationClip AnimationClip::FromJson(const Json& j, std::vector<AnimationBindin
                 if (!e["string"].is_string()) Fail(at + ".string must be a string");
                 ev.stringParameter = e["string"].get<std::string>();
             }
-            if (e.contains("string")) ev.argument = ev.stringParameter;
-            else if (e.contains("int")) ev.argument = std::to_string(ev.intParameter);
-            else if (e.contains("float")) ev.argument = e["float"].dump();
+            if (e.contains("string"))
+                ev.argument = ev.stringParameter;
+            else if (e.contains("int"))
+                ev.argument = std::to_string(ev.intParameter);
+            else if (e.contains("float"))
+                ev.argument = e["float"].dump();
             clip.events.push_back(std::move(ev));
         }
         std::stable_sort(clip.events.begin(), clip.events.end(),

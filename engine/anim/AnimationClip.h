@@ -27,8 +27,8 @@ public:
     };
     // One channel (x, y, z or r, g, b, a) of one bound property.
     struct Curve {
-        int binding;  // index into the controller's bindings
-        int channel;  // 0…3
+        int binding;            // index into the controller's bindings
+        int channel;            // 0…3
         std::vector<Key> keys;  // by time
         float Sample(float t) const;
     };

@@ -26,7 +26,9 @@ void Animator::Reflect(TypeBuilder<Animator>& t) {
 }
 
 namespace {
-Logger& Log() { return Runtime::Current().log(); }
+Logger& Log() {
+    return Runtime::Current().log();
+}
 }  // namespace
 
 void Animator::Awake() {
@@ -56,7 +58,8 @@ bool Animator::EnsureController() {
         return false;
     }
     if (!loaded) {
-        Log().Error("Animator on '" + name() + "': no animator controller '" + controllerPath + "' in the resources");
+        Log().Error("Animator on '" + name() + "': no animator controller '" + controllerPath +
+                    "' in the resources");
         return false;
     }
     SetController(std::move(loaded));
@@ -207,12 +210,24 @@ bool Animator::ConditionsHold(const AnimatorController::Transition& t) const {
         float number = isInt ? static_cast<float>(v.i) : v.f;
         bool ok = false;
         switch (c.mode) {
-            case AnimatorConditionMode::If: ok = v.b; break;
-            case AnimatorConditionMode::IfNot: ok = !v.b; break;
-            case AnimatorConditionMode::Greater: ok = number > c.threshold; break;
-            case AnimatorConditionMode::Less: ok = number < c.threshold; break;
-            case AnimatorConditionMode::Equals: ok = v.i == static_cast<int>(std::lround(c.threshold)); break;
-            case AnimatorConditionMode::NotEqual: ok = v.i != static_cast<int>(std::lround(c.threshold)); break;
+            case AnimatorConditionMode::If:
+                ok = v.b;
+                break;
+            case AnimatorConditionMode::IfNot:
+                ok = !v.b;
+                break;
+            case AnimatorConditionMode::Greater:
+                ok = number > c.threshold;
+                break;
+            case AnimatorConditionMode::Less:
+                ok = number < c.threshold;
+                break;
+            case AnimatorConditionMode::Equals:
+                ok = v.i == static_cast<int>(std::lround(c.threshold));
+                break;
+            case AnimatorConditionMode::NotEqual:
+                ok = v.i != static_cast<int>(std::lround(c.threshold));
+                break;
         }
         if (!ok) return false;
     }
@@ -226,7 +241,8 @@ void Animator::Bind() {
         const AnimationBinding& b = bindings[i];
         Transform* t = b.path.empty() ? transform() : transform()->Find(b.path);
         if (!t) {
-            Log().Warning("Animator on '" + name() + "': the clips animate '" + b.path + "', which is not below it");
+            Log().Warning("Animator on '" + name() + "': the clips animate '" + b.path +
+                          "', which is not below it");
             continue;
         }
         bound_[i].transform = t;
@@ -313,7 +329,7 @@ void Animator::ApplyPose() {
         } else {
             Vector3 v = prop == AnimatedProperty::LocalPosition ? t->localPosition()
                         : prop == AnimatedProperty::LocalScale  ? t->localScale()
-                                                                 : t->localEulerAngles();
+                                                                : t->localEulerAngles();
             base = {v.x, v.y, v.z, 0};
         }
         std::array<float, 4> out = base;
@@ -323,10 +339,18 @@ void Animator::ApplyPose() {
             out[ch] = fromState_ >= 0 ? from + (to - from) * w : to;
         }
         switch (prop) {
-            case AnimatedProperty::LocalPosition: t->SetLocalPosition({out[0], out[1], out[2]}); break;
-            case AnimatedProperty::LocalScale: t->SetLocalScale({out[0], out[1], out[2]}); break;
-            case AnimatedProperty::LocalEulerAngles: t->SetLocalEulerAngles({out[0], out[1], out[2]}); break;
-            case AnimatedProperty::Color: bound_[b].color->SetColor({out[0], out[1], out[2], out[3]}); break;
+            case AnimatedProperty::LocalPosition:
+                t->SetLocalPosition({out[0], out[1], out[2]});
+                break;
+            case AnimatedProperty::LocalScale:
+                t->SetLocalScale({out[0], out[1], out[2]});
+                break;
+            case AnimatedProperty::LocalEulerAngles:
+                t->SetLocalEulerAngles({out[0], out[1], out[2]});
+                break;
+            case AnimatedProperty::Color:
+                bound_[b].color->SetColor({out[0], out[1], out[2], out[3]});
+                break;
         }
     }
 }
@@ -365,15 +389,17 @@ void Animator::Evaluate(float dt) {
             if (t.from >= 0 && t.from != state_) continue;
             if (t.from < 0 && !t.canTransitionToSelf && t.to == state_) continue;
             if (t.hasExitTime) {
-                bool reached = (loops && t.exitTime <= 1)
-                                   ? std::floor(nowN - t.exitTime) >= 0 &&
-                                         (std::floor(nowN - t.exitTime) > std::floor(prevN - t.exitTime) || inclusive)
-                                   : nowN >= t.exitTime;
+                bool reached =
+                    (loops && t.exitTime <= 1)
+                        ? std::floor(nowN - t.exitTime) >= 0 &&
+                              (std::floor(nowN - t.exitTime) > std::floor(prevN - t.exitTime) || inclusive)
+                        : nowN >= t.exitTime;
                 if (!reached) continue;
             }
             if (!ConditionsHold(t)) continue;
             for (const auto& cond : t.conditions)
-                if (c.parameters[cond.parameter].type == AnimatorParameterType::Trigger) params_[cond.parameter].b = false;
+                if (c.parameters[cond.parameter].type == AnimatorParameterType::Trigger)
+                    params_[cond.parameter].b = false;
             if (t.duration > 0) {
                 fromState_ = state_;
                 fromTime_ = time_;

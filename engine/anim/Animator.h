@@ -96,7 +96,8 @@ private:
     void Bind();
     // What falls due in (from, to] ([from, to] when inclusive), in time order: events,
     // and null for each end of the clip.
-    void CollectEvents(int state, double from, double to, bool inclusive, std::vector<const AnimationEvent*>& due) const;
+    void CollectEvents(int state, double from, double to, bool inclusive,
+                       std::vector<const AnimationEvent*>& due) const;
     double LocalTime(int state, double time) const;
     void Sample(int state, double time, int slot);
     void ApplyPose();

@@ -10,7 +10,9 @@ namespace engine {
 namespace {
 using Json = nlohmann::ordered_json;
 
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+[[noreturn]] void Fail(const std::string& what) {
+    throw std::runtime_error(what);
+}
 
 const std::string& Text(const Json& j, const char* key, const std::string& where) {
     if (!j.contains(key) || !j[key].is_string() || j[key].get_ref<const std::string&>().empty())
@@ -20,7 +22,8 @@ const std::string& Text(const Json& j, const char* key, const std::string& where
 
 float Number(const Json& j, const char* key, float fallback, const std::string& where) {
     if (!j.contains(key)) return fallback;
-    if (!j[key].is_number() || !std::isfinite(j[key].get<double>())) Fail(where + ": \"" + key + "\" must be a number");
+    if (!j[key].is_number() || !std::isfinite(j[key].get<double>()))
+        Fail(where + ": \"" + key + "\" must be a number");
     return j[key].get<float>();
 }
 
@@ -48,7 +51,8 @@ E EnumValue(const Json& j, const char* key, const std::string& where) {
 void Parse(AnimatorController& c, const Json& j) {
     if (!j.is_object()) Fail("the controller must be a JSON object");
     for (const Json& p : Array(j, "parameters")) {
-        std::string where = "parameter " + (p.is_object() && p.contains("name") ? p["name"].dump() : p.dump());
+        std::string where =
+            "parameter " + (p.is_object() && p.contains("name") ? p["name"].dump() : p.dump());
         if (!p.is_object()) Fail(where + " must be an object");
         AnimatorController::Parameter param;
         param.name = Text(p, "name", where);
@@ -69,7 +73,8 @@ void Parse(AnimatorController& c, const Json& j) {
                     if (!d.is_boolean()) Fail(where + ": the default must be true or false");
                     param.defaultBool = d.get<bool>();
                     break;
-                case AnimatorParameterType::Trigger: Fail(where + ": a trigger has no default");
+                case AnimatorParameterType::Trigger:
+                    Fail(where + ": a trigger has no default");
             }
         }
         c.parameters.push_back(std::move(param));
@@ -119,7 +124,8 @@ void Parse(AnimatorController& c, const Json& j) {
             std::string cwhere = where + " condition";
             if (!cj.is_object()) Fail(cwhere + " must be an object");
             const std::string& pname = Text(cj, "parameter", cwhere);
-            AnimatorController::Condition cond{c.FindParameter(pname), EnumValue<AnimatorConditionMode>(cj, "mode", cwhere),
+            AnimatorController::Condition cond{c.FindParameter(pname),
+                                               EnumValue<AnimatorConditionMode>(cj, "mode", cwhere),
                                                Number(cj, "threshold", 0, cwhere)};
             if (cond.parameter < 0) Fail(cwhere + " names no parameter: '" + pname + "'");
             AnimatorParameterType type = c.parameters[cond.parameter].type;
@@ -134,11 +140,14 @@ void Parse(AnimatorController& c, const Json& j) {
                     ok = type == AnimatorParameterType::Float || type == AnimatorParameterType::Int;
                     break;
                 case AnimatorConditionMode::Equals:
-                case AnimatorConditionMode::NotEqual: ok = type == AnimatorParameterType::Int; break;
+                case AnimatorConditionMode::NotEqual:
+                    ok = type == AnimatorParameterType::Int;
+                    break;
             }
             if (!ok)
-                Fail(cwhere + ": mode " + *NamesOf<AnimatorConditionMode>().Name(cond.mode) + " does not apply to " +
-                     *NamesOf<AnimatorParameterType>().Name(type) + " parameter '" + pname + "'");
+                Fail(cwhere + ": mode " + *NamesOf<AnimatorConditionMode>().Name(cond.mode) +
+                     " does not apply to " + *NamesOf<AnimatorParameterType>().Name(type) + " parameter '" +
+                     pname + "'");
             t.conditions.push_back(cond);
         }
         t.hasExitTime = Flag(tj, "hasExitTime", false, where);
@@ -149,7 +158,8 @@ void Parse(AnimatorController& c, const Json& j) {
         if (t.duration < 0 || t.exitTime < 0 || t.offset < 0) Fail(where + ": times must be 0 or more");
         if (!t.hasExitTime && t.conditions.empty())
             Fail(where + " has neither conditions nor an exit time, so it would fire at once every frame");
-        if (t.from < 0 && t.hasExitTime) Fail(where + ": a transition from any state cannot have an exit time");
+        if (t.from < 0 && t.hasExitTime)
+            Fail(where + ": a transition from any state cannot have an exit time");
         (t.from < 0 ? fromAny : fromStates).push_back(std::move(t));
     }
     c.transitions = std::move(fromAny);
@@ -191,22 +201,22 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
 }
 
 void AnimatorController::RegisterLoader(ResourceStore& store) {
-    store.RegisterLoader<AnimatorController>(
-        {".controller.json"}, [](const std::filesystem::path& file, const std::string& path) {
-            Json j;
-            try {
-                j = Json::parse(ReadFileBytes(file));
-            } catch (const Json::parse_error& e) {
-                throw ResourceError("Animator controller " + file.string() + " is not valid JSON: " + e.what());
-            }
-            try {
-                auto c = FromJson(j, file.string());
-                c->name = path;
-                return c;
-            } catch (const std::runtime_error& e) {
-                throw ResourceError(e.what());
-            }
-        });
+    store.RegisterLoader<AnimatorController>({".controller.json"}, [](const std::filesystem::path& file,
+                                                                      const std::string& path) {
+        Json j;
+        try {
+            j = Json::parse(ReadFileBytes(file));
+        } catch (const Json::parse_error& e) {
+            throw ResourceError("Animator controller " + file.string() + " is not valid JSON: " + e.what());
+        }
+        try {
+            auto c = FromJson(j, file.string());
+            c->name = path;
+            return c;
+        } catch (const std::runtime_error& e) {
+            throw ResourceError(e.what());
+        }
+    });
 }
 
 }  // namespace engine

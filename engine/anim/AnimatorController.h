@@ -59,9 +59,9 @@ public:
         int to = 0;
         std::vector<Condition> conditions;
         bool hasExitTime = false;
-        float exitTime = 1;  // normalised time of the source state
-        float duration = 0;  // seconds of cross-fade
-        float offset = 0;    // normalised time the destination starts at
+        float exitTime = 1;               // normalised time of the source state
+        float duration = 0;               // seconds of cross-fade
+        float offset = 0;                 // normalised time the destination starts at
         bool canTransitionToSelf = true;  // any-state transitions only
     };
 
@@ -80,7 +80,8 @@ public:
     bool StateLoops(int state) const;
 
     // Throws std::runtime_error naming `label` and what is wrong.
-    static std::shared_ptr<AnimatorController> FromJson(const nlohmann::ordered_json& j, const std::string& label);
+    static std::shared_ptr<AnimatorController> FromJson(const nlohmann::ordered_json& j,
+                                                        const std::string& label);
     // The resource loader of ".controller.json" files; added to a store once.
     static void RegisterLoader(ResourceStore& store);
 };

@@ -16,15 +16,21 @@ AnimatorSystem::AnimatorSystem() : runtime_(Runtime::Current()) {
     hook_ = runtime_.AddPhaseHook(FramePhase::Tweens, [this] { Update(); });
 }
 
-AnimatorSystem::~AnimatorSystem() { runtime_.RemovePhaseHook(hook_); }
+AnimatorSystem::~AnimatorSystem() {
+    runtime_.RemovePhaseHook(hook_);
+}
 
-AnimatorSystem& AnimatorSystem::Current() { return Runtime::Current().Singleton<AnimatorSystem>(); }
+AnimatorSystem& AnimatorSystem::Current() {
+    return Runtime::Current().Singleton<AnimatorSystem>();
+}
 
 void AnimatorSystem::Register(Animator* a) {
     if (std::find(animators_.begin(), animators_.end(), a) == animators_.end()) animators_.push_back(a);
 }
 
-void AnimatorSystem::Unregister(Animator* a) { std::erase(animators_, a); }
+void AnimatorSystem::Unregister(Animator* a) {
+    std::erase(animators_, a);
+}
 
 void AnimatorSystem::Update() {
     const TimeState& time = runtime_.time();
@@ -32,7 +38,8 @@ void AnimatorSystem::Update() {
     auto list = animators_;
     for (Animator* a : list) {
         if (std::find(animators_.begin(), animators_.end(), a) == animators_.end()) continue;
-        float dt = a->updateMode == AnimatorUpdateMode::UnscaledTime ? time.unscaledDeltaTime : time.deltaTime;
+        float dt =
+            a->updateMode == AnimatorUpdateMode::UnscaledTime ? time.unscaledDeltaTime : time.deltaTime;
         try {
             a->Evaluate(dt);
         } catch (const std::exception& e) {

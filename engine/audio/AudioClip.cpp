@@ -18,7 +18,9 @@ namespace {
 
 enum : std::uint16_t { kPcm = 1, kFloat = 3, kExtensible = 0xFFFE };
 
-std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t U16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 std::uint32_t U32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -46,32 +48,39 @@ Format ParseFormat(const unsigned char* p, std::uint32_t size) {
     f.bits = U16(p + 14);
     if (tag == kExtensible) {
         // The real encoding is the first two bytes of the sub-format GUID.
-        if (size < 40) throw WavError{"the extensible fmt chunk is " + std::to_string(size) + " bytes, too short"};
+        if (size < 40)
+            throw WavError{"the extensible fmt chunk is " + std::to_string(size) + " bytes, too short"};
         tag = U16(p + 24);
     }
     if (tag != kPcm && tag != kFloat) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(tag));
-        throw WavError{std::string("unsupported encoding (format tag ") + hex + "); only PCM and 32-bit float are read"};
+        throw WavError{std::string("unsupported encoding (format tag ") + hex +
+                       "); only PCM and 32-bit float are read"};
     }
     f.encoding = tag;
     if (f.channels != 1 && f.channels != 2)
         throw WavError{std::to_string(f.channels) + " channels; only mono and stereo are read"};
-    if (rate == 0 || rate > 1'000'000) throw WavError{"sample rate " + std::to_string(rate) + " Hz is not usable"};
+    if (rate == 0 || rate > 1'000'000)
+        throw WavError{"sample rate " + std::to_string(rate) + " Hz is not usable"};
     f.rate = static_cast<int>(rate);
-    bool bitsOk = tag == kFloat ? f.bits == 32 : (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32);
+    bool bitsOk =
+        tag == kFloat ? f.bits == 32 : (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32);
     if (!bitsOk)
-        throw WavError{std::to_string(f.bits) + "-bit " + (tag == kFloat ? "float" : "PCM") + " samples are not read"};
+        throw WavError{std::to_string(f.bits) + "-bit " + (tag == kFloat ? "float" : "PCM") +
+                       " samples are not read"};
     if (f.blockAlign != f.channels * f.bits / 8)
-        throw WavError{"block align " + std::to_string(f.blockAlign) + " does not fit " + std::to_string(f.channels) +
-                       " channels of " + std::to_string(f.bits) + " bits"};
+        throw WavError{"block align " + std::to_string(f.blockAlign) + " does not fit " +
+                       std::to_string(f.channels) + " channels of " + std::to_string(f.bits) + " bits"};
     return f;
 }
 
 float Decode(const unsigned char* p, const Format& f) {
     switch (f.bits) {
-        case 8: return (static_cast<int>(p[0]) - 128) / 128.f;
-        case 16: return static_cast<std::int16_t>(U16(p)) / 32768.f;
+        case 8:
+            return (static_cast<int>(p[0]) - 128) / 128.f;
+        case 16:
+            return static_cast<std::int16_t>(U16(p)) / 32768.f;
         case 24: {
             std::int32_t v = static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
             if (v & 0x800000) v -= 0x1000000;
@@ -103,7 +112,8 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples
     if (channels != 1 && channels != 2)
         throw std::invalid_argument("AudioClip.Create '" + name + "': " + std::to_string(channels) +
                                     " channels; only mono and stereo are supported");
-    if (frequency <= 0) throw std::invalid_argument("AudioClip.Create '" + name + "': frequency must be positive");
+    if (frequency <= 0)
+        throw std::invalid_argument("AudioClip.Create '" + name + "': frequency must be positive");
     if (lengthSamples < 0 || data.size() != static_cast<size_t>(lengthSamples) * channels)
         throw std::invalid_argument("AudioClip.Create '" + name + "': " + std::to_string(data.size()) +
                                     " values do not make " + std::to_string(lengthSamples) + " samples of " +
@@ -128,8 +138,9 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::string_view bytes, std::strin
             size_t body = pos + 8;
             std::string chunk(reinterpret_cast<const char*>(id), 4);
             if (chunkSize > size - body)
-                throw WavError{"the '" + chunk + "' chunk claims " + std::to_string(chunkSize) + " bytes but only " +
-                               std::to_string(size - body) + " follow (truncated file?)"};
+                throw WavError{"the '" + chunk + "' chunk claims " + std::to_string(chunkSize) +
+                               " bytes but only " + std::to_string(size - body) +
+                               " follow (truncated file?)"};
             if (chunk == "fmt ") {
                 if (format) throw WavError{"two fmt chunks"};
                 format = ParseFormat(b + body, chunkSize);
@@ -149,7 +160,8 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::string_view bytes, std::strin
         std::vector<float> samples(frames * static_cast<size_t>(format->channels));
         size_t step = static_cast<size_t>(format->bits / 8);
         for (size_t i = 0; i < samples.size(); ++i) samples[i] = Decode(data + i * step, *format);
-        return std::make_shared<AudioClip>(Key{}, std::move(name), format->channels, format->rate, std::move(samples));
+        return std::make_shared<AudioClip>(Key{}, std::move(name), format->channels, format->rate,
+                                           std::move(samples));
     } catch (const WavError& e) {
         throw ResourceError("WAV '" + name + "': " + e.reason);
     }
@@ -165,9 +177,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file)
 }
 
 void AudioClip::RegisterLoader(ResourceStore& store) {
-    store.RegisterLoader<AudioClip>({".wav"}, [](const std::filesystem::path& file, const std::string&) {
-        return LoadWav(file);
-    });
+    store.RegisterLoader<AudioClip>(
+        {".wav"}, [](const std::filesystem::path& file, const std::string&) { return LoadWav(file); });
 }
 
 // Clips load as resources from the start, before any source or listener exists.

@@ -33,7 +33,9 @@ public:
 
     std::string name;
     // Seconds.
-    float length() const { return frequency_ > 0 ? static_cast<float>(samples_) / static_cast<float>(frequency_) : 0.f; }
+    float length() const {
+        return frequency_ > 0 ? static_cast<float>(samples_) / static_cast<float>(frequency_) : 0.f;
+    }
     // Sample frames (one value per channel each).
     int samples() const { return samples_; }
     int channels() const { return channels_; }

@@ -7,8 +7,12 @@ namespace engine {
 
 VESKO_REGISTER(AudioListener);
 
-float& AudioListener::volume() { return Runtime::Current().Singleton<AudioMixer>().listenerVolume; }
+float& AudioListener::volume() {
+    return Runtime::Current().Singleton<AudioMixer>().listenerVolume;
+}
 
-bool& AudioListener::pause() { return Runtime::Current().Singleton<AudioMixer>().listenerPause; }
+bool& AudioListener::pause() {
+    return Runtime::Current().Singleton<AudioMixer>().listenerPause;
+}
 
 }  // namespace engine

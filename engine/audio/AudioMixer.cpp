@@ -39,7 +39,9 @@ void AudioMixer::CopySettings(Voice& v, const AudioSource& s) const {
     v.loop = !v.oneShot && s.loop;
 }
 
-float AudioMixer::Gain(const Voice& v) const { return v.mute ? 0.f : v.volume * v.scale * mixVolume_; }
+float AudioMixer::Gain(const Voice& v) const {
+    return v.mute ? 0.f : v.volume * v.scale * mixVolume_;
+}
 
 bool AudioMixer::Wrap(Voice& v) {
     double n = v.clip->samples();
@@ -163,12 +165,14 @@ void AudioMixer::SetPaused(const AudioSource& source, bool paused) {
 
 bool AudioMixer::IsPlaying(const AudioSource& source) {
     std::lock_guard lock(mutex_);
-    return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.owner == &source && !v.paused; });
+    return std::any_of(voices_.begin(), voices_.end(),
+                       [&](const Voice& v) { return v.owner == &source && !v.paused; });
 }
 
 bool AudioMixer::HasPausedVoice(const AudioSource& source) {
     std::lock_guard lock(mutex_);
-    return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.owner == &source && v.paused; });
+    return std::any_of(voices_.begin(), voices_.end(),
+                       [&](const Voice& v) { return v.owner == &source && v.paused; });
 }
 
 double AudioMixer::MainPosition(const AudioSource& source) {

@@ -63,7 +63,7 @@ public:
 private:
     friend class AudioSource;
     struct Voice {
-        Ref<AudioSource> source;          // main thread only
+        Ref<AudioSource> source;             // main thread only
         const AudioSource* owner = nullptr;  // identity, never dereferenced
         std::shared_ptr<const AudioClip> clip;
         double position = 0;  // sample frames into the clip
@@ -77,7 +77,8 @@ private:
         bool loop = false;
     };
 
-    void Start(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool oneShot, float scale, double startFrame);
+    void Start(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool oneShot, float scale,
+               double startFrame);
     void StopAll(const AudioSource& source);
     void SetPaused(const AudioSource& source, bool paused);
     bool IsPlaying(const AudioSource& source);

@@ -29,7 +29,9 @@ AudioSource::AudioSource() {
     if (Runtime* rt = Runtime::CurrentOrNull()) rt->Singleton<AudioMixer>();
 }
 
-AudioMixer& AudioSource::Mixer() { return Runtime::Current().Singleton<AudioMixer>(); }
+AudioMixer& AudioSource::Mixer() {
+    return Runtime::Current().Singleton<AudioMixer>();
+}
 
 void AudioSource::Play() {
     if (!isActiveAndEnabled()) {
@@ -47,9 +49,13 @@ void AudioSource::Play() {
     startFrame_ = 0;
 }
 
-void AudioSource::Pause() { Mixer().SetPaused(*this, true); }
+void AudioSource::Pause() {
+    Mixer().SetPaused(*this, true);
+}
 
-void AudioSource::UnPause() { Mixer().SetPaused(*this, false); }
+void AudioSource::UnPause() {
+    Mixer().SetPaused(*this, false);
+}
 
 void AudioSource::Stop() {
     startFrame_ = 0;
@@ -58,12 +64,13 @@ void AudioSource::Stop() {
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
     if (!oneShot) {
-        Runtime::Current().log().Error("AudioSource.PlayOneShot: called with a null clip on '" + gameObject()->name + "'");
+        Runtime::Current().log().Error("AudioSource.PlayOneShot: called with a null clip on '" +
+                                       gameObject()->name + "'");
         return;
     }
     if (!isActiveAndEnabled()) {
-        Runtime::Current().log().Warning("AudioSource.PlayOneShot: cannot play the disabled audio source on '" +
-                                         gameObject()->name + "'");
+        Runtime::Current().log().Warning(
+            "AudioSource.PlayOneShot: cannot play the disabled audio source on '" + gameObject()->name + "'");
         return;
     }
     Mixer().Start(*this, std::move(oneShot), true, volumeScale, 0);
@@ -102,8 +109,12 @@ void AudioSource::OnEnable() {
     if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
-void AudioSource::OnDestroy() { Stop(); }
+void AudioSource::OnDestroy() {
+    Stop();
+}
 
 }  // namespace engine

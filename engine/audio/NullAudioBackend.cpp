@@ -4,6 +4,8 @@
 
 namespace engine {
 
-void NullAudioBackend::Update(AudioMixer& mixer, double unscaledDeltaTime) { mixer.Advance(unscaledDeltaTime); }
+void NullAudioBackend::Update(AudioMixer& mixer, double unscaledDeltaTime) {
+    mixer.Advance(unscaledDeltaTime);
+}
 
 }  // namespace engine

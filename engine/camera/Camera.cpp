@@ -40,7 +40,9 @@ std::vector<Camera*> Camera::allCameras() {
     return out;
 }
 
-void Camera::OnEnable() { CameraSystem::Current().Register(this); }
+void Camera::OnEnable() {
+    CameraSystem::Current().Register(this);
+}
 
 void Camera::OnDisable() {
     if (CameraSystem* s = Runtime::Current().FindSingleton<CameraSystem>()) s->Unregister(this);
@@ -87,9 +89,13 @@ Vector3 Camera::ViewportToScreenPoint(Vector3 v) const {
     return {r.x + v.x * r.width, r.y + v.y * r.height, v.z};
 }
 
-Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+    return ViewportToScreenPoint(WorldToViewportPoint(world));
+}
 
-Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(screen));
+}
 
 Ray Camera::ViewportPointToRay(Vector3 v) const {
     Vector3 onNear = ViewportToWorldPoint({v.x, v.y, nearClipPlane});
@@ -97,6 +103,8 @@ Ray Camera::ViewportPointToRay(Vector3 v) const {
     return Ray(onNear, onNear - transform()->position());
 }
 
-Ray Camera::ScreenPointToRay(Vector3 screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
+Ray Camera::ScreenPointToRay(Vector3 screen) const {
+    return ViewportPointToRay(ScreenToViewportPoint(screen));
+}
 
 }  // namespace engine

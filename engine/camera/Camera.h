@@ -27,8 +27,8 @@ public:
     float farClipPlane = 1000;
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19215687f, 0.3019608f, 0.4745098f, 0};
-    int cullingMask = -1;  // layer bits; -1 every layer
-    float depth = 0;       // draw order: lower first
+    int cullingMask = -1;   // layer bits; -1 every layer
+    float depth = 0;        // draw order: lower first
     Rect rect{0, 0, 1, 1};  // the viewport, as fractions of the screen
 
     // The first enabled camera on an active object tagged "MainCamera"; null if none.

@@ -30,11 +30,16 @@ struct CameraBlend {
         if (t <= 0) return 0;
         if (t >= 1) return 1;
         switch (style) {
-            case CameraBlendStyle::Cut: return 1;
-            case CameraBlendStyle::EaseInOut: return t * t * (3 - 2 * t);
-            case CameraBlendStyle::EaseIn: return t * t;
-            case CameraBlendStyle::EaseOut: return t * (2 - t);
-            case CameraBlendStyle::Linear: return t;
+            case CameraBlendStyle::Cut:
+                return 1;
+            case CameraBlendStyle::EaseInOut:
+                return t * t * (3 - 2 * t);
+            case CameraBlendStyle::EaseIn:
+                return t * t;
+            case CameraBlendStyle::EaseOut:
+                return t * (2 - t);
+            case CameraBlendStyle::Linear:
+                return t;
         }
         return t;
     }

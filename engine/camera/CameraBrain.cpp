@@ -19,7 +19,9 @@ void CameraBrain::Reflect(TypeBuilder<CameraBrain>& t) {
         .Field("onCameraActivated", &CameraBrain::onCameraActivated);
 }
 
-void CameraBrain::OnEnable() { CameraSystem::Current().Register(this); }
+void CameraBrain::OnEnable() {
+    CameraSystem::Current().Register(this);
+}
 
 void CameraBrain::OnDisable() {
     if (CameraSystem* s = Runtime::Current().FindSingleton<CameraSystem>()) s->Unregister(this);
@@ -30,7 +32,9 @@ float CameraBrain::BlendProgress() const {
     return static_cast<float>(std::clamp(blendElapsed_ / blendTime_, 0.0, 1.0));
 }
 
-Camera* CameraBrain::OutputCamera() const { return GetComponent<Camera>(); }
+Camera* CameraBrain::OutputCamera() const {
+    return GetComponent<Camera>();
+}
 
 CameraState CameraBrain::Output() const {
     const Transform* t = transform();

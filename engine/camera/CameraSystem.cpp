@@ -16,9 +16,13 @@ CameraSystem::CameraSystem() : runtime_(Runtime::Current()) {
     hook_ = runtime_.AddPhaseHook(FramePhase::Render, [this] { UpdateCameras(); });
 }
 
-CameraSystem::~CameraSystem() { runtime_.RemovePhaseHook(hook_); }
+CameraSystem::~CameraSystem() {
+    runtime_.RemovePhaseHook(hook_);
+}
 
-CameraSystem& CameraSystem::Current() { return Runtime::Current().Singleton<CameraSystem>(); }
+CameraSystem& CameraSystem::Current() {
+    return Runtime::Current().Singleton<CameraSystem>();
+}
 
 namespace {
 // Logs what a camera update throws, as the world does for lifecycle callbacks.
@@ -27,8 +31,8 @@ void Guarded(Component* c, const char* what, F&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        Runtime::Current().log().Exception(std::string("Exception in ") + c->GetType().name + "." + what + " on '" +
-                                           c->name() + "': " + e.what());
+        Runtime::Current().log().Exception(std::string("Exception in ") + c->GetType().name + "." + what +
+                                           " on '" + c->name() + "': " + e.what());
     }
 }
 
@@ -38,19 +42,31 @@ void AddOnce(std::vector<T*>& v, T* p) {
 }
 }  // namespace
 
-void CameraSystem::Register(Camera* c) { AddOnce(cameras_, c); }
-void CameraSystem::Unregister(Camera* c) { std::erase(cameras_, c); }
-void CameraSystem::Register(CameraBrain* b) { AddOnce(brains_, b); }
-void CameraSystem::Unregister(CameraBrain* b) { std::erase(brains_, b); }
+void CameraSystem::Register(Camera* c) {
+    AddOnce(cameras_, c);
+}
+void CameraSystem::Unregister(Camera* c) {
+    std::erase(cameras_, c);
+}
+void CameraSystem::Register(CameraBrain* b) {
+    AddOnce(brains_, b);
+}
+void CameraSystem::Unregister(CameraBrain* b) {
+    std::erase(brains_, b);
+}
 
 void CameraSystem::Register(VirtualCamera* v) {
     AddOnce(virtualCameras_, v);
     Activate(v);
 }
 
-void CameraSystem::Unregister(VirtualCamera* v) { std::erase(virtualCameras_, v); }
+void CameraSystem::Unregister(VirtualCamera* v) {
+    std::erase(virtualCameras_, v);
+}
 
-void CameraSystem::Activate(VirtualCamera* v) { v->activationOrder_ = ++activations_; }
+void CameraSystem::Activate(VirtualCamera* v) {
+    v->activationOrder_ = ++activations_;
+}
 
 VirtualCamera* CameraSystem::HighestPriority() const {
     VirtualCamera* best = nullptr;

@@ -44,12 +44,16 @@ bool VirtualCamera::IsLive() const {
     return s && s->IsLive(this);
 }
 
-void VirtualCamera::MoveToTopOfPrioritySubqueue() { CameraSystem::Current().Activate(this); }
+void VirtualCamera::MoveToTopOfPrioritySubqueue() {
+    CameraSystem::Current().Activate(this);
+}
 
 Quaternion VirtualCamera::BindingRotation(const Transform* target) const {
     switch (bindingMode) {
-        case FollowBinding::WorldSpace: return Quaternion::identity();
-        case FollowBinding::LockToTarget: return target->rotation().normalized();
+        case FollowBinding::WorldSpace:
+            return Quaternion::identity();
+        case FollowBinding::LockToTarget:
+            return target->rotation().normalized();
         case FollowBinding::LockToTargetWithWorldUp: {
             Vector3 f = target->forward();
             f.y = 0;

@@ -26,7 +26,8 @@ void GameObject::SetTag(std::string tag) {
 
 void GameObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31)
-        throw std::invalid_argument("A game object can only be in one layer. The layer needs to be in the range [0...31]");
+        throw std::invalid_argument(
+            "A game object can only be in one layer. The layer needs to be in the range [0...31]");
     layer_ = layer;
 }
 
@@ -40,7 +41,8 @@ void GameObject::SetActive(bool value) {
 
 Component* GameObject::AddComponent(const TypeInfo& type) {
     if (!type.isComponent || !type.create)
-        throw std::invalid_argument("AddComponent: '" + type.name + "' is not a component type that can be added");
+        throw std::invalid_argument("AddComponent: '" + type.name +
+                                    "' is not a component type that can be added");
     return Runtime::Current().world().AddComponent(this, type);
 }
 
@@ -55,20 +57,36 @@ Component* GameObject::GetComponent(std::string_view typeName) const {
     return t ? GetComponent(*t) : nullptr;
 }
 
-GameObject* GameObject::Find(std::string_view nameOrPath) { return Runtime::Current().world().Find(nameOrPath); }
-GameObject* GameObject::FindWithTag(std::string_view tag) { return Runtime::Current().world().FindWithTag(tag); }
+GameObject* GameObject::Find(std::string_view nameOrPath) {
+    return Runtime::Current().world().Find(nameOrPath);
+}
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+    return Runtime::Current().world().FindWithTag(tag);
+}
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
     return Runtime::Current().world().FindGameObjectsWithTag(tag);
 }
 
 // --- Component ---
 
-const TypeInfo& Component::GetType() const { return TypeOf<Component>(); }
-Transform* Component::transform() const { return gameObject_->transform(); }
-const std::string& Component::name() const { return gameObject_->name; }
-const std::string& Component::tag() const { return gameObject_->tag(); }
-bool Component::CompareTag(std::string_view t) const { return gameObject_->CompareTag(t); }
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
+const TypeInfo& Component::GetType() const {
+    return TypeOf<Component>();
+}
+Transform* Component::transform() const {
+    return gameObject_->transform();
+}
+const std::string& Component::name() const {
+    return gameObject_->name;
+}
+const std::string& Component::tag() const {
+    return gameObject_->tag();
+}
+bool Component::CompareTag(std::string_view t) const {
+    return gameObject_->CompareTag(t);
+}
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_->activeInHierarchy();
+}
 
 void Component::SetEnabledInternal(bool value) {
     if (gameObject_ && gameObject_->live_) {
@@ -86,9 +104,13 @@ Coroutine Behaviour::StartCoroutine(Routine routine) {
     return Runtime::Current().routines().Start(this, std::move(routine));
 }
 
-void Behaviour::StopCoroutine(const Coroutine& handle) { Runtime::Current().routines().Stop(handle.state()); }
+void Behaviour::StopCoroutine(const Coroutine& handle) {
+    Runtime::Current().routines().Stop(handle.state());
+}
 
-void Behaviour::StopAllCoroutines() { Runtime::Current().routines().StopAll(this); }
+void Behaviour::StopAllCoroutines() {
+    Runtime::Current().routines().StopAll(this);
+}
 
 // --- free functions ---
 

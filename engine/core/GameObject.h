@@ -102,7 +102,8 @@ void Destroy(Object* obj, float delaySeconds = 0);
 void DestroyImmediate(Object* obj);
 void DontDestroyOnLoad(GameObject* obj);
 // Copies the template (or live object) with references inside the copy pointing into it.
-GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
+GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr,
+                        bool worldPositionStays = false);
 template <class T>
 T* Instantiate(const T* originalComponent, Transform* parent = nullptr, bool worldPositionStays = false);
 

@@ -38,7 +38,8 @@ std::vector<InputEvent> ParseInputScript(const std::string& text, const std::str
             if (!(ls >> e.position.x >> e.position.y)) fail("expected '<x> <y>' after '" + kind + "'");
         } else if (kind == "key") {
             std::string edge;
-            if (!(ls >> e.key >> edge) || (edge != "down" && edge != "up")) fail("expected 'key <name> down|up'");
+            if (!(ls >> e.key >> edge) || (edge != "down" && edge != "up"))
+                fail("expected 'key <name> down|up'");
             e.type = edge == "down" ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
         } else if (kind == "text") {
             e.type = InputEvent::Type::Text;
@@ -54,7 +55,9 @@ std::vector<InputEvent> ParseInputScript(const std::string& text, const std::str
     return out;
 }
 
-void InputState::Feed(InputEvent e) { queue_.push_back(std::move(e)); }
+void InputState::Feed(InputEvent e) {
+    queue_.push_back(std::move(e));
+}
 
 void InputState::AddScript(std::vector<InputEvent> events) {
     for (auto& e : events) script_.push_back(std::move(e));
@@ -69,7 +72,9 @@ void InputState::Apply(const InputEvent& e) {
             if (!held_) down_ = true;
             held_ = true;
             break;
-        case T::PointerMove: position_ = e.position; break;
+        case T::PointerMove:
+            position_ = e.position;
+            break;
         case T::PointerUp:
             position_ = e.position;
             if (held_) up_ = true;
@@ -82,7 +87,9 @@ void InputState::Apply(const InputEvent& e) {
         case T::KeyUp:
             if (keysHeld_.erase(e.key)) keysUp_.insert(e.key);
             break;
-        case T::Text: text_ += e.key; break;
+        case T::Text:
+            text_ += e.key;
+            break;
     }
 }
 
@@ -103,27 +110,47 @@ void InputState::BeginFrame(double now) {
 }
 
 namespace Input {
-static InputState& I() { return Runtime::Current().input(); }
-bool GetMouseButtonDown(int b) { return b == 0 && I().pointerDown(); }
-bool GetMouseButton(int b) { return b == 0 && I().pointerHeld(); }
-bool GetMouseButtonUp(int b) { return b == 0 && I().pointerUp(); }
-Vector3 mousePosition() { return Vector3(I().pointerPosition()); }
-int touchCount() { return I().pointerHeld() || I().pointerUp() ? 1 : 0; }
+static InputState& I() {
+    return Runtime::Current().input();
+}
+bool GetMouseButtonDown(int b) {
+    return b == 0 && I().pointerDown();
+}
+bool GetMouseButton(int b) {
+    return b == 0 && I().pointerHeld();
+}
+bool GetMouseButtonUp(int b) {
+    return b == 0 && I().pointerUp();
+}
+Vector3 mousePosition() {
+    return Vector3(I().pointerPosition());
+}
+int touchCount() {
+    return I().pointerHeld() || I().pointerUp() ? 1 : 0;
+}
 Touch GetTouch(int index) {
     if (index != 0 || touchCount() == 0) throw std::out_of_range("Input.GetTouch: index out of bounds");
     Touch t;
     t.position = I().pointerPosition();
     t.deltaPosition = I().pointerDelta();
-    t.phase = I().pointerDown()   ? TouchPhase::Began
-              : I().pointerUp()   ? TouchPhase::Ended
+    t.phase = I().pointerDown()              ? TouchPhase::Began
+              : I().pointerUp()              ? TouchPhase::Ended
               : t.deltaPosition == Vector2{} ? TouchPhase::Stationary
                                              : TouchPhase::Moved;
     return t;
 }
-bool GetKeyDown(const KeyCode& k) { return I().KeyDown(k); }
-bool GetKey(const KeyCode& k) { return I().KeyHeld(k); }
-bool GetKeyUp(const KeyCode& k) { return I().KeyUp(k); }
-std::string inputString() { return I().inputString(); }
+bool GetKeyDown(const KeyCode& k) {
+    return I().KeyDown(k);
+}
+bool GetKey(const KeyCode& k) {
+    return I().KeyHeld(k);
+}
+bool GetKeyUp(const KeyCode& k) {
+    return I().KeyUp(k);
+}
+std::string inputString() {
+    return I().inputString();
+}
 }  // namespace Input
 
 }  // namespace engine

@@ -8,10 +8,14 @@ namespace engine {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
-        case LogLevel::Exception: return "exception";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+        case LogLevel::Exception:
+            return "exception";
     }
     return "?";
 }
@@ -56,7 +60,9 @@ LogCapture::LogCapture(Logger& logger) : logger_(logger) {
     });
 }
 
-LogCapture::~LogCapture() { logger_.RemoveSink(id_); }
+LogCapture::~LogCapture() {
+    logger_.RemoveSink(id_);
+}
 
 std::vector<LogEntry> LogCapture::Entries() const {
     std::lock_guard lock(mutex_);
@@ -71,7 +77,9 @@ std::vector<std::string> LogCapture::Messages() const {
     return out;
 }
 
-bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool LogCapture::Contains(std::string_view fragment) const {
+    return Count(fragment) > 0;
+}
 
 int LogCapture::Count(std::string_view fragment) const {
     std::lock_guard lock(mutex_);
@@ -87,10 +95,18 @@ void LogCapture::Clear() {
 }
 
 namespace Debug {
-void Log(std::string_view m) { Runtime::Current().log().Info(m); }
-void LogWarning(std::string_view m) { Runtime::Current().log().Warning(m); }
-void LogError(std::string_view m) { Runtime::Current().log().Error(m); }
-void LogException(std::string_view m) { Runtime::Current().log().Exception(m); }
+void Log(std::string_view m) {
+    Runtime::Current().log().Info(m);
+}
+void LogWarning(std::string_view m) {
+    Runtime::Current().log().Warning(m);
+}
+void LogError(std::string_view m) {
+    Runtime::Current().log().Error(m);
+}
+void LogException(std::string_view m) {
+    Runtime::Current().log().Exception(m);
+}
 }  // namespace Debug
 
 }  // namespace engine

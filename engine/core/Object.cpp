@@ -12,6 +12,8 @@ std::atomic<int> g_nextInstanceId{1};
 
 Object::Object() : slot_(std::make_shared<ObjectSlot>(ObjectSlot{this})), instanceId_(g_nextInstanceId++) {}
 
-Object::~Object() { slot_->object = nullptr; }
+Object::~Object() {
+    slot_->object = nullptr;
+}
 
 }  // namespace engine

@@ -46,7 +46,8 @@ ProjectSettings ProjectSettings::Load(const std::filesystem::path& file) {
         }
         if (j.contains("ignoreCollisions"))
             for (auto& pair : j["ignoreCollisions"]) {
-                if (!pair.is_array() || pair.size() != 2) fail("ignoreCollisions entries are [layerA, layerB]");
+                if (!pair.is_array() || pair.size() != 2)
+                    fail("ignoreCollisions entries are [layerA, layerB]");
                 auto layerOf = [&](const nlohmann::json& v) {
                     int l = v.is_number() ? v.get<int>() : s.NameToLayer(v.get<std::string>());
                     if (l < 0 || l > 31) fail("ignoreCollisions names an unknown layer: " + v.dump());
@@ -81,7 +82,9 @@ int ProjectSettings::NameToLayer(std::string_view name) const {
     return -1;
 }
 
-bool ProjectSettings::LayersCollide(int a, int b) const { return (collide_[a & 31] >> (b & 31)) & 1u; }
+bool ProjectSettings::LayersCollide(int a, int b) const {
+    return (collide_[a & 31] >> (b & 31)) & 1u;
+}
 
 void ProjectSettings::SetIgnoreLayerCollision(int a, int b, bool ignore) {
     a &= 31;
@@ -102,8 +105,12 @@ int ProjectSettings::SceneIndex(std::string_view name) const {
 }
 
 namespace LayerMask {
-int NameToLayer(std::string_view name) { return Runtime::Current().settings().NameToLayer(name); }
-std::string LayerToName(int layer) { return Runtime::Current().settings().LayerToName(layer); }
+int NameToLayer(std::string_view name) {
+    return Runtime::Current().settings().NameToLayer(name);
+}
+std::string LayerToName(int layer) {
+    return Runtime::Current().settings().LayerToName(layer);
+}
 uint32_t GetMask(std::initializer_list<std::string_view> names) {
     uint32_t m = 0;
     for (auto n : names) {

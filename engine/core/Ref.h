@@ -15,8 +15,7 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* p) : slot_(p ? static_cast<const Object*>(p)->slot() : nullptr) {}
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& o) : slot_(o.slot()) {}
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& o) : slot_(o.slot()) {}
 
     T* get() const { return slot_ && slot_->object ? static_cast<T*>(slot_->object) : nullptr; }
     T* operator->() const { return get(); }

@@ -27,7 +27,8 @@ ResourceStore::ResourceStore(std::filesystem::path root) : root_(std::move(root)
                               });
 }
 
-std::optional<std::filesystem::path> ResourceStore::Locate(const std::string& path, const std::vector<std::string>& exts) const {
+std::optional<std::filesystem::path> ResourceStore::Locate(const std::string& path,
+                                                           const std::vector<std::string>& exts) const {
     if (root_.empty() || path.empty()) return std::nullopt;
     // Resource paths are relative and stay inside the resources folder.
     std::filesystem::path rel(path);
@@ -64,6 +65,8 @@ GameObject* ResourceStore::LoadTemplate(const std::string& path) {
     return t;
 }
 
-ResourceStore& Resources::Store() { return Runtime::Current().resources(); }
+ResourceStore& Resources::Store() {
+    return Runtime::Current().resources();
+}
 
 }  // namespace engine

@@ -32,17 +32,21 @@ struct ResourceError : std::runtime_error {
 
 class ResourceStore {
 public:
-    using LoadFn = std::function<std::shared_ptr<void>(const std::filesystem::path& file, const std::string& path)>;
+    using LoadFn =
+        std::function<std::shared_ptr<void>(const std::filesystem::path& file, const std::string& path)>;
 
     explicit ResourceStore(std::filesystem::path root);
 
     const std::filesystem::path& root() const { return root_; }
     // The file for an extension-less path among the given extensions, if present.
-    std::optional<std::filesystem::path> Locate(const std::string& path, const std::vector<std::string>& exts) const;
+    std::optional<std::filesystem::path> Locate(const std::string& path,
+                                                const std::vector<std::string>& exts) const;
 
     // Adds a kind: files with these extensions load as T through fn.
     template <class T>
-    void RegisterLoader(std::vector<std::string> exts, std::function<std::shared_ptr<T>(const std::filesystem::path&, const std::string&)> fn) {
+    void RegisterLoader(
+        std::vector<std::string> exts,
+        std::function<std::shared_ptr<T>(const std::filesystem::path&, const std::string&)> fn) {
         loaders_[typeid(T)] = {std::move(exts), [fn](const std::filesystem::path& f, const std::string& p) {
                                    return std::static_pointer_cast<void>(fn(f, p));
                                }};

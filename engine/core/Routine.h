@@ -72,8 +72,8 @@ private:
 struct RoutineWait {
     enum class Kind { NextFrame, Seconds, Realtime, EndOfFrame, FixedUpdate, Until, Operation, Child };
     Kind kind = Kind::NextFrame;
-    long frame = 0;      // frame in which the wait began
-    double until = 0;    // Seconds: game time; Realtime: real time
+    long frame = 0;    // frame in which the wait began
+    double until = 0;  // Seconds: game time; Realtime: real time
     std::function<bool()> predicate;
     std::shared_ptr<AsyncOperation> operation;
     std::shared_ptr<RoutineState> child;
@@ -116,16 +116,15 @@ struct Routine::promise_type {
     };
 
     template <class T>
-        requires std::is_base_of_v<AsyncOperation, T>
-    OperationAwaiter await_transform(const std::shared_ptr<T>& op) {
+    requires std::is_base_of_v<AsyncOperation, T> OperationAwaiter
+    await_transform(const std::shared_ptr<T>& op) {
         return {op};
     }
     CoroutineAwaiter await_transform(Coroutine c) { return {std::move(c)}; }
     // Everything else awaits as itself. Shared pointers to operations are kept out:
     // this overload would otherwise be the better match for them.
     template <class A>
-        requires(!IsOperationPtr<std::remove_cvref_t<A>>::value)
-    A&& await_transform(A&& a) {
+    requires(!IsOperationPtr<std::remove_cvref_t<A>>::value) A && await_transform(A&& a) {
         return std::forward<A>(a);
     }
 };

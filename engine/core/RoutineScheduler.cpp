@@ -21,7 +21,9 @@ std::string DescribeException(std::exception_ptr e) {
 }
 }  // namespace
 
-bool Coroutine::IsRunning() const { return state_ && !state_->finished; }
+bool Coroutine::IsRunning() const {
+    return state_ && !state_->finished;
+}
 
 RoutineScheduler::~RoutineScheduler() {
     for (auto& s : routines_)
@@ -32,7 +34,7 @@ RoutineScheduler::~RoutineScheduler() {
 }
 
 std::shared_ptr<RoutineState> RoutineScheduler::Launch(Component* host, Routine routine,
-                                                     std::shared_ptr<RoutineState> parent) {
+                                                       std::shared_ptr<RoutineState> parent) {
     auto state = std::make_shared<RoutineState>();
     state->handle = routine.Release();
     if (!state->handle) {
@@ -106,14 +108,16 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
     s.running = false;
     if (!s.handle.done() && !s.stopRequested) return;
     if (s.handle.done() && s.handle.promise().error)
-        Runtime::Current().log().Exception("Exception in routine: " + DescribeException(s.handle.promise().error));
+        Runtime::Current().log().Exception("Exception in routine: " +
+                                           DescribeException(s.handle.promise().error));
     Finish(s);
     if (s.handle) {  // stopped during its own step
         s.handle.destroy();
         s.handle = {};
     }
     if (auto parent = s.parent.lock()) {
-        if (!parent->finished && parent->wait.kind == RoutineWait::Kind::Child && parent->wait.child.get() == &s) {
+        if (!parent->finished && parent->wait.kind == RoutineWait::Kind::Child &&
+            parent->wait.child.get() == &s) {
             parent->wait.child.reset();
             Resume(parent);
         }
@@ -127,14 +131,21 @@ bool RoutineScheduler::Ready(RoutineState& s, long frame, bool endOfFrame, bool 
     if (fixed) return w.kind == K::FixedUpdate;
     const TimeState& t = Runtime::Current().time();
     switch (w.kind) {
-        case K::NextFrame: return w.frame < frame;
-        case K::Seconds: return w.frame < frame && t.time >= w.until;
-        case K::Realtime: return w.frame < frame && t.realtimeSinceStartup >= w.until;
-        case K::Until: return w.predicate();
-        case K::Operation: return !w.operation || w.operation->isDone();
-        case K::Child: return !w.child || w.child->finished;
+        case K::NextFrame:
+            return w.frame < frame;
+        case K::Seconds:
+            return w.frame < frame && t.time >= w.until;
+        case K::Realtime:
+            return w.frame < frame && t.realtimeSinceStartup >= w.until;
+        case K::Until:
+            return w.predicate();
+        case K::Operation:
+            return !w.operation || w.operation->isDone();
+        case K::Child:
+            return !w.child || w.child->finished;
         case K::EndOfFrame:
-        case K::FixedUpdate: return false;
+        case K::FixedUpdate:
+            return false;
     }
     return false;
 }
@@ -161,14 +172,21 @@ void RoutineScheduler::Pass(bool endOfFrame, bool fixed) {
         if (ready) Resume(s);
     }
     if (sweepNeeded_) {
-        std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) { return s->finished && !s->running; });
+        std::erase_if(routines_,
+                      [](const std::shared_ptr<RoutineState>& s) { return s->finished && !s->running; });
         sweepNeeded_ = false;
     }
 }
 
-void RoutineScheduler::ResumeUpdate() { Pass(false, false); }
-void RoutineScheduler::ResumeFixedUpdate() { Pass(false, true); }
-void RoutineScheduler::ResumeEndOfFrame() { Pass(true, false); }
+void RoutineScheduler::ResumeUpdate() {
+    Pass(false, false);
+}
+void RoutineScheduler::ResumeFixedUpdate() {
+    Pass(false, true);
+}
+void RoutineScheduler::ResumeEndOfFrame() {
+    Pass(true, false);
+}
 
 size_t RoutineScheduler::running() const {
     return std::count_if(routines_.begin(), routines_.end(), [](auto& s) { return !s->finished; });
@@ -214,7 +232,9 @@ void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
     h.promise().Wait(std::move(w));
 }
 
-void NextFrame::await_suspend(Routine::Handle h) const { h.promise().Wait({}); }
+void NextFrame::await_suspend(Routine::Handle h) const {
+    h.promise().Wait({});
+}
 
 void WaitForEndOfFrame::await_suspend(Routine::Handle h) const {
     RoutineWait w;

@@ -44,7 +44,8 @@ public:
     RoutineState* current() const { return current_; }
 
 private:
-    std::shared_ptr<RoutineState> Launch(Component* host, Routine routine, std::shared_ptr<RoutineState> parent = {});
+    std::shared_ptr<RoutineState> Launch(Component* host, Routine routine,
+                                         std::shared_ptr<RoutineState> parent = {});
     void Resume(const std::shared_ptr<RoutineState>& state);
     void Finish(RoutineState& state);
     bool Ready(RoutineState& s, long frame, bool endOfFrame, bool fixed);

@@ -1,9 +1,9 @@
 #include "engine/core/Runtime.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
-#include <unistd.h>
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -26,7 +26,8 @@ namespace {
 Runtime* g_current = nullptr;
 
 std::filesystem::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "vesko-game";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "vesko-game";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "vesko-game";
     return std::filesystem::temp_directory_path() / "vesko-game";
@@ -44,7 +45,8 @@ std::filesystem::path FindResources(const std::filesystem::path& given) {
             throw std::runtime_error("Resources folder not found: " + given.string());
         return given;
     }
-    if (const char* env = std::getenv("VESKO_RESOURCES"); env && *env && std::filesystem::is_directory(env)) return env;
+    if (const char* env = std::getenv("VESKO_RESOURCES"); env && *env && std::filesystem::is_directory(env))
+        return env;
     auto next = ExecutableDir() / "resources";
     if (std::filesystem::is_directory(next)) return next;
     return {};
@@ -62,7 +64,9 @@ Runtime& Runtime::Current() {
     return *g_current;
 }
 
-Runtime* Runtime::CurrentOrNull() { return g_current; }
+Runtime* Runtime::CurrentOrNull() {
+    return g_current;
+}
 
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     previous_ = g_current;
@@ -81,7 +85,8 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
         *settings_ = ProjectSettings::Load(resRoot / "ProjectSettings.json");
     application_ = std::make_unique<ApplicationState>();
     application_->persistentDataPath = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
-    application_->streamingAssetsPath = resRoot.empty() ? std::filesystem::path() : resRoot / "StreamingAssets";
+    application_->streamingAssetsPath =
+        resRoot.empty() ? std::filesystem::path() : resRoot / "StreamingAssets";
     application_->systemLanguage = ParseSystemLanguage(
         options_.systemLanguage.empty() ? LanguageFromEnvironment() : options_.systemLanguage);
     application_->version = settings_->version;
@@ -112,15 +117,17 @@ Runtime::~Runtime() {
     g_current = previous_;
 }
 
-const ProjectSettings& Runtime::settings() { return *settings_; }
+const ProjectSettings& Runtime::settings() {
+    return *settings_;
+}
 
 PrefsStore& Runtime::prefs() {
     if (!prefs_) {
         std::error_code ec;
         std::filesystem::create_directories(application_->persistentDataPath, ec);
         if (ec)
-            throw PrefsError("Cannot create the data directory " + application_->persistentDataPath.string() + ": " +
-                             ec.message());
+            throw PrefsError("Cannot create the data directory " + application_->persistentDataPath.string() +
+                             ": " + ec.message());
         prefs_ = std::make_unique<PrefsStore>(PrefsStore::PathIn(application_->persistentDataPath));
     }
     return *prefs_;
@@ -213,7 +220,8 @@ void Runtime::Run(double dt, long frames, double seconds, bool realtime) {
             next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
             std::this_thread::sleep_until(next);
             auto now = clock::now();
-            if (now - next > std::chrono::milliseconds(250)) next = now;  // fell behind: don't rush to catch up
+            if (now - next > std::chrono::milliseconds(250))
+                next = now;  // fell behind: don't rush to catch up
             frameDt = std::chrono::duration<double>(now - last).count();
             last = now;
         }

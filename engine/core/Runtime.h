@@ -39,12 +39,12 @@ struct RuntimeOptions {
 // Phases of a frame that modules above the core (physics, tweens, rendering, network)
 // hook into. Listed in the order in which a frame runs them.
 enum class FramePhase {
-    FrameBegin,     // before anything else: network pumps, host messages
-    PhysicsStep,    // once per fixed step, after FixedUpdate
-    AfterFixedStep, // once per fixed step, after the physics step (trigger callbacks)
-    Tweens,         // after Update and the routines
-    Render,         // after LateUpdate
-    FrameEnd,       // after end-of-frame routines and destruction
+    FrameBegin,      // before anything else: network pumps, host messages
+    PhysicsStep,     // once per fixed step, after FixedUpdate
+    AfterFixedStep,  // once per fixed step, after the physics step (trigger callbacks)
+    Tweens,          // after Update and the routines
+    Render,          // after LateUpdate
+    FrameEnd,        // after end-of-frame routines and destruction
 };
 
 class Runtime {

@@ -19,5 +19,6 @@ public:
 
 }  // namespace engine
 
-#define VESKO_RUNTIME_INITIALIZE(WHEN, FN) \
-    static const bool VESKO_CONCAT(vesko_runtime_init_, __LINE__) = ::engine::RuntimeInitialize::Register(WHEN, FN)
+#define VESKO_RUNTIME_INITIALIZE(WHEN, FN)                          \
+    static const bool VESKO_CONCAT(vesko_runtime_init_, __LINE__) = \
+        ::engine::RuntimeInitialize::Register(WHEN, FN)

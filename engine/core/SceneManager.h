@@ -25,8 +25,10 @@ namespace SceneManager {
 // Completes at the start of the next frame.
 void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
 void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
-std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
-std::shared_ptr<SceneLoadOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& name,
+                                                   LoadSceneMode mode = LoadSceneMode::Single);
+std::shared_ptr<SceneLoadOperation> LoadSceneAsync(int buildIndex,
+                                                   LoadSceneMode mode = LoadSceneMode::Single);
 std::shared_ptr<AsyncOperation> UnloadSceneAsync(const std::string& name);
 Scene GetActiveScene();
 bool SetActiveScene(const Scene& scene);

@@ -21,8 +21,8 @@ public:
 SceneSystem::SceneSystem(World& world, ResourceStore& resources, const ProjectSettings& settings)
     : world_(world), resources_(resources), settings_(settings) {}
 
-std::shared_ptr<SceneLoadOperation> SceneSystem::Request(const std::string& name, int buildIndex, LoadSceneMode mode,
-                                                         bool async) {
+std::shared_ptr<SceneLoadOperation> SceneSystem::Request(const std::string& name, int buildIndex,
+                                                         LoadSceneMode mode, bool async) {
     Pending p;
     p.op = std::make_shared<SceneLoadOperation>();
     p.name = name;
@@ -37,17 +37,19 @@ std::shared_ptr<SceneLoadOperation> SceneSystem::Request(const std::string& name
 std::shared_ptr<SceneLoadOperation> SceneSystem::Request(int buildIndex, LoadSceneMode mode, bool async) {
     const auto& list = settings_.buildScenes();
     if (buildIndex < 0 || buildIndex >= static_cast<int>(list.size()))
-        throw std::invalid_argument("Scene with build index " + std::to_string(buildIndex) +
-                                    " couldn't be loaded because it has not been added to the build settings (" +
-                                    std::to_string(list.size()) + " scenes)");
+        throw std::invalid_argument(
+            "Scene with build index " + std::to_string(buildIndex) +
+            " couldn't be loaded because it has not been added to the build settings (" +
+            std::to_string(list.size()) + " scenes)");
     return Request(list[buildIndex], buildIndex, mode, async);
 }
 
-std::shared_ptr<SceneLoadOperation> SceneSystem::Request(const std::string& name, LoadSceneMode mode, bool async) {
+std::shared_ptr<SceneLoadOperation> SceneSystem::Request(const std::string& name, LoadSceneMode mode,
+                                                         bool async) {
     int index = settings_.SceneIndex(name);
     if (index < 0)
-        throw std::invalid_argument("Scene '" + name +
-                                    "' couldn't be loaded because it has not been added to the build settings");
+        throw std::invalid_argument(
+            "Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
     return Request(name, index, mode, async);
 }
 
@@ -62,7 +64,9 @@ std::shared_ptr<AsyncOperation> SceneSystem::Unload(const std::string& name) {
 
 void SceneSystem::Read(Pending& p) {
     auto file = resources_.Locate(p.path, {".json"});
-    if (!file) throw SceneFileError("Scene file for '" + p.name + "' not found: " + (resources_.root() / p.path).string() + ".json");
+    if (!file)
+        throw SceneFileError("Scene file for '" + p.name +
+                             "' not found: " + (resources_.root() / p.path).string() + ".json");
     std::string text = ReadFileBytes(*file);
     try {
         p.doc = nlohmann::ordered_json::parse(text);
@@ -164,17 +168,27 @@ void SceneSystem::RemoveLoaded(int id) {
 // --- the static facade ---
 
 namespace SceneManager {
-static SceneSystem& S() { return Runtime::Current().scenes(); }
-void LoadScene(const std::string& name, LoadSceneMode mode) { S().Request(name, mode, false); }
-void LoadScene(int buildIndex, LoadSceneMode mode) { S().Request(buildIndex, mode, false); }
+static SceneSystem& S() {
+    return Runtime::Current().scenes();
+}
+void LoadScene(const std::string& name, LoadSceneMode mode) {
+    S().Request(name, mode, false);
+}
+void LoadScene(int buildIndex, LoadSceneMode mode) {
+    S().Request(buildIndex, mode, false);
+}
 std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
     return S().Request(name, mode, true);
 }
 std::shared_ptr<SceneLoadOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
     return S().Request(buildIndex, mode, true);
 }
-std::shared_ptr<AsyncOperation> UnloadSceneAsync(const std::string& name) { return S().Unload(name); }
-Scene GetActiveScene() { return S().ToScene(Runtime::Current().world().activeScene()); }
+std::shared_ptr<AsyncOperation> UnloadSceneAsync(const std::string& name) {
+    return S().Unload(name);
+}
+Scene GetActiveScene() {
+    return S().ToScene(Runtime::Current().world().activeScene());
+}
 bool SetActiveScene(const Scene& scene) {
     for (auto& s : Runtime::Current().world().scenes())
         if (s->handle == scene.handle && s.get() != Runtime::Current().world().dontDestroyScene()) {
@@ -185,7 +199,8 @@ bool SetActiveScene(const Scene& scene) {
 }
 Scene GetSceneByName(const std::string& name) {
     for (auto& s : Runtime::Current().world().scenes())
-        if (s->name == name && s.get() != Runtime::Current().world().dontDestroyScene()) return S().ToScene(s.get());
+        if (s->name == name && s.get() != Runtime::Current().world().dontDestroyScene())
+            return S().ToScene(s.get());
     return {};
 }
 Scene GetSceneAt(int index) {
@@ -196,10 +211,18 @@ Scene GetSceneAt(int index) {
     }
     throw std::out_of_range("SceneManager.GetSceneAt: index out of range");
 }
-int sceneCount() { return static_cast<int>(Runtime::Current().world().scenes().size()) - 1; }
-int sceneCountInBuildSettings() { return static_cast<int>(Runtime::Current().settings().buildScenes().size()); }
-int AddSceneLoaded(std::function<void(Scene, LoadSceneMode)> h) { return S().AddLoaded(std::move(h)); }
-void RemoveSceneLoaded(int id) { S().RemoveLoaded(id); }
+int sceneCount() {
+    return static_cast<int>(Runtime::Current().world().scenes().size()) - 1;
+}
+int sceneCountInBuildSettings() {
+    return static_cast<int>(Runtime::Current().settings().buildScenes().size());
+}
+int AddSceneLoaded(std::function<void(Scene, LoadSceneMode)> h) {
+    return S().AddLoaded(std::move(h));
+}
+void RemoveSceneLoaded(int id) {
+    S().RemoveLoaded(id);
+}
 }  // namespace SceneManager
 
 }  // namespace engine

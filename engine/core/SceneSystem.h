@@ -22,7 +22,8 @@ public:
     SceneSystem(World& world, ResourceStore& resources, const ProjectSettings& settings);
 
     // Throws std::invalid_argument for a scene that is not in the build list.
-    std::shared_ptr<SceneLoadOperation> Request(const std::string& name, int buildIndex, LoadSceneMode mode, bool async);
+    std::shared_ptr<SceneLoadOperation> Request(const std::string& name, int buildIndex, LoadSceneMode mode,
+                                                bool async);
     std::shared_ptr<SceneLoadOperation> Request(int buildIndex, LoadSceneMode mode, bool async);
     std::shared_ptr<SceneLoadOperation> Request(const std::string& name, LoadSceneMode mode, bool async);
     std::shared_ptr<AsyncOperation> Unload(const std::string& name);

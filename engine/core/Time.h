@@ -5,7 +5,7 @@
 namespace engine {
 
 struct TimeState {
-    double time = 0;                  // scaled game time at the start of this frame
+    double time = 0;  // scaled game time at the start of this frame
     double unscaledTime = 0;
     double realtimeSinceStartup = 0;  // the sum of unscaled frame times (measured in real-time runs)
     double fixedTime = 0;

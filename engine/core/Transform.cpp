@@ -31,7 +31,8 @@ void Transform::UpdateWorld() const {
         parent_->UpdateWorld();
         worldRotation_ = parent_->worldRotation_ * localRotation_;
         worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
-        worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
+        worldPosition_ = parent_->worldPosition_ +
+                         parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
     } else {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
@@ -98,7 +99,9 @@ Transform* Transform::root() const {
 void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     if (parent == parent_) return;
     for (Transform* p = parent; p; p = p->parent_)
-        if (p == this) throw std::invalid_argument("Transform.SetParent: '" + name() + "' cannot become a child of its own descendant");
+        if (p == this)
+            throw std::invalid_argument("Transform.SetParent: '" + name() +
+                                        "' cannot become a child of its own descendant");
     Vector3 wp{}, ws{};
     Quaternion wr{};
     if (keepWorldPose) {
@@ -129,7 +132,8 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount())
-        throw std::out_of_range("Transform.GetChild: index " + std::to_string(index) + " out of range for '" + name() + "'");
+        throw std::out_of_range("Transform.GetChild: index " + std::to_string(index) + " out of range for '" +
+                                name() + "'");
     return children_[index];
 }
 
@@ -157,7 +161,9 @@ void Transform::SetSiblingIndex(int index) {
     Invalidate();
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 bool Transform::IsChildOf(const Transform* other) const {
     for (const Transform* t = this; t; t = t->parent_)

@@ -65,15 +65,17 @@ void ReflectInto(TypeInfo& info);
 // Declares a reflected component type. Use inside the class body:
 //   class Splash : public engine::Behaviour { VESKO_TYPE(Splash, engine::Behaviour) ... };
 // and register it once in its source file with VESKO_REGISTER(Splash).
-#define VESKO_TYPE(T, BASE)                                                          \
-public:                                                                              \
-    using Super = BASE;                                                              \
-    static constexpr std::string_view kTypeName = #T;                                \
-    const ::engine::TypeInfo& GetType() const override { return ::engine::TypeOf<T>(); } \
-    /* a Reflect declared private is still found */                                 \
-    template <class VeskoReflected>                                                  \
-    friend void ::engine::ReflectInto(::engine::TypeInfo&);                          \
-                                                                                     \
+#define VESKO_TYPE(T, BASE)                                 \
+public:                                                     \
+    using Super = BASE;                                     \
+    static constexpr std::string_view kTypeName = #T;       \
+    const ::engine::TypeInfo& GetType() const override {    \
+        return ::engine::TypeOf<T>();                       \
+    }                                                       \
+    /* a Reflect declared private is still found */         \
+    template <class VeskoReflected>                         \
+    friend void ::engine::ReflectInto(::engine::TypeInfo&); \
+                                                            \
 private:
 
 // Declares a reflected record: a plain struct of JSON data (not a component) with a
@@ -95,6 +97,6 @@ public:                                               \
 
 #define VESKO_CONCAT_INNER(a, b) a##b
 #define VESKO_CONCAT(a, b) VESKO_CONCAT_INNER(a, b)
-#define VESKO_REGISTER(T) \
-    static const bool VESKO_CONCAT(vesko_registered_, __LINE__) = ::engine::TypeRegistry::Register(::engine::TypeOf<T>())
-
+#define VESKO_REGISTER(T)                                         \
+    static const bool VESKO_CONCAT(vesko_registered_, __LINE__) = \
+        ::engine::TypeRegistry::Register(::engine::TypeOf<T>())

@@ -38,10 +38,9 @@ World::~World() {
 }
 
 void World::LogException(Component* c, const char* callback, const char* what) {
-    Runtime::Current().log().Exception(std::string("Exception in ") + std::string(c->GetType().name) + "." + callback +
-                                       " on '" + c->gameObject()->name + "': " + what);
+    Runtime::Current().log().Exception(std::string("Exception in ") + std::string(c->GetType().name) + "." +
+                                       callback + " on '" + c->gameObject()->name + "': " + what);
 }
-
 
 // --- creation ---
 
@@ -126,8 +125,10 @@ Component* World::AddComponent(GameObject* go, const TypeInfo& type) {
         t->children_ = std::move(old->children_);
         for (Transform* c : t->children_) c->parent_ = t;
         auto swapIn = [&](std::vector<Transform*>& v) { std::replace(v.begin(), v.end(), old, t); };
-        if (t->parent_) swapIn(t->parent_->children_);
-        else if (go->scene_) swapIn(go->scene_->roots);
+        if (t->parent_)
+            swapIn(t->parent_->children_);
+        else if (go->scene_)
+            swapIn(go->scene_->roots);
         t->awoken_ = old->awoken_;
         t->enableCalled_ = old->enableCalled_;
         go->transform_ = t;
@@ -135,7 +136,9 @@ Component* World::AddComponent(GameObject* go, const TypeInfo& type) {
         t->Invalidate();
         return t;
     }
-    if (!type.create) throw std::invalid_argument("AddComponent: '" + type.name + "' cannot be created (abstract or not a component)");
+    if (!type.create)
+        throw std::invalid_argument("AddComponent: '" + type.name +
+                                    "' cannot be created (abstract or not a component)");
     Component* c = type.create();
     c->gameObject_ = go;
     go->components_.emplace_back(c);
@@ -228,16 +231,20 @@ void World::SetActive(GameObject* go, bool value) {
     go->activeSelf_ = value;
     Transform* p = go->transform_->parent();
     bool parentActive = !p || p->gameObject()->activeInHierarchy_;
-    if (value && parentActive) ActivateTree(go);
-    else if (!value) DeactivateTree(go);
+    if (value && parentActive)
+        ActivateTree(go);
+    else if (!value)
+        DeactivateTree(go);
 }
 
 void World::SetEnabled(Component* c, bool value) {
     if (c->enabled_ == value) return;
     c->enabled_ = value;
     if (!c->gameObject_->activeInHierarchy_ || !c->awoken_) return;
-    if (value) EnableComponent(c);
-    else DisableComponent(c);
+    if (value)
+        EnableComponent(c);
+    else
+        DisableComponent(c);
 }
 
 void World::SetTag(GameObject* go, std::string tag) {
@@ -265,8 +272,10 @@ void World::AddToRoots(Transform* t) {
 
 void World::SetParent(Transform* child, Transform* parent) {
     GameObject* go = child->gameObject();
-    if (child->parent_) std::erase(child->parent_->children_, child);
-    else RemoveFromRoots(child);
+    if (child->parent_)
+        std::erase(child->parent_->children_, child);
+    else
+        RemoveFromRoots(child);
     child->parent_ = parent;
     if (parent) {
         parent->children_.push_back(child);
@@ -282,14 +291,17 @@ void World::SetParent(Transform* child, Transform* parent) {
     }
     if (!go->live_) return;
     bool parentActive = !parent || parent->gameObject()->activeInHierarchy_;
-    if (parentActive && go->activeSelf_ && !go->activeInHierarchy_) ActivateTree(go);
-    else if (!parentActive && go->activeInHierarchy_) DeactivateTree(go);
+    if (parentActive && go->activeSelf_ && !go->activeInHierarchy_)
+        ActivateTree(go);
+    else if (!parentActive && go->activeInHierarchy_)
+        DeactivateTree(go);
 }
 
 void World::DontDestroyOnLoad(GameObject* go) {
     Transform* root = go->transform_->root();
     if (root != go->transform_)
-        Runtime::Current().log().Warning("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
+        Runtime::Current().log().Warning(
+            "DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
     GameObject* r = root->gameObject();
     if (r->scene_ == dontDestroy_ || r->isTemplate_) return;
     RemoveFromRoots(root);
@@ -404,8 +416,10 @@ void World::DestroyObjectNow(GameObject* go) {
     }
     --destroying_;
     Transform* t = go->transform_;
-    if (t->parent_) std::erase(t->parent_->children_, t);
-    else RemoveFromRoots(t);
+    if (t->parent_)
+        std::erase(t->parent_->children_, t);
+    else
+        RemoveFromRoots(t);
     t->parent_ = nullptr;
     for (GameObject* g : sub) {
         for (auto& c : g->components_) RemoveFromLists(c.get());
@@ -470,7 +484,8 @@ GameObject* World::Find(std::string_view nameOrPath) const {
         if (rooted) nameOrPath.remove_prefix(1);
         size_t slash = nameOrPath.find('/');
         std::string_view head = nameOrPath.substr(0, slash);
-        std::string_view rest = slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
+        std::string_view rest =
+            slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
         for (GameObject* go : objects_) {
             if (!go->activeInHierarchy_ || go->destroyRequested_ || go->name != head) continue;
             if (rooted && go->transform_->parent_) continue;
@@ -538,9 +553,15 @@ void World::RunList(int l, const char* name, void (Component::*fn)()) {
     listDirty_[l] = false;
 }
 
-void World::RunUpdate() { RunList(kListUpdate, "Update", &Component::Update); }
-void World::RunLateUpdate() { RunList(kListLate, "LateUpdate", &Component::LateUpdate); }
-void World::RunFixedUpdate() { RunList(kListFixed, "FixedUpdate", &Component::FixedUpdate); }
+void World::RunUpdate() {
+    RunList(kListUpdate, "Update", &Component::Update);
+}
+void World::RunLateUpdate() {
+    RunList(kListLate, "LateUpdate", &Component::LateUpdate);
+}
+void World::RunFixedUpdate() {
+    RunList(kListFixed, "FixedUpdate", &Component::FixedUpdate);
+}
 
 void World::BroadcastPause(bool paused) {
     std::vector<GameObject*> snapshot = objects_;
@@ -550,7 +571,8 @@ void World::BroadcastPause(bool paused) {
             for (auto& c : go->components_)
                 if (c->enableCalled_) targets.emplace_back(c.get());
     for (auto& r : targets)
-        if (Component* c = r.get()) Guarded(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+        if (Component* c = r.get())
+            Guarded(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
 }
 
 void World::BroadcastQuit() {

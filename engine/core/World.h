@@ -28,7 +28,8 @@ public:
     // --- objects ---
     // Creates an object in `scene` (null: the active scene). With live=false the
     // object is being built from data: components get no callbacks until Awaken().
-    GameObject* CreateObject(std::string name, SceneData* scene, bool live = true, bool rectTransform = false);
+    GameObject* CreateObject(std::string name, SceneData* scene, bool live = true,
+                             bool rectTransform = false);
     // A template object, outside every scene, never awake.
     GameObject* CreateTemplateObject(std::string name, bool rectTransform = false);
     // Brings an object built with live=false (and its subtree) to life: registers it,

@@ -74,7 +74,9 @@ void ParticleSystem::Pause() {
     if (playing_) paused_ = true;
 }
 
-void ParticleSystem::Clear() { particles_.clear(); }
+void ParticleSystem::Clear() {
+    particles_.clear();
+}
 
 void ParticleSystem::Emit(int count) {
     if (count <= 0) return;
@@ -150,7 +152,8 @@ void ParticleSystem::Emission(double from, double to, double tail) {
     if (rate <= 0) return;
     double carry = rateCarry_;
     rateCarry_ += rate * (to - from);
-    for (double k = std::floor(carry) + 1; k <= rateCarry_; ++k) Spawn(1, to - (from + (k - carry) / rate) + tail);
+    for (double k = std::floor(carry) + 1; k <= rateCarry_; ++k)
+        Spawn(1, to - (from + (k - carry) / rate) + tail);
     rateCarry_ -= std::floor(rateCarry_);
 }
 
@@ -199,9 +202,14 @@ Vector3 ParticleSystem::Gravity() const {
 void ParticleSystem::Finish() {
     playing_ = false;
     switch (stopAction) {
-        case ParticleSystemStopAction::None: break;
-        case ParticleSystemStopAction::Disable: gameObject()->SetActive(false); break;
-        case ParticleSystemStopAction::Destroy: Destroy(gameObject()); break;
+        case ParticleSystemStopAction::None:
+            break;
+        case ParticleSystemStopAction::Disable:
+            gameObject()->SetActive(false);
+            break;
+        case ParticleSystemStopAction::Destroy:
+            Destroy(gameObject());
+            break;
     }
 }
 

@@ -50,8 +50,8 @@ public:
     bool useUnscaledTime = false;
     float rateOverTime = 10;  // particles per second
     std::vector<ParticleBurst> bursts;
-    float shapeAngle = 25;   // degrees off the forward axis
-    float shapeRadius = 1;   // of the disc the particles start on
+    float shapeAngle = 25;  // degrees off the forward axis
+    float shapeRadius = 1;  // of the disc the particles start on
     uint32_t randomSeed = 1;
     ParticleSystemStopAction stopAction = ParticleSystemStopAction::None;
 

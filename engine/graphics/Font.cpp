@@ -31,7 +31,8 @@ std::shared_ptr<Font> Font::FromBytes(std::string bytes, int faceIndex, std::str
     int offset = stbtt_GetFontOffsetForIndex(data, faceIndex);
     if (offset < 0 || static_cast<size_t>(offset) >= impl->bytes.size())
         throw ResourceError("'" + name + "' has no font face " + std::to_string(faceIndex));
-    if (!stbtt_InitFont(&impl->info, data, offset)) throw ResourceError("'" + name + "' is not a TrueType font");
+    if (!stbtt_InitFont(&impl->info, data, offset))
+        throw ResourceError("'" + name + "' is not a TrueType font");
     stbtt_GetFontVMetrics(&impl->info, &impl->ascent, &impl->descent, &impl->lineGap);
     // The em size: ScaleForMappingEmToPixels(1) is 1 / unitsPerEm.
     impl->unitsPerEm = 1.f / stbtt_ScaleForMappingEmToPixels(&impl->info, 1.f);
@@ -63,19 +64,27 @@ int Font::AdvanceUnits(char32_t cp) const {
     return adv;
 }
 
-float Font::Advance(char32_t cp, float size) const { return AdvanceUnits(cp) * size / impl_->unitsPerEm; }
-float Font::Ascent(float size) const { return impl_->ascent * size / impl_->unitsPerEm; }
-float Font::Descent(float size) const { return impl_->descent * size / impl_->unitsPerEm; }
+float Font::Advance(char32_t cp, float size) const {
+    return AdvanceUnits(cp) * size / impl_->unitsPerEm;
+}
+float Font::Ascent(float size) const {
+    return impl_->ascent * size / impl_->unitsPerEm;
+}
+float Font::Descent(float size) const {
+    return impl_->descent * size / impl_->unitsPerEm;
+}
 float Font::LineHeight(float size) const {
     return (impl_->ascent - impl_->descent + impl_->lineGap) * size / impl_->unitsPerEm;
 }
-bool Font::HasGlyph(char32_t cp) const { return stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(cp)) != 0; }
+bool Font::HasGlyph(char32_t cp) const {
+    return stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(cp)) != 0;
+}
 
 GlyphBitmap Font::RenderGlyph(char32_t cp, float size) const {
     GlyphBitmap g;
     float scale = stbtt_ScaleForMappingEmToPixels(&impl_->info, size);
-    unsigned char* bmp =
-        stbtt_GetCodepointBitmap(&impl_->info, scale, scale, static_cast<int>(cp), &g.width, &g.height, &g.xOffset, &g.yOffset);
+    unsigned char* bmp = stbtt_GetCodepointBitmap(&impl_->info, scale, scale, static_cast<int>(cp), &g.width,
+                                                  &g.height, &g.xOffset, &g.yOffset);
     if (bmp) {
         g.coverage.assign(bmp, bmp + static_cast<size_t>(g.width) * g.height);
         stbtt_FreeBitmap(bmp, nullptr);

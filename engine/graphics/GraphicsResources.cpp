@@ -22,11 +22,12 @@ const std::vector<std::string> kFontExts = {".ttf", ".otf", ".ttc"};
 
 GraphicsResources::GraphicsResources() {
     ResourceStore& store = Runtime::Current().resources();
-    store.RegisterLoader<Texture2D>(kImageExts, [](const std::filesystem::path& file, const std::string& path) {
-        auto tex = Texture2D::FromFile(file.string());
-        tex->name = std::filesystem::path(path).filename().string();
-        return tex;
-    });
+    store.RegisterLoader<Texture2D>(kImageExts,
+                                    [](const std::filesystem::path& file, const std::string& path) {
+                                        auto tex = Texture2D::FromFile(file.string());
+                                        tex->name = std::filesystem::path(path).filename().string();
+                                        return tex;
+                                    });
     // A sprite is a whole picture; a "<path>.sprite.json" beside it may give its rect,
     // pivot, border and pixel density as one entry of a sheet does.
     store.RegisterLoader<Sprite>(kImageExts, [&store](const std::filesystem::path&, const std::string& path) {
@@ -48,9 +49,10 @@ GraphicsResources::GraphicsResources() {
     store.RegisterLoader<SpriteAtlas>({".atlas.json", ".spriteatlas.json"},
                                       [&store](const std::filesystem::path& file, const std::string& path) {
                                           try {
-                                              auto atlas = SpriteAtlas::Parse(ReadFileBytes(file), path, [&store](const std::string& p) {
-                                                  return store.Load<Texture2D>(p);
-                                              });
+                                              auto atlas = SpriteAtlas::Parse(
+                                                  ReadFileBytes(file), path, [&store](const std::string& p) {
+                                                      return store.Load<Texture2D>(p);
+                                                  });
                                               atlas->name = std::filesystem::path(path).filename().string();
                                               return atlas;
                                           } catch (const ResourceError&) {
@@ -59,10 +61,13 @@ GraphicsResources::GraphicsResources() {
                                               throw ResourceError("'" + file.string() + "': " + e.what());
                                           }
                                       });
-    store.RegisterLoader<Font>(kFontExts, [](const std::filesystem::path& file, const std::string&) { return Font::Load(file); });
+    store.RegisterLoader<Font>(
+        kFontExts, [](const std::filesystem::path& file, const std::string&) { return Font::Load(file); });
 }
 
-GraphicsResources& GraphicsResources::Install() { return Runtime::Current().Singleton<GraphicsResources>(); }
+GraphicsResources& GraphicsResources::Install() {
+    return Runtime::Current().Singleton<GraphicsResources>();
+}
 
 std::shared_ptr<Font> GraphicsResources::DefaultFont() {
     if (defaultFont_) return defaultFont_;
@@ -71,8 +76,8 @@ std::shared_ptr<Font> GraphicsResources::DefaultFont() {
     if (!defaultFont_) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(kSystemFontPath, ec))
-            throw ResourceError(std::string("No font for labels: neither the resource Fonts/Default nor ") + kSystemFontPath +
-                                " (package fonts-wqy-microhei) exists");
+            throw ResourceError(std::string("No font for labels: neither the resource Fonts/Default nor ") +
+                                kSystemFontPath + " (package fonts-wqy-microhei) exists");
         defaultFont_ = Font::Load(kSystemFontPath);
     }
     return defaultFont_;

@@ -4,15 +4,15 @@
 
 namespace engine {
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
-                                       Vector4 border) {
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot,
+                                       float pixelsPerUnit, Vector4 border) {
     if (!texture) throw std::invalid_argument("Sprite.Create: no texture");
-    if (rect.width < 0 || rect.height < 0 || rect.x < 0 || rect.y < 0 || rect.xMax() > texture->width() + 1e-3f ||
-        rect.yMax() > texture->height() + 1e-3f)
-        throw std::invalid_argument("Sprite.Create: rect (" + std::to_string(rect.x) + ", " + std::to_string(rect.y) + ", " +
-                                    std::to_string(rect.width) + ", " + std::to_string(rect.height) +
-                                    ") is outside the " + std::to_string(texture->width()) + "x" +
-                                    std::to_string(texture->height()) + " texture");
+    if (rect.width < 0 || rect.height < 0 || rect.x < 0 || rect.y < 0 ||
+        rect.xMax() > texture->width() + 1e-3f || rect.yMax() > texture->height() + 1e-3f)
+        throw std::invalid_argument(
+            "Sprite.Create: rect (" + std::to_string(rect.x) + ", " + std::to_string(rect.y) + ", " +
+            std::to_string(rect.width) + ", " + std::to_string(rect.height) + ") is outside the " +
+            std::to_string(texture->width()) + "x" + std::to_string(texture->height()) + " texture");
     if (pixelsPerUnit <= 0) throw std::invalid_argument("Sprite.Create: pixelsPerUnit must be positive");
     auto s = std::make_shared<Sprite>();
     s->name = texture->name;

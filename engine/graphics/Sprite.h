@@ -15,8 +15,9 @@ public:
     // `rect` in texture pixels from the lower left; `pivot` normalised over the rect;
     // `border` left, bottom, right, top in pixels. Throws std::invalid_argument when the
     // rect leaves the texture.
-    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot = {0.5f, 0.5f},
-                                          float pixelsPerUnit = 100, Vector4 border = {});
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect,
+                                          Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100,
+                                          Vector4 border = {});
     // The whole texture.
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture);
 

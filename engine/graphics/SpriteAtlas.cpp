@@ -13,7 +13,8 @@ using Json = nlohmann::json;
 std::vector<float> Floats(const Json& j, std::initializer_list<const char*> names, const std::string& what) {
     std::vector<float> out;
     if (j.is_array()) {
-        if (j.size() != names.size()) throw std::runtime_error(what + " needs " + std::to_string(names.size()) + " numbers");
+        if (j.size() != names.size())
+            throw std::runtime_error(what + " needs " + std::to_string(names.size()) + " numbers");
         for (auto& v : j) {
             if (!v.is_number()) throw std::runtime_error(what + " needs numbers");
             out.push_back(v.get<float>());
@@ -23,7 +24,8 @@ std::vector<float> Floats(const Json& j, std::initializer_list<const char*> name
     if (j.is_object()) {
         for (const char* n : names) {
             auto it = j.find(n);
-            if (it == j.end() || !it->is_number()) throw std::runtime_error(what + " needs a number \"" + n + "\"");
+            if (it == j.end() || !it->is_number())
+                throw std::runtime_error(what + " needs a number \"" + n + "\"");
             out.push_back(it->get<float>());
         }
         return out;
@@ -59,7 +61,8 @@ bool SpriteAtlas::CanBindTo(const Sprite* sprite) const {
 
 void SpriteAtlas::Add(std::shared_ptr<Sprite> sprite) {
     if (!sprite) throw std::invalid_argument("SpriteAtlas.Add: no sprite");
-    if (byName_.count(sprite->name)) throw std::invalid_argument("SpriteAtlas: two sprites are called '" + sprite->name + "'");
+    if (byName_.count(sprite->name))
+        throw std::invalid_argument("SpriteAtlas: two sprites are called '" + sprite->name + "'");
     byName_[sprite->name] = sprites_.size();
     sprites_.push_back(std::move(sprite));
 }
@@ -83,7 +86,8 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Parse(
     if (!texture) throw std::runtime_error("no texture '" + texPath + "'");
     float ppu = 100;
     if (auto it = j.find("pixelsPerUnit"); it != j.end()) {
-        if (!it->is_number() || it->get<float>() <= 0) throw std::runtime_error("\"pixelsPerUnit\" must be a positive number");
+        if (!it->is_number() || it->get<float>() <= 0)
+            throw std::runtime_error("\"pixelsPerUnit\" must be a positive number");
         ppu = it->get<float>();
     }
     auto sprites = j.find("sprites");

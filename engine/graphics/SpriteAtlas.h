@@ -32,8 +32,9 @@ public:
 
     // Parses a sheet; `loadTexture` finds the texture of a resource path. Throws
     // std::runtime_error naming what is wrong.
-    static std::shared_ptr<SpriteAtlas> Parse(const std::string& json, const std::string& ownPath,
-                                              const std::function<std::shared_ptr<Texture2D>(const std::string&)>& loadTexture);
+    static std::shared_ptr<SpriteAtlas> Parse(
+        const std::string& json, const std::string& ownPath,
+        const std::function<std::shared_ptr<Texture2D>(const std::string&)>& loadTexture);
 
 private:
     std::vector<std::shared_ptr<Sprite>> sprites_;

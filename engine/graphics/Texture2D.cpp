@@ -1,11 +1,11 @@
 #include "engine/graphics/Texture2D.h"
 
+#include <stb_image.h>
+#include <stb_image_write.h>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <stb_image.h>
-#include <stb_image_write.h>
 #include <stdexcept>
 
 #include "engine/core/Resources.h"
@@ -21,12 +21,15 @@ void AppendBytes(void* context, void* data, int size) {
     out->insert(out->end(), p, p + size);
 }
 
-std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+std::uint8_t ToByte(float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+}
 }  // namespace
 
 Texture2D::Texture2D(int width, int height) {
     if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide)
-        throw std::invalid_argument("Texture2D: bad size " + std::to_string(width) + "x" + std::to_string(height));
+        throw std::invalid_argument("Texture2D: bad size " + std::to_string(width) + "x" +
+                                    std::to_string(height));
     width_ = width;
     height_ = height;
     pixels_.assign(static_cast<size_t>(width) * height * 4, 0);
@@ -63,14 +66,16 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, std::string* erro
 }
 
 bool Texture2D::LoadImage(const std::string& bytes, std::string* error) {
-    return LoadImage(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-                     error);
+    return LoadImage(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+        error);
 }
 
 std::vector<std::uint8_t> Texture2D::TopDown() const {
     size_t row = static_cast<size_t>(width_) * 4;
     std::vector<std::uint8_t> out(pixels_.size());
-    for (int y = 0; y < height_; ++y) std::memcpy(out.data() + row * y, pixels_.data() + row * (height_ - 1 - y), row);
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(out.data() + row * y, pixels_.data() + row * (height_ - 1 - y), row);
     return out;
 }
 
@@ -86,7 +91,8 @@ std::vector<std::uint8_t> Texture2D::EncodeToJPG(int quality) const {
     std::vector<std::uint8_t> out;
     if (width_ == 0 || height_ == 0) return out;
     std::vector<std::uint8_t> rows = TopDown();
-    if (!stbi_write_jpg_to_func(&AppendBytes, &out, width_, height_, 4, rows.data(), std::clamp(quality, 1, 100)))
+    if (!stbi_write_jpg_to_func(&AppendBytes, &out, width_, height_, 4, rows.data(),
+                                std::clamp(quality, 1, 100)))
         out.clear();
     return out;
 }

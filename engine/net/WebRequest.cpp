@@ -16,7 +16,8 @@ namespace {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -25,7 +26,8 @@ bool IsToken(std::string_view s) {
     if (s.empty()) return false;
     for (unsigned char c : s) {
         if (std::isalnum(c)) continue;
-        if (std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos) continue;
+        if (std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos)
+            continue;
         return false;
     }
     return true;
@@ -33,7 +35,8 @@ bool IsToken(std::string_view s) {
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -94,7 +97,8 @@ struct WebRequest::Callbacks {
         return n;
     }
 
-    static int Progress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
+    static int Progress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
+                        curl_off_t ulNow) {
         auto* r = static_cast<WebRequest*>(self);
         r->downloadedBytes_ = static_cast<std::uint64_t>(dlNow);
         r->uploadedBytes_ = static_cast<std::uint64_t>(ulNow);
@@ -105,7 +109,9 @@ struct WebRequest::Callbacks {
     }
 };
 
-std::shared_ptr<WebRequest> WebRequest::Get(std::string url) { return Create("GET", std::move(url)); }
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+    return Create("GET", std::move(url));
+}
 
 std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string_view body) {
     return Create("POST", std::move(url), std::string(body));
@@ -139,12 +145,17 @@ std::shared_ptr<WebRequest> WebRequest::Create(std::string method, std::string u
 WebRequest::WebRequest(Key, std::string method, std::string url, std::string body)
     : method_(std::move(method)), url_(std::move(url)), body_(std::move(body)) {}
 
-WebRequest::~WebRequest() { ReleaseHandle(); }
+WebRequest::~WebRequest() {
+    ReleaseHandle();
+}
 
 void WebRequest::SetRequestHeader(std::string_view name, std::string_view value) {
-    if (sent_) throw std::logic_error("WebRequest.SetRequestHeader: the request to " + url_ + " has already been sent");
+    if (sent_)
+        throw std::logic_error("WebRequest.SetRequestHeader: the request to " + url_ +
+                               " has already been sent");
     if (!IsToken(name))
-        throw std::invalid_argument("WebRequest.SetRequestHeader: '" + std::string(name) + "' is not a valid header name");
+        throw std::invalid_argument("WebRequest.SetRequestHeader: '" + std::string(name) +
+                                    "' is not a valid header name");
     if (value.find_first_of("\r\n") != std::string_view::npos || value.find('\0') != std::string_view::npos)
         throw std::invalid_argument("WebRequest.SetRequestHeader: the value of header '" + std::string(name) +
                                     "' contains a line break or NUL");
@@ -157,7 +168,8 @@ void WebRequest::SetRequestHeader(std::string_view name, std::string_view value)
 }
 
 bool WebRequest::HasRequestHeader(std::string_view name) const {
-    return std::any_of(requestHeaders_.begin(), requestHeaders_.end(), [&](auto& h) { return EqualsNoCase(h.first, name); });
+    return std::any_of(requestHeaders_.begin(), requestHeaders_.end(),
+                       [&](auto& h) { return EqualsNoCase(h.first, name); });
 }
 
 std::string WebRequest::GetRequestHeader(std::string_view name) const {
@@ -179,12 +191,18 @@ std::string WebRequest::GetResponseHeader(std::string_view name) const {
 }
 
 std::shared_ptr<WebRequest> WebRequest::SendWebRequest() {
-    if (disposed_) throw std::logic_error("WebRequest.SendWebRequest: the request to " + url_ + " has been disposed");
-    if (sent_) throw std::logic_error("WebRequest.SendWebRequest: the request to " + url_ + " has already been sent");
-    if (isDone()) throw std::logic_error("WebRequest.SendWebRequest: the request to " + url_ + " has been aborted");
-    if (timeout < 0) throw std::invalid_argument("WebRequest.SendWebRequest: negative timeout " + std::to_string(timeout));
+    if (disposed_)
+        throw std::logic_error("WebRequest.SendWebRequest: the request to " + url_ + " has been disposed");
+    if (sent_)
+        throw std::logic_error("WebRequest.SendWebRequest: the request to " + url_ +
+                               " has already been sent");
+    if (isDone())
+        throw std::logic_error("WebRequest.SendWebRequest: the request to " + url_ + " has been aborted");
+    if (timeout < 0)
+        throw std::invalid_argument("WebRequest.SendWebRequest: negative timeout " + std::to_string(timeout));
     if (redirectLimit < 0)
-        throw std::invalid_argument("WebRequest.SendWebRequest: negative redirect limit " + std::to_string(redirectLimit));
+        throw std::invalid_argument("WebRequest.SendWebRequest: negative redirect limit " +
+                                    std::to_string(redirectLimit));
     auto self = shared_from_this();
     auto& system = Runtime::Current().Singleton<WebRequestSystem>();
     sent_ = true;
@@ -302,8 +320,8 @@ void WebRequest::CompleteNow() {
         Complete();
     } catch (const std::exception& e) {
         if (Runtime* rt = Runtime::CurrentOrNull())
-            rt->log().Exception(std::string("Exception in the completion callback of a web request to ") + url_ + ": " +
-                                e.what());
+            rt->log().Exception(std::string("Exception in the completion callback of a web request to ") +
+                                url_ + ": " + e.what());
     }
 }
 

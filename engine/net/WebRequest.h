@@ -97,7 +97,9 @@ public:
     const DownloadHandler& downloadHandler() const { return download_; }
     // Case-insensitive; repeated headers joined with ", "; empty when absent.
     std::string GetResponseHeader(std::string_view name) const;
-    const std::vector<std::pair<std::string, std::string>>& responseHeaders() const { return responseHeaders_; }
+    const std::vector<std::pair<std::string, std::string>>& responseHeaders() const {
+        return responseHeaders_;
+    }
 
 private:
     friend class WebRequestSystem;

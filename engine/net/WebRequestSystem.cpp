@@ -18,7 +18,8 @@ namespace {
 void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("libcurl failed to initialise");
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw std::runtime_error("libcurl failed to initialise");
     });
 }
 }  // namespace
@@ -59,8 +60,8 @@ bool WebRequestSystem::Promote() {
         waiting_.pop_front();
         long timeoutMs = 0;
         if (request->timeout > 0) {
-            auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                                request->sentAt_);
+            auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - request->sentAt_);
             timeoutMs = std::max<long>(1, request->timeout * 1000L - static_cast<long>(waited.count()));
         }
         std::string failure;
@@ -68,7 +69,8 @@ bool WebRequestSystem::Promote() {
         try {
             easy = request->Prepare(timeoutMs);
             CURLMcode mc = curl_multi_add_handle(multi_, easy);
-            if (mc != CURLM_OK) failure = std::string("Cannot start the transfer: ") + curl_multi_strerror(mc);
+            if (mc != CURLM_OK)
+                failure = std::string("Cannot start the transfer: ") + curl_multi_strerror(mc);
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -93,8 +95,9 @@ void WebRequestSystem::ExpireWaiting() {
     });
     for (auto& r : expired) {
         r->system_ = nullptr;
-        r->FinishWith(WebRequest::Result::ConnectionError,
-                      "Timeout was reached (no connection came free within " + std::to_string(r->timeout) + " s)");
+        r->FinishWith(
+            WebRequest::Result::ConnectionError,
+            "Timeout was reached (no connection came free within " + std::to_string(r->timeout) + " s)");
     }
 }
 

@@ -31,7 +31,8 @@ void CapsuleCollider::SetHeight(float value) {
 
 void CapsuleCollider::SetDirection(int value) {
     if (value < 0 || value > 2)
-        throw std::invalid_argument("CapsuleCollider.direction is 0 (X), 1 (Y) or 2 (Z), not " + std::to_string(value));
+        throw std::invalid_argument("CapsuleCollider.direction is 0 (X), 1 (Y) or 2 (Z), not " +
+                                    std::to_string(value));
     if (direction_ == value) return;
     direction_ = value;
     GeometryChanged();
@@ -44,9 +45,12 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(Vector3 scale) co
     float r = std::fabs(radius_) * across;
     float cylinder = std::max(0.f, std::fabs(height_) * along - 2 * r);
     switch (direction_) {
-        case 0: return std::make_unique<btCapsuleShapeX>(r, cylinder);
-        case 2: return std::make_unique<btCapsuleShapeZ>(r, cylinder);
-        default: return std::make_unique<btCapsuleShape>(r, cylinder);
+        case 0:
+            return std::make_unique<btCapsuleShapeX>(r, cylinder);
+        case 2:
+            return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+        default:
+            return std::make_unique<btCapsuleShape>(r, cylinder);
     }
 }
 

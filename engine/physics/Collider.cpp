@@ -36,12 +36,16 @@ void Collider::GeometryChanged() {
     if (world_) world_->ColliderChanged(this);
 }
 
-void Collider::OnEnable() { PhysicsWorld::Current().AddCollider(this); }
+void Collider::OnEnable() {
+    PhysicsWorld::Current().AddCollider(this);
+}
 
 void Collider::OnDisable() {
     if (world_) world_->RemoveCollider(this);
 }
 
-Bounds Collider::bounds() const { return world_ ? world_->BoundsOf(this) : Bounds{}; }
+Bounds Collider::bounds() const {
+    return world_ ? world_->BoundsOf(this) : Bounds{};
+}
 
 }  // namespace engine

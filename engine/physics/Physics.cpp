@@ -6,21 +6,32 @@ namespace engine::Physics {
 
 namespace {
 bool HitsTriggers(PhysicsWorld& w, QueryTriggerInteraction q) {
-    return q == QueryTriggerInteraction::UseGlobal ? w.queriesHitTriggers : q == QueryTriggerInteraction::Collide;
+    return q == QueryTriggerInteraction::UseGlobal ? w.queriesHitTriggers
+                                                   : q == QueryTriggerInteraction::Collide;
 }
 }  // namespace
 
-Vector3 gravity() { return PhysicsWorld::Current().gravity(); }
-void SetGravity(Vector3 g) { PhysicsWorld::Current().SetGravity(g); }
+Vector3 gravity() {
+    return PhysicsWorld::Current().gravity();
+}
+void SetGravity(Vector3 g) {
+    PhysicsWorld::Current().SetGravity(g);
+}
 
-bool queriesHitTriggers() { return PhysicsWorld::Current().queriesHitTriggers; }
-void SetQueriesHitTriggers(bool value) { PhysicsWorld::Current().queriesHitTriggers = value; }
+bool queriesHitTriggers() {
+    return PhysicsWorld::Current().queriesHitTriggers;
+}
+void SetQueriesHitTriggers(bool value) {
+    PhysicsWorld::Current().queriesHitTriggers = value;
+}
 
 void IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     PhysicsWorld::Current().IgnoreLayerCollision(layer1, layer2, ignore);
 }
 
-bool GetIgnoreLayerCollision(int layer1, int layer2) { return !PhysicsWorld::Current().LayersCollide(layer1, layer2); }
+bool GetIgnoreLayerCollision(int layer1, int layer2) {
+    return !PhysicsWorld::Current().LayersCollide(layer1, layer2);
+}
 
 bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, RaycastHit* hit,
              QueryTriggerInteraction triggers) {
@@ -41,6 +52,8 @@ std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxD
     return out;
 }
 
-void SyncTransforms() { PhysicsWorld::Current().SyncTransforms(); }
+void SyncTransforms() {
+    PhysicsWorld::Current().SyncTransforms();
+}
 
 }  // namespace engine::Physics

@@ -36,10 +36,12 @@ void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
 bool GetIgnoreLayerCollision(int layer1, int layer2);
 
 // The closest collider on the ray within maxDistance whose layer is in layerMask.
-bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers,
-             RaycastHit* hit = nullptr, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = kInfinity,
+             int layerMask = kDefaultRaycastLayers, RaycastHit* hit = nullptr,
+             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 bool Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance = kInfinity,
-             int layerMask = kDefaultRaycastLayers, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+             int layerMask = kDefaultRaycastLayers,
+             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 // Every collider on the ray, nearest first.
 std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = kInfinity,
                                    int layerMask = kDefaultRaycastLayers,

@@ -32,11 +32,13 @@ namespace {
 enum ObjectFlags : int {
     kDynamic = 1 << 0,  // a non-kinematic rigid body
     kTrigger = 1 << 1,
-    kEmpty = 1 << 2,    // a body without solid colliders
-    kPlane = 1 << 3,    // a ground plane (cast against exactly, not through Bullet)
+    kEmpty = 1 << 2,  // a body without solid colliders
+    kPlane = 1 << 3,  // a ground plane (cast against exactly, not through Bullet)
 };
 
-int LayerBit(int layer) { return static_cast<int>(1u << (layer & 31)); }
+int LayerBit(int layer) {
+    return static_cast<int>(1u << (layer & 31));
+}
 
 // Pairs that may touch: layers that collide, different bodies, at least one side on a
 // rigid body, and something to report (a dynamic body or a trigger). Layers live in the
@@ -83,7 +85,9 @@ private:
     btOverlappingPairCache* cache_;
 };
 
-Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+Vector3 Abs(Vector3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 
 // The world-space pose of a collider's shape: the object's pose moved by the scaled centre.
 btTransform ColliderWorldPose(const Collider* c) {
@@ -132,7 +136,9 @@ struct PhysicsWorld::Bullet {
 
 // --- life ---
 
-PhysicsWorld& PhysicsWorld::Current() { return Runtime::Current().Singleton<PhysicsWorld>(); }
+PhysicsWorld& PhysicsWorld::Current() {
+    return Runtime::Current().Singleton<PhysicsWorld>();
+}
 
 PhysicsWorld::PhysicsWorld() : runtime_(&Runtime::Current()), bt_(std::make_unique<Bullet>()) {
     const ProjectSettings& settings = runtime_->settings();
@@ -142,7 +148,8 @@ PhysicsWorld::PhysicsWorld() : runtime_(&Runtime::Current()), bt_(std::make_uniq
     bt_->world.setGravity(ToBt(gravity_));
     // Static objects get their boxes updated when they move; only moving ones every step.
     bt_->world.setForceUpdateAllAabbs(false);
-    hooks_[0] = runtime_->AddPhaseHook(FramePhase::PhysicsStep, [this] { Step(runtime_->time().fixedDeltaTime); });
+    hooks_[0] =
+        runtime_->AddPhaseHook(FramePhase::PhysicsStep, [this] { Step(runtime_->time().fixedDeltaTime); });
     hooks_[1] = runtime_->AddPhaseHook(FramePhase::AfterFixedStep, [this] { ReportTriggers(); });
 }
 
@@ -169,7 +176,9 @@ PhysicsWorld::~PhysicsWorld() {
     for (Collider* c : dirtyColliders_) c->world_ = nullptr;
 }
 
-btDiscreteDynamicsWorld& PhysicsWorld::dynamicsWorld() { return bt_->world; }
+btDiscreteDynamicsWorld& PhysicsWorld::dynamicsWorld() {
+    return bt_->world;
+}
 
 void PhysicsWorld::SetGravity(Vector3 g) {
     gravity_ = g;
@@ -189,8 +198,8 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a > 31 || b < 0 || b > 31)
-        throw std::invalid_argument("IgnoreLayerCollision: layer numbers must be in 0..31 (got " + std::to_string(a) +
-                                    ", " + std::to_string(b) + ")");
+        throw std::invalid_argument("IgnoreLayerCollision: layer numbers must be in 0..31 (got " +
+                                    std::to_string(a) + ", " + std::to_string(b) + ")");
     if (ignore) {
         collide_[a] &= ~(1u << b);
         collide_[b] &= ~(1u << a);
@@ -246,9 +255,12 @@ void PhysicsWorld::ColliderChanged(Collider* c) {
 Bounds PhysicsWorld::BoundsOf(const Collider* c) const {
     if (!c->shape_) return {};
     btTransform pose;
-    if (c->object_) pose = c->object_->getWorldTransform();
-    else if (c->attached_) pose = c->attached_->body_->getWorldTransform() * ToBt(c->localPosition_, c->localRotation_);
-    else return {};
+    if (c->object_)
+        pose = c->object_->getWorldTransform();
+    else if (c->attached_)
+        pose = c->attached_->body_->getWorldTransform() * ToBt(c->localPosition_, c->localRotation_);
+    else
+        return {};
     btVector3 lo, hi;
     c->shape_->getAabb(pose, lo, hi);
     return Bounds::FromMinMax(FromBt(lo), FromBt(hi));
@@ -297,8 +309,10 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
     attached.insert(attached.end(), rb->triggers_.begin(), rb->triggers_.end());
     for (Collider* c : attached) {
         Unlink(c);
-        if (goingAway) ColliderChanged(c);
-        else Link(c);
+        if (goingAway)
+            ColliderChanged(c);
+        else
+            Link(c);
     }
     Leave(body);
     std::erase(dirtyBodies_, rb);
@@ -322,7 +336,8 @@ Rigidbody* PhysicsWorld::FindBody(Transform* t) const {
 void PhysicsWorld::CollectColliders(Transform* t, Rigidbody* rb, std::vector<Collider*>& out) const {
     GameObject* go = t->gameObject();
     if (go != rb->gameObject())
-        if (Rigidbody* own = go->GetComponent<Rigidbody>(); own && own->world_ == this) return;  // keeps its own
+        if (Rigidbody* own = go->GetComponent<Rigidbody>(); own && own->world_ == this)
+            return;  // keeps its own
     for (auto& comp : go->components())
         if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->world_ == this && !c->unbounded())
             out.push_back(c);
@@ -334,8 +349,10 @@ void PhysicsWorld::CollectColliders(Transform* t, Rigidbody* rb, std::vector<Col
 void PhysicsWorld::Leave(btCollisionObject* o) {
     // Its proxy goes with it: drop it from the pairs still to be refiltered.
     if (btBroadphaseProxy* p = o->getBroadphaseHandle()) std::erase(relayered_, p);
-    if (btRigidBody* body = btRigidBody::upcast(o)) bt_->world.removeRigidBody(body);
-    else bt_->world.removeCollisionObject(o);
+    if (btRigidBody* body = btRigidBody::upcast(o))
+        bt_->world.removeRigidBody(body);
+    else
+        bt_->world.removeCollisionObject(o);
 }
 
 void PhysicsWorld::AddObject(btCollisionObject* o, int layer) {
@@ -375,18 +392,21 @@ void PhysicsWorld::Link(Collider* c) {
     c->attached_ = rb;
     if (rb) ComputeLocalPose(c, rb);
     if (c->unbounded() && go->GetComponentInParent<Rigidbody>() && !c->isTrigger_)
-        runtime_->log().Warning("PlaneCollider on '" + go->name + "' stays static: a ground plane cannot move with a Rigidbody");
+        runtime_->log().Warning("PlaneCollider on '" + go->name +
+                                "' stays static: a ground plane cannot move with a Rigidbody");
 
     if (c->isTrigger_) {
         auto ghost = std::make_unique<btGhostObject>();
         ghost->setCollisionShape(c->shape_.get());
-        ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
+        ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                 btCollisionObject::CF_STATIC_OBJECT);
         // Always awake, so that pairs with resting bodies keep being tested.
         ghost->setActivationState(DISABLE_DEACTIVATION);
         ghost->setUserPointer(c);
         ghost->setUserIndex(rb ? rb->GetInstanceID() : 0);
         ghost->setUserIndex2(kTrigger | (c->unbounded() ? kPlane : 0));
-        ghost->setWorldTransform(rb ? rb->body_->getWorldTransform() * ToBt(c->localPosition_, c->localRotation_)
+        ghost->setWorldTransform(rb ? rb->body_->getWorldTransform() *
+                                          ToBt(c->localPosition_, c->localRotation_)
                                     : ColliderWorldPose(c));
         c->object_ = std::move(ghost);
         AddObject(c->object_.get(), c->layer_);
@@ -496,7 +516,8 @@ void PhysicsWorld::ConfigureBody(Rigidbody* rb, float dt) {
             body->setMassProps(0, inertia);
         } else {
             // A body without solid colliders does not turn (Bullet's empty shape has no inertia).
-            if (body->getCollisionShape() != rb->emptyShape_.get()) body->getCollisionShape()->calculateLocalInertia(mass, inertia);
+            if (body->getCollisionShape() != rb->emptyShape_.get())
+                body->getCollisionShape()->calculateLocalInertia(mass, inertia);
             body->setMassProps(mass, inertia);
         }
         body->updateInertiaTensor();
@@ -521,9 +542,11 @@ void PhysicsWorld::ConfigureBody(Rigidbody* rb, float dt) {
     }
     if (rb->constraints != b.constraints) {
         auto free = [&](RigidbodyConstraints f) { return HasFlag(rb->constraints, f) ? 0.f : 1.f; };
-        body->setLinearFactor(btVector3(free(RigidbodyConstraints::FreezePositionX), free(RigidbodyConstraints::FreezePositionY),
+        body->setLinearFactor(btVector3(free(RigidbodyConstraints::FreezePositionX),
+                                        free(RigidbodyConstraints::FreezePositionY),
                                         free(RigidbodyConstraints::FreezePositionZ)));
-        body->setAngularFactor(btVector3(free(RigidbodyConstraints::FreezeRotationX), free(RigidbodyConstraints::FreezeRotationY),
+        body->setAngularFactor(btVector3(free(RigidbodyConstraints::FreezeRotationX),
+                                         free(RigidbodyConstraints::FreezeRotationY),
                                          free(RigidbodyConstraints::FreezeRotationZ)));
         b.constraints = rb->constraints;
     }
@@ -534,7 +557,8 @@ void PhysicsWorld::ConfigureBody(Rigidbody* rb, float dt) {
         b.sleepThreshold = rb->sleepThreshold;
     }
     b.isKinematic = kinematic;
-    body->setUserIndex2((kinematic ? 0 : kDynamic) | (body->getCollisionShape() == rb->emptyShape_.get() ? kEmpty : 0));
+    body->setUserIndex2((kinematic ? 0 : kDynamic) |
+                        (body->getCollisionShape() == rb->emptyShape_.get() ? kEmpty : 0));
 }
 
 void PhysicsWorld::ApplySettings(Rigidbody* rb, float dt) {
@@ -543,14 +567,16 @@ void PhysicsWorld::ApplySettings(Rigidbody* rb, float dt) {
     if (readd) Leave(rb->body_.get());
     ConfigureBody(rb, dt);
     if (readd) {
-        bt_->world.addRigidBody(rb->body_.get(), LayerBit(rb->layer_), static_cast<int>(collide_[rb->layer_]));
+        bt_->world.addRigidBody(rb->body_.get(), LayerBit(rb->layer_),
+                                static_cast<int>(collide_[rb->layer_]));
         rb->awake_ = true;
     }
 }
 
 void PhysicsWorld::PlaceTriggers(Rigidbody* rb) {
     const btTransform& pose = rb->body_->getWorldTransform();
-    for (Collider* c : rb->triggers_) c->object_->setWorldTransform(pose * ToBt(c->localPosition_, c->localRotation_));
+    for (Collider* c : rb->triggers_)
+        c->object_->setWorldTransform(pose * ToBt(c->localPosition_, c->localRotation_));
 }
 
 void PhysicsWorld::FlushDirty() {
@@ -583,7 +609,9 @@ void PhysicsWorld::Step(float dt) {
     aabbsStale_ = true;
 }
 
-void PhysicsWorld::SyncTransforms() { SyncAll<false>(lastDt_); }
+void PhysicsWorld::SyncTransforms() {
+    SyncAll<false>(lastDt_);
+}
 
 template <bool kWithMotion>
 void PhysicsWorld::SyncAll(float dt) {
@@ -619,9 +647,9 @@ void PhysicsWorld::SyncAll(float dt) {
 template <bool kWithMotion>
 void PhysicsWorld::SyncBody(Rigidbody* rb, float dt) {
     const Rigidbody::Built& b = rb->built_;
-    if (rb->isKinematic != b.isKinematic || std::max(rb->mass, 1e-7f) != b.mass || rb->useGravity != b.useGravity ||
-        rb->drag != b.drag || rb->angularDrag != b.angularDrag || dt != b.dt || rb->constraints != b.constraints ||
-        rb->sleepThreshold != b.sleepThreshold)
+    if (rb->isKinematic != b.isKinematic || std::max(rb->mass, 1e-7f) != b.mass ||
+        rb->useGravity != b.useGravity || rb->drag != b.drag || rb->angularDrag != b.angularDrag ||
+        dt != b.dt || rb->constraints != b.constraints || rb->sleepThreshold != b.sleepThreshold)
         ApplySettings(rb, dt);
     Transform* t = rb->gameObject()->transform();
     if (t->hasChanged) {
@@ -675,8 +703,11 @@ void PhysicsWorld::SyncTracked(Collider* c) {
             c->localRotation_ = oldRot;
             return;
         }
-        if (c->isTrigger_) c->object_->setWorldTransform(rb->body_->getWorldTransform() * ToBt(c->localPosition_, c->localRotation_));
-        else MarkBodyDirty(rb);
+        if (c->isTrigger_)
+            c->object_->setWorldTransform(rb->body_->getWorldTransform() *
+                                          ToBt(c->localPosition_, c->localRotation_));
+        else
+            MarkBodyDirty(rb);
         return;
     }
     c->object_->setWorldTransform(ColliderWorldPose(c));
@@ -792,7 +823,8 @@ Collider* PhysicsWorld::ResolveCollider(const btCollisionObject* o, int childInd
 }
 
 std::vector<PhysicsWorld::TriggerPair>::iterator PhysicsWorld::FindPair(uint64_t key) {
-    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, [](const TriggerPair& p, uint64_t k) { return p.key < k; });
+    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
+                               [](const TriggerPair& p, uint64_t k) { return p.key < k; });
     return it != pairs_.end() && it->key == key ? it : pairs_.end();
 }
 
@@ -804,7 +836,8 @@ void PhysicsWorld::ReportTriggers() {
         auto* ghost = static_cast<btGhostObject*>(c->object_.get());
         for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
             btCollisionObject* other = ghost->getOverlappingObject(i);
-            btBroadphasePair* pair = cache->findPair(ghost->getBroadphaseHandle(), other->getBroadphaseHandle());
+            btBroadphasePair* pair =
+                cache->findPair(ghost->getBroadphaseHandle(), other->getBroadphaseHandle());
             if (!pair || !pair->m_algorithm) continue;
             bt_->manifolds.resize(0);
             pair->m_algorithm->getAllContactManifolds(bt_->manifolds);
@@ -817,15 +850,18 @@ void PhysicsWorld::ReportTriggers() {
                     Collider* o = ResolveCollider(other, ghostFirst ? pt.m_index1 : pt.m_index0);
                     if (!o || o == c) continue;
                     uint64_t key = PairKey(c, o);
-                    bool cLow = static_cast<uint32_t>(c->GetInstanceID()) < static_cast<uint32_t>(o->GetInstanceID());
+                    bool cLow =
+                        static_cast<uint32_t>(c->GetInstanceID()) < static_cast<uint32_t>(o->GetInstanceID());
                     found_.push_back({key, cLow ? c : o, cLow ? o : c, 0});
                     break;
                 }
             }
         }
     }
-    std::sort(found_.begin(), found_.end(), [](const TriggerPair& x, const TriggerPair& y) { return x.key < y.key; });
-    found_.erase(std::unique(found_.begin(), found_.end(), [](const TriggerPair& x, const TriggerPair& y) { return x.key == y.key; }),
+    std::sort(found_.begin(), found_.end(),
+              [](const TriggerPair& x, const TriggerPair& y) { return x.key < y.key; });
+    found_.erase(std::unique(found_.begin(), found_.end(),
+                             [](const TriggerPair& x, const TriggerPair& y) { return x.key == y.key; }),
                  found_.end());
 
     // What ended, began and went on, against the previous overlaps.
@@ -923,9 +959,15 @@ void PhysicsWorld::Send(GameObject* go, const Ref<Collider>& other, Report kind)
         if (!std::any_of(now.begin(), now.end(), [c](const auto& p) { return p.get() == c; })) continue;
         runtime_->world().Guarded(c, kNames[static_cast<int>(kind)], [&] {
             switch (kind) {
-                case Report::Enter: c->OnTriggerEnter(other.get()); break;
-                case Report::Stay: c->OnTriggerStay(other.get()); break;
-                case Report::Exit: c->OnTriggerExit(other.get()); break;
+                case Report::Enter:
+                    c->OnTriggerEnter(other.get());
+                    break;
+                case Report::Stay:
+                    c->OnTriggerStay(other.get());
+                    break;
+                case Report::Exit:
+                    c->OnTriggerExit(other.get());
+                    break;
             }
         });
     }
@@ -958,8 +1000,9 @@ struct PhysicsWorld::Ray final : btCollisionWorld::RayResultCallback {
         // Each collider of a body answers to its own object's layer.
         if (!c || !(layerMask & LayerBit(c->gameObject()->layer())) || (c->isTrigger() && !hitTriggers))
             return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (all) {
             hits.push_back({c, r.m_hitFraction, n});
             return m_closestHitFraction;
@@ -989,7 +1032,8 @@ void PhysicsWorld::CastRay(Ray& ray, Vector3 origin, Vector3 direction, float ma
     for (auto& h : ray.hits) h.fraction *= length;  // now a distance
     // Ground planes, exactly: from their upper side only.
     for (Collider* c : planes_) {
-        if (!(ray.layerMask & LayerBit(c->gameObject()->layer())) || (c->isTrigger() && !ray.hitTriggers)) continue;
+        if (!(ray.layerMask & LayerBit(c->gameObject()->layer())) || (c->isTrigger() && !ray.hitTriggers))
+            continue;
         auto* plane = static_cast<PlaneCollider*>(c);
         Vector3 n = plane->normal();
         float denom = Vector3::Dot(n, d);
@@ -998,13 +1042,15 @@ void PhysicsWorld::CastRay(Ray& ray, Vector3 origin, Vector3 direction, float ma
         if (t < 0 || t > maxDistance) continue;
         if (!ray.all && !ray.hits.empty() && ray.hits[0].fraction <= t) continue;
         Ray::Hit h{c, t, ToBt(n)};
-        if (ray.all) ray.hits.push_back(h);
-        else ray.hits.assign(1, h);
+        if (ray.all)
+            ray.hits.push_back(h);
+        else
+            ray.hits.assign(1, h);
     }
 }
 
-bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, bool hitTriggers,
-                           RaycastHit* hit) {
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
+                           bool hitTriggers, RaycastHit* hit) {
     PrepareQuery();
     Ray ray;
     ray.layerMask = layerMask;
@@ -1021,15 +1067,16 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
     return true;
 }
 
-void PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, bool hitTriggers,
-                              std::vector<RaycastHit>& out) {
+void PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
+                              bool hitTriggers, std::vector<RaycastHit>& out) {
     PrepareQuery();
     Ray ray;
     ray.layerMask = layerMask;
     ray.hitTriggers = hitTriggers;
     ray.all = true;
     CastRay(ray, origin, direction, maxDistance);
-    std::sort(ray.hits.begin(), ray.hits.end(), [](const Ray::Hit& a, const Ray::Hit& b) { return a.fraction < b.fraction; });
+    std::sort(ray.hits.begin(), ray.hits.end(),
+              [](const Ray::Hit& a, const Ray::Hit& b) { return a.fraction < b.fraction; });
     Vector3 d = direction.normalized();
     out.clear();
     for (auto& h : ray.hits) {

@@ -65,7 +65,8 @@ public:
     // Transform, layer and collider changes into the simulation, without stepping.
     void SyncTransforms();
 
-    bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, bool hitTriggers, RaycastHit* hit);
+    bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, bool hitTriggers,
+                 RaycastHit* hit);
     void RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, bool hitTriggers,
                     std::vector<RaycastHit>& out);
 
@@ -149,9 +150,9 @@ private:
     bool matrixChanged_ = false;
     bool aabbsStale_ = false;
 
-    std::vector<TriggerPair> pairs_;    // current overlaps, by key
-    std::vector<TriggerPair> found_;    // overlaps found in the last step
-    std::vector<TriggerPair> exits_;    // being reported; `told` is what is still owed
+    std::vector<TriggerPair> pairs_;  // current overlaps, by key
+    std::vector<TriggerPair> found_;  // overlaps found in the last step
+    std::vector<TriggerPair> exits_;  // being reported; `told` is what is still owed
     std::vector<uint64_t> enters_, stays_;
 };
 

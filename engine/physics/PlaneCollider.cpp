@@ -8,7 +8,9 @@ namespace engine {
 
 VESKO_REGISTER(PlaneCollider);
 
-Vector3 PlaneCollider::normal() const { return transform()->rotation() * Vector3::up(); }
+Vector3 PlaneCollider::normal() const {
+    return transform()->rotation() * Vector3::up();
+}
 
 Vector3 PlaneCollider::point() const {
     const Transform* t = transform();

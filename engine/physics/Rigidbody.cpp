@@ -30,13 +30,17 @@ void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
         .Field("sleepThreshold", &Rigidbody::sleepThreshold);
 }
 
-void Rigidbody::OnEnable() { PhysicsWorld::Current().AddRigidbody(this); }
+void Rigidbody::OnEnable() {
+    PhysicsWorld::Current().AddRigidbody(this);
+}
 
 void Rigidbody::OnDisable() {
     if (world_) world_->RemoveRigidbody(this);
 }
 
-Vector3 Rigidbody::velocity() const { return body_ ? FromBt(body_->getLinearVelocity()) : velocity_; }
+Vector3 Rigidbody::velocity() const {
+    return body_ ? FromBt(body_->getLinearVelocity()) : velocity_;
+}
 
 void Rigidbody::SetVelocity(Vector3 v) {
     velocity_ = v;
@@ -46,7 +50,9 @@ void Rigidbody::SetVelocity(Vector3 v) {
     }
 }
 
-Vector3 Rigidbody::angularVelocity() const { return body_ ? FromBt(body_->getAngularVelocity()) : angularVelocity_; }
+Vector3 Rigidbody::angularVelocity() const {
+    return body_ ? FromBt(body_->getAngularVelocity()) : angularVelocity_;
+}
 
 void Rigidbody::SetAngularVelocity(Vector3 w) {
     angularVelocity_ = w;
@@ -88,21 +94,31 @@ void Rigidbody::MoveRotation(Quaternion q) {
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
     if (force == Vector3::zero()) return;
-    int slot = mode == ForceMode::Force ? 0 : mode == ForceMode::Acceleration ? 1 : mode == ForceMode::Impulse ? 2 : 3;
+    int slot = mode == ForceMode::Force          ? 0
+               : mode == ForceMode::Acceleration ? 1
+               : mode == ForceMode::Impulse      ? 2
+                                                 : 3;
     pending_[0][slot] += force;
     hasPending_ = true;
 }
 
-void Rigidbody::AddRelativeForce(Vector3 force, ForceMode mode) { AddForce(rotation() * force, mode); }
+void Rigidbody::AddRelativeForce(Vector3 force, ForceMode mode) {
+    AddForce(rotation() * force, mode);
+}
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
     if (torque == Vector3::zero()) return;
-    int slot = mode == ForceMode::Force ? 0 : mode == ForceMode::Acceleration ? 1 : mode == ForceMode::Impulse ? 2 : 3;
+    int slot = mode == ForceMode::Force          ? 0
+               : mode == ForceMode::Acceleration ? 1
+               : mode == ForceMode::Impulse      ? 2
+                                                 : 3;
     pending_[1][slot] += torque;
     hasPending_ = true;
 }
 
-bool Rigidbody::IsSleeping() const { return body_ && body_->getActivationState() == ISLAND_SLEEPING; }
+bool Rigidbody::IsSleeping() const {
+    return body_ && body_->getActivationState() == ISLAND_SLEEPING;
+}
 
 void Rigidbody::Sleep() {
     if (!body_ || isKinematic) return;

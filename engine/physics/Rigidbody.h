@@ -28,7 +28,7 @@ public:
 
     // Settings; a change takes effect at the next physics step.
     float mass = 1;
-    float drag = 0;            // linear damping: the speed loses drag × dt of itself per step
+    float drag = 0;  // linear damping: the speed loses drag × dt of itself per step
     float angularDrag = 0.05f;
     bool useGravity = true;
     bool isKinematic = false;  // moved only by its transform and MovePosition; pushes, is not pushed
@@ -67,7 +67,7 @@ public:
 
 private:
     friend class PhysicsWorld;
-    Vector3 velocity_{};         // kept while the body is out of the world
+    Vector3 velocity_{};  // kept while the body is out of the world
     Vector3 angularVelocity_{};
     // Pending forces by kind: [0] linear, [1] angular; Force, Acceleration, Impulse, VelocityChange.
     Vector3 pending_[2][4]{};
@@ -93,8 +93,8 @@ private:
     int layer_ = 0;
     int index_ = -1;
     bool shapeDirty_ = false;
-    bool awake_ = true;   // was awake after the last step (its pose gets written back)
-    bool moved_ = false;  // a kinematic body was moved by MovePosition this step
+    bool awake_ = true;           // was awake after the last step (its pose gets written back)
+    bool moved_ = false;          // a kinematic body was moved by MovePosition this step
     bool hasChildParts_ = false;  // a part sits on a child object: its offset is checked each step
 };
 

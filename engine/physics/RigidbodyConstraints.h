@@ -28,17 +28,26 @@ constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstr
     return static_cast<RigidbodyConstraints>(static_cast<uint32_t>(a) & static_cast<uint32_t>(b));
 }
 constexpr RigidbodyConstraints operator~(RigidbodyConstraints a) {
-    return static_cast<RigidbodyConstraints>(~static_cast<uint32_t>(a) & static_cast<uint32_t>(RigidbodyConstraints::FreezeAll));
+    return static_cast<RigidbodyConstraints>(~static_cast<uint32_t>(a) &
+                                             static_cast<uint32_t>(RigidbodyConstraints::FreezeAll));
 }
-inline RigidbodyConstraints& operator|=(RigidbodyConstraints& a, RigidbodyConstraints b) { return a = a | b; }
-inline RigidbodyConstraints& operator&=(RigidbodyConstraints& a, RigidbodyConstraints b) { return a = a & b; }
-constexpr bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) { return (set & flag) == flag; }
+inline RigidbodyConstraints& operator|=(RigidbodyConstraints& a, RigidbodyConstraints b) {
+    return a = a | b;
+}
+inline RigidbodyConstraints& operator&=(RigidbodyConstraints& a, RigidbodyConstraints b) {
+    return a = a & b;
+}
+constexpr bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) {
+    return (set & flag) == flag;
+}
 
 template <>
 struct FieldCodec<RigidbodyConstraints> {
     static void Read(RigidbodyConstraints& v, const nlohmann::ordered_json& j, FieldReadContext& ctx);
     static nlohmann::ordered_json Write(RigidbodyConstraints v, FieldWriteContext& ctx);
-    static void Copy(RigidbodyConstraints from, RigidbodyConstraints& to, const FieldCopyContext&) { to = from; }
+    static void Copy(RigidbodyConstraints from, RigidbodyConstraints& to, const FieldCopyContext&) {
+        to = from;
+    }
 };
 
 }  // namespace engine

@@ -37,26 +37,38 @@ float Easing::Evaluate(Ease ease, float t, const EaseParams& params) {
     if (t >= 1) return 1;
     const float s = params.overshoot;
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-        case Ease::OutSine: return std::sin(t * kPi / 2);
-        case Ease::InOutSine: return -0.5f * (std::cos(kPi * t) - 1);
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return -t * (t - 2);
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine:
+            return std::sin(t * kPi / 2);
+        case Ease::InOutSine:
+            return -0.5f * (std::cos(kPi * t) - 1);
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return -t * (t - 2);
         case Ease::InOutQuad:
             t *= 2;
             if (t < 1) return 0.5f * t * t;
             t -= 1;
             return -0.5f * (t * (t - 2) - 1);
-        case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: t -= 1; return t * t * t + 1;
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic:
+            t -= 1;
+            return t * t * t + 1;
         case Ease::InOutCubic:
             t *= 2;
             if (t < 1) return 0.5f * t * t * t;
             t -= 2;
             return 0.5f * (t * t * t + 2);
-        case Ease::InBack: return t * t * ((s + 1) * t - s);
-        case Ease::OutBack: t -= 1; return t * t * ((s + 1) * t + s) + 1;
+        case Ease::InBack:
+            return t * t * ((s + 1) * t - s);
+        case Ease::OutBack:
+            t -= 1;
+            return t * t * ((s + 1) * t + s) + 1;
         case Ease::InOutBack: {
             float s2 = s * 1.525f;
             t *= 2;
@@ -82,8 +94,10 @@ float Easing::Evaluate(Ease ease, float t, const EaseParams& params) {
             if (t < 0) return -0.5f * (a * std::pow(2.f, 10 * t) * std::sin((t - shift) * kTwoPi / p));
             return a * std::pow(2.f, -10 * t) * std::sin((t - shift) * kTwoPi / p) * 0.5f + 1;
         }
-        case Ease::InBounce: return 1 - OutBounce(1 - t);
-        case Ease::OutBounce: return OutBounce(t);
+        case Ease::InBounce:
+            return 1 - OutBounce(1 - t);
+        case Ease::OutBounce:
+            return OutBounce(t);
         case Ease::InOutBounce:
             if (t < 0.5f) return (1 - OutBounce(1 - 2 * t)) * 0.5f;
             return OutBounce(2 * t - 1) * 0.5f + 0.5f;

@@ -7,7 +7,9 @@ namespace engine {
 
 Sequence::Sequence(std::shared_ptr<SequenceCore> core) : TweenOptions<Sequence>(std::move(core)) {}
 
-SequenceCore* Sequence::seq() const { return static_cast<SequenceCore*>(core_.get()); }
+SequenceCore* Sequence::seq() const {
+    return static_cast<SequenceCore*>(core_.get());
+}
 
 Sequence& Sequence::Report(const std::string& error) {
     if (!error.empty())

@@ -56,7 +56,8 @@ std::string SequenceCore::Insert(double at, const std::shared_ptr<TweenCore>& tw
 
 std::string SequenceCore::Prepend(const std::shared_ptr<TweenCore>& tween) {
     if (auto err = CheckOpen("Prepend"); !err.empty()) return err;
-    if (!tween || tween.get() == this || !tween->active() || tween->nested() || tween->started() || tween->loops < 0)
+    if (!tween || tween.get() == this || !tween->active() || tween->nested() || tween->started() ||
+        tween->loops < 0)
         return Insert(0, tween);  // the same checks, the same messages
     Shift(tween->delay + tween->TotalDuration());
     return Insert(0, tween);
@@ -80,7 +81,8 @@ std::string SequenceCore::AppendInterval(double interval) {
 
 std::string SequenceCore::PrependInterval(double interval) {
     if (auto err = CheckOpen("PrependInterval"); !err.empty()) return err;
-    if (!(interval >= 0) || !std::isfinite(interval)) return "PrependInterval: the interval must be 0 or more";
+    if (!(interval >= 0) || !std::isfinite(interval))
+        return "PrependInterval: the interval must be 0 or more";
     Shift(interval);
     lastStart_ = 0;
     return {};
@@ -99,7 +101,8 @@ void SequenceCore::Traverse(double from, double to, bool fromStart) {
         for (size_t i = 0; i < items_.size() && active(); ++i) {
             Item& item = items_[i];
             if (!item.tween) {
-                if ((item.start > from || (fromStart && item.start >= from)) && item.start <= to) FireNow(item.callback);
+                if ((item.start > from || (fromStart && item.start >= from)) && item.start <= to)
+                    FireNow(item.callback);
                 continue;
             }
             // Passed in an earlier move (so left at its end), or not reached yet: the

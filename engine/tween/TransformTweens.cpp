@@ -26,11 +26,11 @@ void Shortest(const Vector3& start, Vector3& end) {
 
 Tweener Rotation(Transform* t, Vector3 end, float duration, RotateMode mode, bool local) {
     Tweener tw = local ? Tweens::To<Vector3>(
-                             t, [t] { return t->localEulerAngles(); }, [t](Vector3 e) { t->SetLocalEulerAngles(e); },
-                             end, duration)
+                             t, [t] { return t->localEulerAngles(); },
+                             [t](Vector3 e) { t->SetLocalEulerAngles(e); }, end, duration)
                        : Tweens::To<Vector3>(
-                             t, [t] { return t->eulerAngles(); }, [t](Vector3 e) { t->SetEulerAngles(e); }, end,
-                             duration);
+                             t, [t] { return t->eulerAngles(); }, [t](Vector3 e) { t->SetEulerAngles(e); },
+                             end, duration);
     if (mode == RotateMode::Fast) static_cast<TweenerCore<Vector3>*>(tw.core().get())->adjustEnd = Shortest;
     return tw;
 }

@@ -14,6 +14,7 @@ Tweener DOScale(Transform* transform, float end, float duration);
 Tweener DOMove(Transform* transform, Vector3 end, float duration);
 Tweener DOLocalMove(Transform* transform, Vector3 end, float duration);
 Tweener DORotate(Transform* transform, Vector3 endEuler, float duration, RotateMode mode = RotateMode::Fast);
-Tweener DOLocalRotate(Transform* transform, Vector3 endEuler, float duration, RotateMode mode = RotateMode::Fast);
+Tweener DOLocalRotate(Transform* transform, Vector3 endEuler, float duration,
+                      RotateMode mode = RotateMode::Fast);
 
 }  // namespace engine

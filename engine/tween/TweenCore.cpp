@@ -8,7 +8,9 @@
 
 namespace engine {
 
-void TweenCore::SetTarget(const Object* target) { target_ = target ? target->slot() : nullptr; }
+void TweenCore::SetTarget(const Object* target) {
+    target_ = target ? target->slot() : nullptr;
+}
 
 void TweenCore::CollectTargets(std::vector<std::shared_ptr<ObjectSlot>>& out) const {
     if (target_ && std::find(out.begin(), out.end(), target_) == out.end()) out.push_back(target_);
@@ -61,7 +63,8 @@ void TweenCore::FireNow(const Callback& cb) {
     try {
         call();
     } catch (const std::exception& e) {
-        if (Runtime* rt = Runtime::CurrentOrNull()) rt->log().Exception(std::string("Exception in a tween callback: ") + e.what());
+        if (Runtime* rt = Runtime::CurrentOrNull())
+            rt->log().Exception(std::string("Exception in a tween callback: ") + e.what());
     } catch (...) {
         if (Runtime* rt = Runtime::CurrentOrNull()) rt->log().Exception("Exception in a tween callback");
     }

@@ -7,13 +7,21 @@
 
 namespace engine {
 
-bool TweenHandle::IsActive() const { return core_ && core_->active() && core_->TargetsAlive(); }
+bool TweenHandle::IsActive() const {
+    return core_ && core_->active() && core_->TargetsAlive();
+}
 
-bool TweenHandle::IsPlaying() const { return IsActive() && core_->playing() && !core_->complete(); }
+bool TweenHandle::IsPlaying() const {
+    return IsActive() && core_->playing() && !core_->complete();
+}
 
-bool TweenHandle::IsComplete() const { return core_ && core_->complete(); }
+bool TweenHandle::IsComplete() const {
+    return core_ && core_->complete();
+}
 
-bool TweenHandle::IsInitialized() const { return core_ && core_->started(); }
+bool TweenHandle::IsInitialized() const {
+    return core_ && core_->started();
+}
 
 float TweenHandle::Duration(bool includeLoops) const {
     if (!core_) return 0;
@@ -38,13 +46,16 @@ float TweenHandle::ElapsedPercentage(bool includeLoops) const {
     return static_cast<float>(Elapsed(includeLoops) / d);
 }
 
-int TweenHandle::CompletedLoops() const { return core_ ? core_->CompletedLoops() : 0; }
+int TweenHandle::CompletedLoops() const {
+    return core_ ? core_->CompletedLoops() : 0;
+}
 
 TweenCore* TweenHandle::Controllable(const char* op) const {
     if (!core_) return nullptr;
     if (core_->nested()) {
         if (Runtime* rt = Runtime::CurrentOrNull())
-            rt->log().Warning(std::string("Tween.") + op + ": a tween inside a sequence is controlled by its sequence");
+            rt->log().Warning(std::string("Tween.") + op +
+                              ": a tween inside a sequence is controlled by its sequence");
         return nullptr;
     }
     if (core_->active() && !core_->TargetsAlive()) {

@@ -17,7 +17,9 @@ TweenManager::~TweenManager() {
     for (auto& t : tweens_) t->Drop();
 }
 
-TweenManager& TweenManager::Current() { return Runtime::Current().Singleton<TweenManager>(); }
+TweenManager& TweenManager::Current() {
+    return Runtime::Current().Singleton<TweenManager>();
+}
 
 void TweenManager::Add(const std::shared_ptr<TweenCore>& tween) {
     tween->autoKill = defaultAutoKill;

@@ -38,7 +38,9 @@ struct TweenValue<Vector3> : ArithmeticTweenValue<Vector3> {};
 // Whole numbers round to the nearest step.
 template <>
 struct TweenValue<int> {
-    static int Lerp(int a, int b, float t) { return static_cast<int>(std::lround(a + (static_cast<double>(b) - a) * t)); }
+    static int Lerp(int a, int b, float t) {
+        return static_cast<int>(std::lround(a + (static_cast<double>(b) - a) * t));
+    }
     static int Add(int a, int b) { return a + b; }
     static int Sub(int a, int b) { return a - b; }
     static int Scale(int a, float s) { return static_cast<int>(std::lround(a * static_cast<double>(s))); }

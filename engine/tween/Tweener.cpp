@@ -7,7 +7,8 @@ namespace engine {
 namespace {
 void WarnTooLate(const char* op) {
     if (Runtime* rt = Runtime::CurrentOrNull())
-        rt->log().Warning(std::string("Tweener.") + op + ": only before the tween starts (and not on a from-tween)");
+        rt->log().Warning(std::string("Tweener.") + op +
+                          ": only before the tween starts (and not on a from-tween)");
 }
 }  // namespace
 

@@ -62,9 +62,12 @@ protected:
         bool shifted = loopType == LoopType::Incremental && loop > 0;
         T base = shifted ? Value::Add(start_, Value::Scale(change_, static_cast<float>(loop))) : start_;
         // The ends exactly, not as start + change × 1.
-        if (k == 0) setter_(base);
-        else if (k == 1 && !shifted) setter_(end_);
-        else setter_(Value::Add(base, Value::Scale(change_, k)));
+        if (k == 0)
+            setter_(base);
+        else if (k == 1 && !shifted)
+            setter_(end_);
+        else
+            setter_(Value::Add(base, Value::Scale(change_, k)));
     }
 
     void RewindToStart() override {

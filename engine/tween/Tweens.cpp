@@ -27,9 +27,11 @@ engine::Sequence Tweens::Sequence() {
 }
 
 void Tweens::CheckArguments(bool hasGetter, bool hasSetter, float duration) {
-    if (!hasGetter || !hasSetter) throw std::invalid_argument("Tweens.To: the getter and the setter are required");
+    if (!hasGetter || !hasSetter)
+        throw std::invalid_argument("Tweens.To: the getter and the setter are required");
     if (!(duration >= 0) || !std::isfinite(duration))
-        throw std::invalid_argument("Tweens.To: the duration must be 0 or more seconds, not " + std::to_string(duration));
+        throw std::invalid_argument("Tweens.To: the duration must be 0 or more seconds, not " +
+                                    std::to_string(duration));
 }
 
 void Tweens::Register(const std::shared_ptr<TweenCore>& core, const Object* target) {

@@ -16,8 +16,8 @@
 
 #include "engine/tween/Sequence.h"
 #include "engine/tween/TweenManager.h"
-#include "engine/tween/TweenerCore.h"
 #include "engine/tween/Tweener.h"
+#include "engine/tween/TweenerCore.h"
 
 namespace engine {
 
@@ -29,8 +29,8 @@ public:
     // `duration` seconds. Throws std::invalid_argument for a negative duration or a
     // missing getter or setter.
     template <class T>
-    static Tweener To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter,
-                      T end, float duration) {
+    static Tweener To(std::type_identity_t<std::function<T()>> getter,
+                      std::type_identity_t<std::function<void(T)>> setter, T end, float duration) {
         return To<T>(nullptr, std::move(getter), std::move(setter), end, duration);
     }
     // The same, dying with `target` (getter and setter are not called once it is gone).

@@ -4,7 +4,9 @@ namespace engine {
 
 VESKO_REGISTER(Button);
 
-void Button::Reflect(TypeBuilder<Button>& t) { t.Field("onClick", &Button::onClick).Method("Press", &Button::Press); }
+void Button::Reflect(TypeBuilder<Button>& t) {
+    t.Field("onClick", &Button::onClick).Method("Press", &Button::Press);
+}
 
 void Button::Press() {
     if (!isActiveAndEnabled() || !IsInteractable()) return;

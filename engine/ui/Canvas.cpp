@@ -38,11 +38,14 @@ void Canvas::SetScaleFactor(float value) {
 Canvas* Canvas::parentCanvas() const {
     for (Transform* t = transform()->parent(); t; t = t->parent())
         for (auto& c : t->gameObject()->components())
-            if (c->GetType().IsA(TypeOf<Canvas>()) && c->isActiveAndEnabled()) return static_cast<Canvas*>(c.get());
+            if (c->GetType().IsA(TypeOf<Canvas>()) && c->isActiveAndEnabled())
+                return static_cast<Canvas*>(c.get());
     return nullptr;
 }
 
-bool Canvas::isRootCanvas() const { return parentCanvas() == nullptr; }
+bool Canvas::isRootCanvas() const {
+    return parentCanvas() == nullptr;
+}
 
 Canvas* Canvas::rootCanvas() const {
     const Canvas* c = this;
@@ -60,7 +63,9 @@ int Canvas::effectiveSortingOrder() const {
     return c->sortingOrder;
 }
 
-RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Canvas::rectTransform() const {
+    return dynamic_cast<RectTransform*>(transform());
+}
 
 void Canvas::Awake() {
     // A canvas lays out on a rectangle transform; give the object one as the engine would.
@@ -86,7 +91,9 @@ void Canvas::FitToScreen(int w, int h, bool force) {
         fittedMode_ = renderMode;
         return;
     }
-    if (!force && w == fittedWidth_ && h == fittedHeight_ && scaleFactor_ == fittedScale_ && renderMode == fittedMode_) return;
+    if (!force && w == fittedWidth_ && h == fittedHeight_ && scaleFactor_ == fittedScale_ &&
+        renderMode == fittedMode_)
+        return;
     RectTransform* rt = rectTransform();
     if (!rt) return;
     fittedWidth_ = w;
@@ -108,6 +115,8 @@ void Canvas::FitToScreen(int w, int h, bool force) {
     }
 }
 
-void Canvas::ForceUpdateCanvases() { UISystem::Get().RefreshCanvases(true); }
+void Canvas::ForceUpdateCanvases() {
+    UISystem::Get().RefreshCanvases(true);
+}
 
 }  // namespace engine

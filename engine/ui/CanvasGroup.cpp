@@ -15,7 +15,9 @@ void CanvasGroup::Reflect(TypeBuilder<CanvasGroup>& t) {
         .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
 }
 
-void CanvasGroup::SetAlpha(float a) { alpha_ = std::clamp(a, 0.f, 1.f); }
+void CanvasGroup::SetAlpha(float a) {
+    alpha_ = std::clamp(a, 0.f, 1.f);
+}
 
 namespace {
 // Calls fn on each enabled group from the object up, until one ignores its parents.

@@ -25,7 +25,8 @@ void CanvasScaler::Reflect(TypeBuilder<CanvasScaler>& t) {
 
 float CanvasScaler::ComputeScaleFactor(int w, int h, float dpi) const {
     switch (uiScaleMode) {
-        case ScaleMode::ConstantPixelSize: return scaleFactor;
+        case ScaleMode::ConstantPixelSize:
+            return scaleFactor;
         case ScaleMode::ScaleWithScreenSize: {
             if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || w <= 0 || h <= 0) return 1;
             float sx = w / referenceResolution.x, sy = h / referenceResolution.y;
@@ -37,8 +38,10 @@ float CanvasScaler::ComputeScaleFactor(int w, int h, float dpi) const {
                     float logW = std::log2(sx), logH = std::log2(sy);
                     return std::exp2(logW + (logH - logW) * m);
                 }
-                case ScreenMatchMode::Expand: return std::min(sx, sy);
-                case ScreenMatchMode::Shrink: return std::max(sx, sy);
+                case ScreenMatchMode::Expand:
+                    return std::min(sx, sy);
+                case ScreenMatchMode::Shrink:
+                    return std::max(sx, sy);
             }
             return 1;
         }
@@ -46,11 +49,21 @@ float CanvasScaler::ComputeScaleFactor(int w, int h, float dpi) const {
             float d = dpi > 0 ? dpi : fallbackScreenDPI;
             float target = 1;
             switch (physicalUnit) {
-                case Unit::Centimeters: target = 2.54f; break;
-                case Unit::Millimeters: target = 25.4f; break;
-                case Unit::Inches: target = 1; break;
-                case Unit::Points: target = 72; break;
-                case Unit::Picas: target = 6; break;
+                case Unit::Centimeters:
+                    target = 2.54f;
+                    break;
+                case Unit::Millimeters:
+                    target = 25.4f;
+                    break;
+                case Unit::Inches:
+                    target = 1;
+                    break;
+                case Unit::Points:
+                    target = 72;
+                    break;
+                case Unit::Picas:
+                    target = 6;
+                    break;
             }
             return d / target;
         }
@@ -61,12 +74,15 @@ float CanvasScaler::ComputeScaleFactor(int w, int h, float dpi) const {
 void CanvasScaler::Refresh() {
     if (!isActiveAndEnabled()) return;
     auto* canvas = GetComponent<Canvas>();
-    if (!canvas || !canvas->isActiveAndEnabled() || !canvas->isRootCanvas() || !canvas->isScreenSpace()) return;
+    if (!canvas || !canvas->isActiveAndEnabled() || !canvas->isRootCanvas() || !canvas->isScreenSpace())
+        return;
     float s = ComputeScaleFactor(Screen::width(), Screen::height(), Screen::dpi());
     canvas->SetScaleFactor(s);
     canvas->referencePixelsPerUnit = referencePixelsPerUnit;
 }
 
-void CanvasScaler::OnEnable() { Refresh(); }
+void CanvasScaler::OnEnable() {
+    Refresh();
+}
 
 }  // namespace engine

@@ -35,7 +35,9 @@ EventSystem* EventSystem::current() {
     return ui ? ui->currentEventSystem() : nullptr;
 }
 
-void EventSystem::OnEnable() { UISystem::Get().Register(this); }
+void EventSystem::OnEnable() {
+    UISystem::Get().Register(this);
+}
 
 void EventSystem::OnDisable() {
     if (auto* ui = UISystem::Find()) ui->Unregister(this);
@@ -49,7 +51,8 @@ void EventSystem::SetSelectedGameObject(GameObject* go) {
     // A handler that selects from OnSelect or OnDeselect would recurse without end.
     if (selecting_) {
         Runtime::Current().log().Error("EventSystem.SetSelectedGameObject: attempted to select '" +
-                                       std::string(go ? go->name : "null") + "' while already selecting an object");
+                                       std::string(go ? go->name : "null") +
+                                       "' while already selecting an object");
         return;
     }
     if (selected_.get() == go) return;
@@ -58,13 +61,18 @@ void EventSystem::SetSelectedGameObject(GameObject* go) {
     selected_ = go;
     PointerEventData data = pointer_;
     if (old) ExecuteEvents::Execute<IDeselectHandler>(old, [&](IDeselectHandler& h) { h.OnDeselect(data); });
-    if (go && selected_.get() == go) ExecuteEvents::Execute<ISelectHandler>(go, [&](ISelectHandler& h) { h.OnSelect(data); });
+    if (go && selected_.get() == go)
+        ExecuteEvents::Execute<ISelectHandler>(go, [&](ISelectHandler& h) { h.OnSelect(data); });
     selecting_ = false;
 }
 
-void EventSystem::RaycastAll(Vector2 sp, std::vector<RaycastResult>& results) const { UISystem::Get().Raycast(sp, results); }
+void EventSystem::RaycastAll(Vector2 sp, std::vector<RaycastResult>& results) const {
+    UISystem::Get().Raycast(sp, results);
+}
 
-bool EventSystem::IsPointerOverGameObject() const { return pointerOverUI_; }
+bool EventSystem::IsPointerOverGameObject() const {
+    return pointerOverUI_;
+}
 
 void EventSystem::Update() {
     if (current() != this) return;
@@ -81,15 +89,18 @@ void EventSystem::HandleEnterExit(GameObject* over) {
             if (over->transform()->IsChildOf(a)) common = a;
     for (Transform* t = entered ? entered->transform() : nullptr; t && t != common; t = t->parent()) {
         GameObject* g = t->gameObject();
-        ExecuteEvents::Execute<IPointerExitHandler>(g, [&](IPointerExitHandler& h) { h.OnPointerExit(pointer_); });
+        ExecuteEvents::Execute<IPointerExitHandler>(
+            g, [&](IPointerExitHandler& h) { h.OnPointerExit(pointer_); });
         std::erase_if(pointer_.hovered, [g](const Ref<GameObject>& r) { return r.get() == g || !r; });
     }
     pointer_.pointerEnter = over;
     std::vector<GameObject*> chain;
-    for (Transform* t = over ? over->transform() : nullptr; t && t != common; t = t->parent()) chain.push_back(t->gameObject());
+    for (Transform* t = over ? over->transform() : nullptr; t && t != common; t = t->parent())
+        chain.push_back(t->gameObject());
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         GameObject* g = *it;
-        ExecuteEvents::Execute<IPointerEnterHandler>(g, [&](IPointerEnterHandler& h) { h.OnPointerEnter(pointer_); });
+        ExecuteEvents::Execute<IPointerEnterHandler>(
+            g, [&](IPointerEnterHandler& h) { h.OnPointerEnter(pointer_); });
         pointer_.hovered.emplace_back(g);
     }
 }
@@ -109,8 +120,10 @@ void EventSystem::Press(GameObject* over, const RaycastResult& hit) {
         over, [&](IPointerDownHandler& h) { h.OnPointerDown(pointer_); });
     if (!pressed) pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
     double now = Runtime::Current().time().unscaledTime;
-    if (pressed && pressed == pointer_.lastPress.get() && now - pointer_.clickTime < 0.3) ++pointer_.clickCount;
-    else pointer_.clickCount = 1;
+    if (pressed && pressed == pointer_.lastPress.get() && now - pointer_.clickTime < 0.3)
+        ++pointer_.clickCount;
+    else
+        pointer_.clickCount = 1;
     pointer_.clickTime = now;
     pointer_.pointerPress = pressed;
     pointer_.rawPointerPress = over;
@@ -122,11 +135,13 @@ void EventSystem::Press(GameObject* over, const RaycastResult& hit) {
 
 void EventSystem::Release(GameObject* over) {
     if (GameObject* pressed = pointer_.pointerPress.get())
-        ExecuteEvents::Execute<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(pointer_); });
+        ExecuteEvents::Execute<IPointerUpHandler>(pressed,
+                                                  [&](IPointerUpHandler& h) { h.OnPointerUp(pointer_); });
     GameObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
     GameObject* pressed = pointer_.pointerPress.get();
     if (pressed && pressed == clickHandler && pointer_.eligibleForClick)
-        ExecuteEvents::Execute<IPointerClickHandler>(pressed, [&](IPointerClickHandler& h) { h.OnPointerClick(pointer_); });
+        ExecuteEvents::Execute<IPointerClickHandler>(
+            pressed, [&](IPointerClickHandler& h) { h.OnPointerClick(pointer_); });
     if (pointer_.dragging)
         if (GameObject* drag = pointer_.pointerDrag.get())
             ExecuteEvents::Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(pointer_); });
@@ -144,13 +159,15 @@ void EventSystem::Drag() {
     if (!pointer_.dragging) {
         Vector2 moved = pointer_.position - pointer_.pressPosition;
         if (pointer_.useDragThreshold && moved.magnitude() < static_cast<float>(pixelDragThreshold)) return;
-        ExecuteEvents::Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(pointer_); });
+        ExecuteEvents::Execute<IBeginDragHandler>(drag,
+                                                  [&](IBeginDragHandler& h) { h.OnBeginDrag(pointer_); });
         pointer_.dragging = true;
     }
     if (pointer_.delta == Vector2{} && pointer_.dragging) return;
     // A press that turned into a drag is no longer a click.
     if (GameObject* pressed = pointer_.pointerPress.get(); pressed && pressed != drag) {
-        ExecuteEvents::Execute<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(pointer_); });
+        ExecuteEvents::Execute<IPointerUpHandler>(pressed,
+                                                  [&](IPointerUpHandler& h) { h.OnPointerUp(pointer_); });
         pointer_.eligibleForClick = false;
         pointer_.pointerPress = nullptr;
         pointer_.rawPointerPress = nullptr;

@@ -46,9 +46,11 @@ public:
             try {
                 fn(*dynamic_cast<H*>(c));
             } catch (const std::exception& e) {
-                Runtime::Current().log().Exception(std::string("UI event handler on '") + go->name + "': " + e.what());
+                Runtime::Current().log().Exception(std::string("UI event handler on '") + go->name +
+                                                   "': " + e.what());
             } catch (...) {
-                Runtime::Current().log().Exception("UI event handler on '" + go->name + "': unknown exception");
+                Runtime::Current().log().Exception("UI event handler on '" + go->name +
+                                                   "': unknown exception");
             }
         }
         return handled;

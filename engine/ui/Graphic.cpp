@@ -16,12 +16,15 @@ void Graphic::Awake() {
     if (!rectTransform()) gameObject()->AddComponent<RectTransform>();
 }
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Graphic::rectTransform() const {
+    return dynamic_cast<RectTransform*>(transform());
+}
 
 Canvas* Graphic::canvas() const {
     for (Transform* t = transform(); t; t = t->parent())
         for (auto& c : t->gameObject()->components())
-            if (c->GetType().IsA(TypeOf<Canvas>()) && c->isActiveAndEnabled()) return static_cast<Canvas*>(c.get());
+            if (c->GetType().IsA(TypeOf<Canvas>()) && c->isActiveAndEnabled())
+                return static_cast<Canvas*>(c.get());
     return nullptr;
 }
 

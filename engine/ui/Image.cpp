@@ -37,13 +37,18 @@ float Image::pixelsPerUnit() const {
     return refPPU / spritePPU / mult;
 }
 
-float Image::preferredWidth() const { return activeSprite() ? activeSprite()->rect().width * pixelsPerUnit() : 0; }
-float Image::preferredHeight() const { return activeSprite() ? activeSprite()->rect().height * pixelsPerUnit() : 0; }
+float Image::preferredWidth() const {
+    return activeSprite() ? activeSprite()->rect().width * pixelsPerUnit() : 0;
+}
+float Image::preferredHeight() const {
+    return activeSprite() ? activeSprite()->rect().height * pixelsPerUnit() : 0;
+}
 
 void Image::SetNativeSize() {
     RectTransform* rt = rectTransform();
     if (!rt || !activeSprite()) return;
-    rt->SetLayout(rt->anchorMin(), rt->anchorMin(), rt->pivot(), rt->anchoredPosition(), {preferredWidth(), preferredHeight()});
+    rt->SetLayout(rt->anchorMin(), rt->anchorMin(), rt->pivot(), rt->anchoredPosition(),
+                  {preferredWidth(), preferredHeight()});
 }
 
 Rect Image::GetDrawingRect() const {
@@ -100,7 +105,8 @@ void RadialFan(std::vector<UIVertex>& out, const Rect& r, const Rect& uv, Vector
     float sign = clockwise ? -1.f : 1.f;
     std::vector<std::pair<float, Vector2>> pts;
     pts.push_back({0.f, RayExit(r, c, start)});
-    Vector2 corners[4] = {{r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
+    Vector2 corners[4] = {
+        {r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
     for (Vector2 k : corners) {
         Vector2 d = k - c;
         if (d.magnitude() < 1e-5f) continue;
@@ -112,7 +118,8 @@ void RadialFan(std::vector<UIVertex>& out, const Rect& r, const Rect& uv, Vector
     std::sort(pts.begin(), pts.end(), [](auto& a, auto& b) { return a.first < b.first; });
     UIVertex centre{c, UvAt(r, uv, c)};
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        UIVertex a{pts[i].second, UvAt(r, uv, pts[i].second)}, b{pts[i + 1].second, UvAt(r, uv, pts[i + 1].second)};
+        UIVertex a{pts[i].second, UvAt(r, uv, pts[i].second)},
+            b{pts[i + 1].second, UvAt(r, uv, pts[i + 1].second)};
         out.insert(out.end(), {centre, a, b});
     }
 }
@@ -141,7 +148,8 @@ void Image::GenerateMesh(std::vector<UIVertex>& out) const {
             bo *= k;
             to *= k;
         }
-        float tw = static_cast<float>(sprite->texture()->width()), th = static_cast<float>(sprite->texture()->height());
+        float tw = static_cast<float>(sprite->texture()->width()),
+              th = static_cast<float>(sprite->texture()->height());
         float xs[4] = {p0.x, p0.x + l, p1.x - ri, p1.x};
         float ys[4] = {p0.y, p0.y + bo, p1.y - to, p1.y};
         float us[4] = {uv0.x, uv0.x + b.x / tw, uv1.x - b.z / tw, uv1.x};
@@ -150,7 +158,8 @@ void Image::GenerateMesh(std::vector<UIVertex>& out) const {
             for (int xi = 0; xi < 3; ++xi) {
                 if (xi == 1 && yi == 1 && !fillCenter) continue;
                 if (xs[xi + 1] - xs[xi] <= 0 || ys[yi + 1] - ys[yi] <= 0) continue;
-                Quad(out, {xs[xi], ys[yi]}, {xs[xi + 1], ys[yi + 1]}, {us[xi], vs[yi]}, {us[xi + 1], vs[yi + 1]});
+                Quad(out, {xs[xi], ys[yi]}, {xs[xi + 1], ys[yi + 1]}, {us[xi], vs[yi]},
+                     {us[xi + 1], vs[yi + 1]});
             }
         return;
     }
@@ -179,7 +188,8 @@ void Image::GenerateMesh(std::vector<UIVertex>& out) const {
         }
         case FillMethod::Radial90:
         case FillMethod::Radial180:
-        case FillMethod::Radial360: break;
+        case FillMethod::Radial360:
+            break;
     }
     if (f >= 1 && fillMethod == FillMethod::Radial360) {
         Quad(out, p0, p1, uv0, uv1);

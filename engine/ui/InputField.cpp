@@ -29,15 +29,24 @@ void InputField::Reflect(TypeBuilder<InputField>& t) {
 }
 
 namespace {
-bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char32_t c) {
+    return c >= '0' && c <= '9';
+}
+bool IsAsciiLetter(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 // Letters beyond ASCII (accented, CJK) count as letters for names.
-bool IsLetter(char32_t c) { return IsAsciiLetter(c) || c >= 0xC0; }
-bool Contains(const std::u32string& s, char32_t c) { return s.find(c) != std::u32string::npos; }
+bool IsLetter(char32_t c) {
+    return IsAsciiLetter(c) || c >= 0xC0;
+}
+bool Contains(const std::u32string& s, char32_t c) {
+    return s.find(c) != std::u32string::npos;
+}
 }  // namespace
 
 bool InputField::multiLine() const {
-    bool free = contentType == ContentType::Standard || contentType == ContentType::Autocorrected || contentType == ContentType::Custom;
+    bool free = contentType == ContentType::Standard || contentType == ContentType::Autocorrected ||
+                contentType == ContentType::Custom;
     return free && lineType != LineType::SingleLine;
 }
 
@@ -48,18 +57,21 @@ char32_t InputField::Validate(const std::u32string& text, int pos, char32_t ch) 
         case ContentType::Standard:
         case ContentType::Autocorrected:
         case ContentType::Password:
-        case ContentType::Custom: return ch;
+        case ContentType::Custom:
+            return ch;
         case ContentType::IntegerNumber:
         case ContentType::Pin:
             if (IsDigit(ch)) return (pos == 0 && !text.empty() && text[0] == '-') ? 0 : ch;
-            if (ch == '-' && contentType == ContentType::IntegerNumber && pos == 0 && !Contains(text, '-')) return ch;
+            if (ch == '-' && contentType == ContentType::IntegerNumber && pos == 0 && !Contains(text, '-'))
+                return ch;
             return 0;
         case ContentType::DecimalNumber:
             if (IsDigit(ch)) return (pos == 0 && !text.empty() && text[0] == '-') ? 0 : ch;
             if (ch == '-' && pos == 0 && !Contains(text, '-')) return ch;
             if ((ch == '.' || ch == ',') && !Contains(text, '.') && !Contains(text, ',')) return '.';
             return 0;
-        case ContentType::Alphanumeric: return (IsDigit(ch) || IsAsciiLetter(ch)) ? ch : 0;
+        case ContentType::Alphanumeric:
+            return (IsDigit(ch) || IsAsciiLetter(ch)) ? ch : 0;
         case ContentType::Name: {
             char32_t prev = pos > 0 && pos <= static_cast<int>(text.size()) ? text[pos - 1] : ' ';
             if (IsLetter(ch)) {
@@ -127,7 +139,9 @@ void InputField::ActivateInputField() {
     caret_ = static_cast<int>(Utf8::Length(text_));
 }
 
-void InputField::DeactivateInputField() { EndEdit(false); }
+void InputField::DeactivateInputField() {
+    EndEdit(false);
+}
 
 void InputField::EndEdit(bool canceled) {
     if (!focused_) return;
@@ -220,7 +234,8 @@ void InputField::Update() {
     }
     if (in.KeyDown("Delete")) erase(caret_);
     if (in.KeyDown("LeftArrow") || in.KeyDown("Left")) caret_ = std::max(0, caret_ - 1);
-    if (in.KeyDown("RightArrow") || in.KeyDown("Right")) caret_ = std::min(static_cast<int>(cur.size()), caret_ + 1);
+    if (in.KeyDown("RightArrow") || in.KeyDown("Right"))
+        caret_ = std::min(static_cast<int>(cur.size()), caret_ + 1);
     if (in.KeyDown("Home")) caret_ = 0;
     if (in.KeyDown("End")) caret_ = static_cast<int>(cur.size());
     // Typed text; hosts that send editing keys as characters are understood too.

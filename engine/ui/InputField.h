@@ -19,9 +19,20 @@ class Graphic;
 class InputField : public Selectable {
     VESKO_TYPE(InputField, Selectable)
 public:
-    enum class ContentType { Standard, Autocorrected, IntegerNumber, DecimalNumber, Alphanumeric, Name, EmailAddress, Password, Pin, Custom };
-    VESKO_NESTED_ENUM(ContentType, Standard, Autocorrected, IntegerNumber, DecimalNumber, Alphanumeric, Name, EmailAddress,
-                      Password, Pin, Custom)
+    enum class ContentType {
+        Standard,
+        Autocorrected,
+        IntegerNumber,
+        DecimalNumber,
+        Alphanumeric,
+        Name,
+        EmailAddress,
+        Password,
+        Pin,
+        Custom
+    };
+    VESKO_NESTED_ENUM(ContentType, Standard, Autocorrected, IntegerNumber, DecimalNumber, Alphanumeric, Name,
+                      EmailAddress, Password, Pin, Custom)
     enum class LineType { SingleLine, MultiLineSubmit, MultiLineNewline };
     VESKO_NESTED_ENUM(LineType, SingleLine, MultiLineSubmit, MultiLineNewline)
 

@@ -6,9 +6,13 @@ namespace engine {
 
 VESKO_REGISTER(Mask);
 
-void Mask::Reflect(TypeBuilder<Mask>& t) { t.Field("showMaskGraphic", &Mask::showMaskGraphic); }
+void Mask::Reflect(TypeBuilder<Mask>& t) {
+    t.Field("showMaskGraphic", &Mask::showMaskGraphic);
+}
 
-RectTransform* Mask::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Mask::rectTransform() const {
+    return dynamic_cast<RectTransform*>(transform());
+}
 
 bool Mask::IsRaycastLocationValid(Vector2 sp) const {
     RectTransform* rt = rectTransform();

@@ -32,7 +32,7 @@ struct PointerEventData {
     Ref<GameObject> pointerPress;     // the object that took the press (its click handler)
     Ref<GameObject> rawPointerPress;  // the object hit by the press, handler or not
     Ref<GameObject> lastPress;
-    Ref<GameObject> pointerDrag;      // the drag handler of the press
+    Ref<GameObject> pointerDrag;  // the drag handler of the press
     RaycastResult pointerCurrentRaycast;
     RaycastResult pointerPressRaycast;
     std::vector<Ref<GameObject>> hovered;

@@ -1,8 +1,8 @@
 #pragma once
 // One UI element under the pointer, as the event system's raycast reports it.
 
-#include "engine/core/MathTypes.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MathTypes.h"
 #include "engine/core/Ref.h"
 
 namespace engine {

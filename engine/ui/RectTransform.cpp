@@ -98,7 +98,8 @@ void RectTransform::SetPivot(Vector2 v) {
     pivot_ = v;
     Relayout();
 }
-void RectTransform::SetLayout(Vector2 aMin, Vector2 aMax, Vector2 pivot, Vector2 anchored, Vector2 sizeDelta) {
+void RectTransform::SetLayout(Vector2 aMin, Vector2 aMax, Vector2 pivot, Vector2 anchored,
+                              Vector2 sizeDelta) {
     anchorMin_ = aMin;
     anchorMax_ = aMax;
     pivot_ = pivot;

@@ -30,7 +30,8 @@ public:
     void SetSizeDelta(Vector2 v);
     void SetPivot(Vector2 v);
     // All at once, laid out once.
-    void SetLayout(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 anchoredPosition, Vector2 sizeDelta);
+    void SetLayout(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 anchoredPosition,
+                   Vector2 sizeDelta);
 
     // The lower left and upper right corners relative to the anchors.
     Vector2 offsetMin() const;

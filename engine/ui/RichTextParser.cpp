@@ -11,11 +11,12 @@ struct NamedColor {
     unsigned rgb;
 };
 constexpr NamedColor kNamed[] = {
-    {"aqua", 0x00ffff},     {"black", 0x000000},   {"blue", 0x0000ff},      {"brown", 0xa52a2a}, {"cyan", 0x00ffff},
-    {"darkblue", 0x0000a0}, {"fuchsia", 0xff00ff}, {"green", 0x008000},     {"grey", 0x808080},  {"lightblue", 0xadd8e6},
-    {"lime", 0x00ff00},     {"magenta", 0xff00ff}, {"maroon", 0x800000},    {"navy", 0x000080},  {"olive", 0x808000},
-    {"orange", 0xffa500},   {"purple", 0x800080},  {"red", 0xff0000},       {"silver", 0xc0c0c0}, {"teal", 0x008080},
-    {"white", 0xffffff},    {"yellow", 0xffff00},
+    {"aqua", 0x00ffff},   {"black", 0x000000},     {"blue", 0x0000ff},    {"brown", 0xa52a2a},
+    {"cyan", 0x00ffff},   {"darkblue", 0x0000a0},  {"fuchsia", 0xff00ff}, {"green", 0x008000},
+    {"grey", 0x808080},   {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},    {"magenta", 0xff00ff},
+    {"maroon", 0x800000}, {"navy", 0x000080},      {"olive", 0x808000},   {"orange", 0xffa500},
+    {"purple", 0x800080}, {"red", 0xff0000},       {"silver", 0xc0c0c0},  {"teal", 0x008080},
+    {"white", 0xffffff},  {"yellow", 0xffff00},
 };
 
 int HexDigit(char32_t c) {
@@ -72,8 +73,10 @@ bool ReadTag(std::u32string_view text, size_t pos, Token& t) {
             if (k >= name.size() || name[k] != static_cast<char32_t>(n[k])) return false;
         return k == name.size();
     };
-    if (is("b") && value.empty()) t.kind = Kind::B;
-    else if (is("i") && value.empty()) t.kind = Kind::I;
+    if (is("b") && value.empty())
+        t.kind = Kind::B;
+    else if (is("i") && value.empty())
+        t.kind = Kind::I;
     else if (is("size")) {
         t.kind = Kind::Size;
         if (!t.closing && !ParseSize(value, t.size)) return false;
@@ -86,7 +89,8 @@ bool ReadTag(std::u32string_view text, size_t pos, Token& t) {
     } else {
         return false;
     }
-    if (!t.closing && (t.kind == Kind::Size || t.kind == Kind::Color || t.kind == Kind::Material) && value.empty())
+    if (!t.closing && (t.kind == Kind::Size || t.kind == Kind::Color || t.kind == Kind::Material) &&
+        value.empty())
         return false;
     return true;
 }
@@ -109,15 +113,16 @@ bool RichTextParser::ParseColor(std::u32string_view v, Color& out) {
         for (; n.name[k]; ++k)
             if (k >= v.size() || v[k] != static_cast<char32_t>(n.name[k])) break;
         if (n.name[k] == 0 && k == v.size()) {
-            out = {((n.rgb >> 16) & 0xff) / 255.f, ((n.rgb >> 8) & 0xff) / 255.f, (n.rgb & 0xff) / 255.f, 1.f};
+            out = {((n.rgb >> 16) & 0xff) / 255.f, ((n.rgb >> 8) & 0xff) / 255.f, (n.rgb & 0xff) / 255.f,
+                   1.f};
             return true;
         }
     }
     return false;
 }
 
-std::vector<RichTextParser::Char> RichTextParser::Parse(std::u32string_view text, bool richText, Color color, float size,
-                                                         bool bold, bool italic) {
+std::vector<RichTextParser::Char> RichTextParser::Parse(std::u32string_view text, bool richText, Color color,
+                                                        float size, bool bold, bool italic) {
     std::vector<Char> out;
     out.reserve(text.size());
     if (!richText || text.find(U'<') == std::u32string_view::npos) {
@@ -136,7 +141,8 @@ std::vector<RichTextParser::Char> RichTextParser::Parse(std::u32string_view text
         i = t.end - 1;
         plainStart = t.end;
     }
-    if (plainStart < text.size()) tokens.push_back({false, false, false, Kind::B, 0, {}, plainStart, text.size()});
+    if (plainStart < text.size())
+        tokens.push_back({false, false, false, Kind::B, 0, {}, plainStart, text.size()});
     std::vector<size_t> open;
     for (size_t k = 0; k < tokens.size(); ++k) {
         Token& t = tokens[k];
@@ -156,17 +162,26 @@ std::vector<RichTextParser::Char> RichTextParser::Parse(std::u32string_view text
         if (t.isTag && t.active) {
             int d = t.closing ? -1 : 1;
             switch (t.kind) {
-                case Kind::B: boldDepth += d; break;
-                case Kind::I: italicDepth += d; break;
+                case Kind::B:
+                    boldDepth += d;
+                    break;
+                case Kind::I:
+                    italicDepth += d;
+                    break;
                 case Kind::Size:
-                    if (t.closing) sizes.pop_back();
-                    else sizes.push_back(t.size);
+                    if (t.closing)
+                        sizes.pop_back();
+                    else
+                        sizes.push_back(t.size);
                     break;
                 case Kind::Color:
-                    if (t.closing) colors.pop_back();
-                    else colors.push_back(t.color);
+                    if (t.closing)
+                        colors.pop_back();
+                    else
+                        colors.push_back(t.color);
                     break;
-                case Kind::Material: break;
+                case Kind::Material:
+                    break;
             }
             continue;
         }

@@ -21,7 +21,8 @@ public:
     };
 
     // The visible characters of `text` with their styles, starting from the base style.
-    static std::vector<Char> Parse(std::u32string_view text, bool richText, Color color, float size, bool bold, bool italic);
+    static std::vector<Char> Parse(std::u32string_view text, bool richText, Color color, float size,
+                                   bool bold, bool italic);
     // A colour by name as the markup spells it ("red", "lightblue"), or "#RRGGBB[AA]".
     static bool ParseColor(std::u32string_view value, Color& out);
 };

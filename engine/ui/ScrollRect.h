@@ -45,7 +45,9 @@ public:
     bool dragging() const { return dragging_; }
 
     // 0 at the left or bottom end, 1 at the right or top end.
-    Vector2 normalizedPosition() const { return {horizontalNormalizedPosition(), verticalNormalizedPosition()}; }
+    Vector2 normalizedPosition() const {
+        return {horizontalNormalizedPosition(), verticalNormalizedPosition()};
+    }
     void SetNormalizedPosition(Vector2 v);
     float horizontalNormalizedPosition() const;
     float verticalNormalizedPosition() const;

@@ -23,12 +23,15 @@ void Selectable::SetInteractable(bool value) {
     if (interactable_ == value) return;
     interactable_ = value;
     if (!value && hasSelection_)
-        if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() == gameObject() && !es->alreadySelecting())
+        if (EventSystem* es = EventSystem::current();
+            es && es->currentSelectedGameObject() == gameObject() && !es->alreadySelecting())
             es->SetSelectedGameObject(nullptr);
     if (isActiveAndEnabled()) EvaluateAndTransition(false);
 }
 
-bool Selectable::IsInteractable() const { return interactable_ && CanvasGroup::AllowsInteraction(transform()); }
+bool Selectable::IsInteractable() const {
+    return interactable_ && CanvasGroup::AllowsInteraction(transform());
+}
 
 Selectable::SelectionState Selectable::currentSelectionState() const {
     if (!IsInteractable()) return SelectionState::Disabled;
@@ -38,7 +41,9 @@ Selectable::SelectionState Selectable::currentSelectionState() const {
     return SelectionState::Normal;
 }
 
-Image* Selectable::image() const { return dynamic_cast<Image*>(targetGraphic.get()); }
+Image* Selectable::image() const {
+    return dynamic_cast<Image*>(targetGraphic.get());
+}
 
 void Selectable::Select() {
     EventSystem* es = EventSystem::current();
@@ -79,7 +84,8 @@ void Selectable::Awake() {
 }
 
 void Selectable::OnEnable() {
-    if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() == gameObject()) hasSelection_ = true;
+    if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() == gameObject())
+        hasSelection_ = true;
     applied_ = false;
     EvaluateAndTransition(true);
 }
@@ -93,7 +99,9 @@ void Selectable::OnDisable() {
 }
 
 // Canvas groups above may change at any time; the state is checked every frame.
-void Selectable::Update() { EvaluateAndTransition(false); }
+void Selectable::Update() {
+    EvaluateAndTransition(false);
+}
 
 void Selectable::EvaluateAndTransition(bool instant) {
     SelectionState s = currentSelectionState();
@@ -110,30 +118,52 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
             if (!g) return;
             Color c;
             switch (state) {
-                case SelectionState::Normal: c = colors.normalColor; break;
-                case SelectionState::Highlighted: c = colors.highlightedColor; break;
-                case SelectionState::Pressed: c = colors.pressedColor; break;
-                case SelectionState::Selected: c = colors.selectedColor; break;
-                case SelectionState::Disabled: c = colors.disabledColor; break;
+                case SelectionState::Normal:
+                    c = colors.normalColor;
+                    break;
+                case SelectionState::Highlighted:
+                    c = colors.highlightedColor;
+                    break;
+                case SelectionState::Pressed:
+                    c = colors.pressedColor;
+                    break;
+                case SelectionState::Selected:
+                    c = colors.selectedColor;
+                    break;
+                case SelectionState::Disabled:
+                    c = colors.disabledColor;
+                    break;
             }
             float m = colors.colorMultiplier;
-            g->CrossFadeColor({c.r * m, c.g * m, c.b * m, c.a * m}, instant ? 0.f : colors.fadeDuration, true, true);
+            g->CrossFadeColor({c.r * m, c.g * m, c.b * m, c.a * m}, instant ? 0.f : colors.fadeDuration, true,
+                              true);
             return;
         }
         case Transition::SpriteSwap: {
             Image* img = image();
             if (!img) return;
             switch (state) {
-                case SelectionState::Normal: img->overrideSprite = nullptr; break;
-                case SelectionState::Highlighted: img->overrideSprite = spriteState.highlightedSprite; break;
-                case SelectionState::Pressed: img->overrideSprite = spriteState.pressedSprite; break;
-                case SelectionState::Selected: img->overrideSprite = spriteState.selectedSprite; break;
-                case SelectionState::Disabled: img->overrideSprite = spriteState.disabledSprite; break;
+                case SelectionState::Normal:
+                    img->overrideSprite = nullptr;
+                    break;
+                case SelectionState::Highlighted:
+                    img->overrideSprite = spriteState.highlightedSprite;
+                    break;
+                case SelectionState::Pressed:
+                    img->overrideSprite = spriteState.pressedSprite;
+                    break;
+                case SelectionState::Selected:
+                    img->overrideSprite = spriteState.selectedSprite;
+                    break;
+                case SelectionState::Disabled:
+                    img->overrideSprite = spriteState.disabledSprite;
+                    break;
             }
             return;
         }
         case Transition::None:
-        case Transition::Animation: return;
+        case Transition::Animation:
+            return;
     }
 }
 

@@ -36,7 +36,9 @@ float Slider::normalizedValue() const {
     return std::clamp((value() - minValue) / (maxValue - minValue), 0.f, 1.f);
 }
 
-void Slider::SetNormalizedValue(float v) { SetValue(minValue + (maxValue - minValue) * std::clamp(v, 0.f, 1.f)); }
+void Slider::SetNormalizedValue(float v) {
+    SetValue(minValue + (maxValue - minValue) * std::clamp(v, 0.f, 1.f));
+}
 
 void Slider::Set(float v, bool notify) {
     float nv = ClampValue(v);
@@ -103,7 +105,9 @@ void Slider::OnDrag(PointerEventData& e) {
 }
 
 // A slider follows the pointer from the first pixel of movement.
-void Slider::OnInitializePotentialDrag(PointerEventData& e) { e.useDragThreshold = false; }
+void Slider::OnInitializePotentialDrag(PointerEventData& e) {
+    e.useDragThreshold = false;
+}
 
 void Slider::OnEnable() {
     Selectable::OnEnable();

@@ -49,7 +49,8 @@ namespace {
 bool Same(const TextGenerationSettings& a, const TextGenerationSettings& b) {
     return a.font == b.font && a.fontSize == b.fontSize && a.fontStyle == b.fontStyle && a.color == b.color &&
            a.lineSpacing == b.lineSpacing && a.richText == b.richText && a.alignment == b.alignment &&
-           a.horizontalOverflow == b.horizontalOverflow && a.verticalOverflow == b.verticalOverflow && a.rect == b.rect;
+           a.horizontalOverflow == b.horizontalOverflow && a.verticalOverflow == b.verticalOverflow &&
+           a.rect == b.rect;
 }
 }  // namespace
 

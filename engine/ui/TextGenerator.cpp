@@ -9,12 +9,17 @@
 namespace engine {
 
 namespace {
-bool IsWide(char32_t c) { return c >= 0x2E80; }
-bool IsSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+bool IsWide(char32_t c) {
+    return c >= 0x2E80;
+}
+bool IsSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
 // Punctuation that may not begin a line.
 bool NoBreakBefore(char32_t c) {
-    static constexpr char32_t kList[] = {U'，', U'。', U'、', U'！', U'？', U'；', U'：', U'）', U'」', U'』', U'】', U'》',
-                                         U'〉', U'…', U'·', U'”', U'’', U'～', U'%', U',', U'.', U'!', U'?', U';', U':', U')'};
+    static constexpr char32_t kList[] = {U'，', U'。', U'、', U'！', U'？', U'；', U'：', U'）', U'」',
+                                         U'』', U'】', U'》', U'〉', U'…',  U'·',  U'”',  U'’',  U'～',
+                                         U'%',  U',',  U'.',  U'!',  U'?',  U';',  U':',  U')'};
     for (char32_t k : kList)
         if (k == c) return true;
     return false;
@@ -32,7 +37,8 @@ TextLayout TextGenerator::Generate(std::u32string_view text, const TextGeneratio
     const Font& font = *s.font;
     bool bold = s.fontStyle == FontStyle::Bold || s.fontStyle == FontStyle::BoldAndItalic;
     bool italic = s.fontStyle == FontStyle::Italic || s.fontStyle == FontStyle::BoldAndItalic;
-    std::vector<RichTextParser::Char> chars = RichTextParser::Parse(text, s.richText, s.color, s.fontSize, bold, italic);
+    std::vector<RichTextParser::Char> chars =
+        RichTextParser::Parse(text, s.richText, s.color, s.fontSize, bold, italic);
 
     bool wrap = s.horizontalOverflow == HorizontalWrapMode::Wrap;
     float maxWidth = s.rect.width;
@@ -80,7 +86,8 @@ TextLayout TextGenerator::Generate(std::u32string_view text, const TextGeneratio
             next.chars.assign(v.begin() + breakAt, v.end());
             v.erase(v.begin() + breakAt, v.end());
             // Spaces at the start of a wrapped line are dropped.
-            while (!next.chars.empty() && IsSpace(next.chars.front().ch.codepoint)) next.chars.erase(next.chars.begin());
+            while (!next.chars.empty() && IsSpace(next.chars.front().ch.codepoint))
+                next.chars.erase(next.chars.begin());
             lines.push_back(std::move(next));
             cur = &lines.back();
             lineWidth = 0;
@@ -123,7 +130,9 @@ TextLayout TextGenerator::Generate(std::u32string_view text, const TextGeneratio
 
     int a = static_cast<int>(s.alignment);
     int col = a % 3, row = a / 3;
-    float top = row == 0 ? s.rect.yMax() : row == 1 ? s.rect.yMax() - (s.rect.height - blockHeight) / 2 : s.rect.yMin() + blockHeight;
+    float top = row == 0   ? s.rect.yMax()
+                : row == 1 ? s.rect.yMax() - (s.rect.height - blockHeight) / 2
+                           : s.rect.yMin() + blockHeight;
     for (size_t i = 0; i < shown; ++i) {
         const BuiltLine& l = lines[i];
         TextLayout::Line line;
@@ -133,9 +142,17 @@ TextLayout TextGenerator::Generate(std::u32string_view text, const TextGeneratio
         line.height = heights[i];
         line.top = top;
         line.baseline = top - font.Ascent(l.maxSize);
-        float x = col == 0 ? s.rect.xMin() : col == 1 ? s.rect.xMin() + (s.rect.width - l.width) / 2 : s.rect.xMax() - l.width;
+        float x = col == 0   ? s.rect.xMin()
+                  : col == 1 ? s.rect.xMin() + (s.rect.width - l.width) / 2
+                             : s.rect.xMax() - l.width;
         for (auto& p : l.chars) {
-            out.glyphs.push_back({p.ch.codepoint, {x, line.baseline}, p.advance, p.ch.size, p.ch.color, p.ch.bold, p.ch.italic});
+            out.glyphs.push_back({p.ch.codepoint,
+                                  {x, line.baseline},
+                                  p.advance,
+                                  p.ch.size,
+                                  p.ch.color,
+                                  p.ch.bold,
+                                  p.ch.italic});
             x += p.advance;
         }
         out.lines.push_back(line);

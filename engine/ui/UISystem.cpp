@@ -25,7 +25,9 @@ UISystem::~UISystem() {
     if (Runtime* rt = Runtime::CurrentOrNull()) rt->RemovePhaseHook(hookId_);
 }
 
-UISystem& UISystem::Get() { return Runtime::Current().Singleton<UISystem>(); }
+UISystem& UISystem::Get() {
+    return Runtime::Current().Singleton<UISystem>();
+}
 
 UISystem* UISystem::Find() {
     Runtime* rt = Runtime::CurrentOrNull();
@@ -35,18 +37,24 @@ UISystem* UISystem::Find() {
 void UISystem::Register(Canvas* c) {
     if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
 }
-void UISystem::Unregister(Canvas* c) { std::erase(canvases_, c); }
-void UISystem::Register(EventSystem* es) {
-    if (std::find(eventSystems_.begin(), eventSystems_.end(), es) == eventSystems_.end()) eventSystems_.push_back(es);
+void UISystem::Unregister(Canvas* c) {
+    std::erase(canvases_, c);
 }
-void UISystem::Unregister(EventSystem* es) { std::erase(eventSystems_, es); }
+void UISystem::Register(EventSystem* es) {
+    if (std::find(eventSystems_.begin(), eventSystems_.end(), es) == eventSystems_.end())
+        eventSystems_.push_back(es);
+}
+void UISystem::Unregister(EventSystem* es) {
+    std::erase(eventSystems_, es);
+}
 
 void UISystem::RefreshCanvases(bool force) {
     int w = Screen::width(), h = Screen::height();
     std::vector<Canvas*> list = canvases_;
     for (Canvas* c : list) {
         if (!c->isActiveAndEnabled() || !c->isScreenSpace() || !c->isRootCanvas()) continue;
-        if (auto* scaler = c->GetComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled()) scaler->Refresh();
+        if (auto* scaler = c->GetComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled())
+            scaler->Refresh();
         c->FitToScreen(w, h, force);
     }
 }

@@ -35,7 +35,9 @@ public:
     // The first enabled event system is the current one; the others wait.
     void Register(EventSystem* es);
     void Unregister(EventSystem* es);
-    EventSystem* currentEventSystem() const { return eventSystems_.empty() ? nullptr : eventSystems_.front(); }
+    EventSystem* currentEventSystem() const {
+        return eventSystems_.empty() ? nullptr : eventSystems_.front();
+    }
 
     // Applies screen size and canvas scalers to the root canvases; without `force`,
     // only where something changed.

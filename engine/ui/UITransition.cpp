@@ -44,9 +44,9 @@ void UITransition::CaptureRest() {
 Vector2 UITransition::SlideOffset() const {
     auto* rt = dynamic_cast<RectTransform*>(transform());
     if (!rt) return {};
-    Vector2 dir = direction == Direction::Left ? Vector2{-1, 0}
+    Vector2 dir = direction == Direction::Left    ? Vector2{-1, 0}
                   : direction == Direction::Right ? Vector2{1, 0}
-                  : direction == Direction::Up ? Vector2{0, 1}
+                  : direction == Direction::Up    ? Vector2{0, 1}
                                                   : Vector2{0, -1};
     if (distance > 0) return dir * distance;
     // Far enough that the element's far edge passes the canvas edge, in the parent's
@@ -72,7 +72,8 @@ Vector2 UITransition::SlideOffset() const {
 void UITransition::Apply(float amount) {
     switch (kind) {
         case Kind::Slide:
-            if (auto* rt = dynamic_cast<RectTransform*>(transform())) rt->SetAnchoredPosition(restPosition_ + slideOffset_ * amount);
+            if (auto* rt = dynamic_cast<RectTransform*>(transform()))
+                rt->SetAnchoredPosition(restPosition_ + slideOffset_ * amount);
             break;
         case Kind::Fade: {
             auto* g = GetComponent<CanvasGroup>();
@@ -83,7 +84,9 @@ void UITransition::Apply(float amount) {
             g->interactable = amount < 0.5f;
             break;
         }
-        case Kind::Scale: transform()->SetLocalScale(restScale_ * std::max(0.f, 1 - amount)); break;
+        case Kind::Scale:
+            transform()->SetLocalScale(restScale_ * std::max(0.f, 1 - amount));
+            break;
     }
 }
 
@@ -133,8 +136,10 @@ void UITransition::Finish() {
     auto cb = std::move(pending_);
     pending_ = nullptr;
     if (cb) cb();
-    if (out) onTransitionOutComplete.Invoke();
-    else onTransitionInComplete.Invoke();
+    if (out)
+        onTransitionOutComplete.Invoke();
+    else
+        onTransitionInComplete.Invoke();
     if (out && deactivateWhenOut && state_ == State::Out) gameObject()->SetActive(false);
 }
 

@@ -22,9 +22,15 @@ engine::RectTransform* RectOf(engine::GameObject* ui, const char* op) {
 }
 }  // namespace
 
-float GetWidth(engine::GameObject* ui) { return RectOf(ui, "GetWidth")->rect().width; }
-float GetHeight(engine::GameObject* ui) { return RectOf(ui, "GetHeight")->rect().height; }
-engine::Rect GetSize(engine::GameObject* ui) { return RectOf(ui, "GetSize")->rect(); }
+float GetWidth(engine::GameObject* ui) {
+    return RectOf(ui, "GetWidth")->rect().width;
+}
+float GetHeight(engine::GameObject* ui) {
+    return RectOf(ui, "GetHeight")->rect().height;
+}
+engine::Rect GetSize(engine::GameObject* ui) {
+    return RectOf(ui, "GetSize")->rect();
+}
 
 void SetWidth(engine::GameObject* ui, float width) {
     auto* rt = RectOf(ui, "SetWidth");
@@ -36,7 +42,9 @@ void SetHeight(engine::GameObject* ui, float height) {
     rt->SetSizeDelta({rt->sizeDelta().x, height});
 }
 
-void SetSize(engine::GameObject* ui, engine::Vector2 size) { RectOf(ui, "SetSize")->SetSizeDelta(size); }
+void SetSize(engine::GameObject* ui, engine::Vector2 size) {
+    RectOf(ui, "SetSize")->SetSizeDelta(size);
+}
 
 engine::CanvasGroup* SetAlpha(engine::GameObject* ui, float alpha) {
     RectOf(ui, "SetAlpha");

@@ -17,7 +17,9 @@
 namespace sdktest {
 
 using vesko::test::TempDir;
-inline void Write(const std::filesystem::path& file, const std::string& text) { vesko::test::WriteFile(file, text); }
+inline void Write(const std::filesystem::path& file, const std::string& text) {
+    vesko::test::WriteFile(file, text);
+}
 
 // A runtime with the packaged resources (or `resources`), its log captured, and the
 // clock stopped at `utcNow`.

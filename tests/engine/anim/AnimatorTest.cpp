@@ -168,7 +168,8 @@ TEST_F(AnimatorTest, LoopingColourClipFiresItsEventsAndEndEveryLoopAndCrossFades
     EXPECT_NEAR(receiver->color.g, 0.5f, 1e-4f);
     EXPECT_NEAR(receiver->color.a, 0.75f, 1e-4f);
     Play(0.6);  // 0.8 s in: two loops
-    EXPECT_EQ(journal, (std::vector<std::string>{"step:1", "step:2", "end:Win", "step:1", "step:2", "end:Win", "step:1"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"step:1", "step:2", "end:Win", "step:1", "step:2", "end:Win",
+                                                 "step:1"}));
     EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo().normalizedTime, 2.f, 1e-4f);
 
     // Play switches at once; a timed transition cross-fades the pose.
@@ -231,14 +232,18 @@ TEST(AnimatorController, LoadsFromResourcesAndReportsBadData) {
         {R"({"states": []})", "has no states"},
         {R"({"states": [{"name": "A", "clip": "Nope"}]})", "plays clip 'Nope', which is not in \"clips\""},
         {R"({"states": [{"name": "A"}], "defaultState": "B"})", "the default state 'B' is not a state"},
-        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "B", "hasExitTime": true}]})", "\"to\" names no state: 'B'"},
-        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]})", "neither conditions nor an exit time"},
+        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "B", "hasExitTime": true}]})",
+         "\"to\" names no state: 'B'"},
+        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]})",
+         "neither conditions nor an exit time"},
         {R"({"parameters": [{"name": "P", "type": "Float"}], "states": [{"name": "A"}],
              "transitions": [{"from": "A", "to": "A", "conditions": [{"parameter": "P", "mode": "If"}]}]})",
          "mode If does not apply to Float parameter 'P'"},
-        {R"({"parameters": [{"name": "P", "type": "Number"}], "states": [{"name": "A"}]})", "not one of Float, Int, Bool, Trigger"},
+        {R"({"parameters": [{"name": "P", "type": "Number"}], "states": [{"name": "A"}]})",
+         "not one of Float, Int, Bool, Trigger"},
         {R"({"clips": [{"name": "C", "curves": [{"property": "localScale", "keys": [{"time": 0.5, "value": [1, 1, 1]}, {"time": 0.2, "value": [1, 1, 1]}]}]}],
-             "states": [{"name": "A", "clip": "C"}]})", "keys[1].time must be later than the key before it"},
+             "states": [{"name": "A", "clip": "C"}]})",
+         "keys[1].time must be later than the key before it"},
         {R"({"clips": [{"name": "C", "curves": [{"property": "rotation", "keys": [{"time": 0, "value": 1}]}]}], "states": [{"name": "A"}]})",
          "unknown property 'rotation'"},
         {R"({"clips": [{"name": "C", "curves": [{"property": "color", "keys": [{"time": 0, "value": [1, 1, 1]}]}]}], "states": [{"name": "A"}]})",

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -78,7 +78,8 @@ std::string MakeWav(const WavSpec& w) {
     body += fmt;
     body += w.extraChunk;
     body += "data";
-    Put32(body, static_cast<std::uint32_t>(w.dataSizeOverride >= 0 ? w.dataSizeOverride : static_cast<long>(w.payload.size())));
+    Put32(body, static_cast<std::uint32_t>(w.dataSizeOverride >= 0 ? w.dataSizeOverride
+                                                                   : static_cast<long>(w.payload.size())));
     body += w.payload;
     std::string file = "RIFF";
     Put32(file, static_cast<std::uint32_t>(body.size()));
@@ -89,7 +90,8 @@ std::string MakeWav(const WavSpec& w) {
 std::string Payload(const std::vector<std::int64_t>& samples, int bits, int channels, int frames) {
     std::string s;
     for (auto v : samples) PutSample(s, v, bits);
-    while (s.size() < static_cast<size_t>(frames) * channels * bits / 8) PutSample(s, bits == 8 ? 128 : 0, bits);
+    while (s.size() < static_cast<size_t>(frames) * channels * bits / 8)
+        PutSample(s, bits == 8 ? 128 : 0, bits);
     return s;
 }
 
@@ -106,7 +108,8 @@ TEST(AudioClipTest, HeaderValuesAndDecodedSamples) {
         int frames;
         std::vector<float> first;  // the first decoded values
     };
-    std::string list = std::string("LIST") + std::string("\x03\x00\x00\x00", 4) + "abc" + std::string(1, '\0');
+    std::string list =
+        std::string("LIST") + std::string("\x03\x00\x00\x00", 4) + "abc" + std::string(1, '\0');
     std::vector<Case> cases = {
         {"8-bit mono", WavSpec(1, 1, 8000, 8), 4000, {-1.f, 0.f, 127.f / 128}},
         {"16-bit stereo", WavSpec(1, 2, 44100, 16), 22050, {-1.f, 0.5f, 0.f, 32767.f / 32768}},
@@ -136,7 +139,8 @@ TEST(AudioClipTest, HeaderValuesAndDecodedSamples) {
         EXPECT_EQ(clip->samples(), c.frames);
         EXPECT_FLOAT_EQ(clip->length(), static_cast<float>(c.frames) / c.wav.rate);
         ASSERT_EQ(clip->data().size(), static_cast<size_t>(c.frames) * c.wav.channels);
-        for (size_t k = 0; k < c.first.size(); ++k) EXPECT_FLOAT_EQ(clip->data()[k], c.first[k]) << "value " << k;
+        for (size_t k = 0; k < c.first.size(); ++k)
+            EXPECT_FLOAT_EQ(clip->data()[k], c.first[k]) << "value " << k;
     }
 }
 

@@ -1,12 +1,12 @@
 // Audio sources on the mixer with the null backend: what sounds, where and how loud,
 // across frames, pauses, mutes and loops; and what Mix renders from it.
 
-#include "TestRuntime.h"
 #include <gtest/gtest.h>
+#include "TestRuntime.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
-#include <unistd.h>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
@@ -216,7 +216,9 @@ TEST_F(AudioSourceTest, MixSumsTheVoicesAtTheirVolumes) {
     a->volume = 0.5f;
     a->Play();
     auto* b = NewSource("b");
-    b->PlayOneShot(AudioClip::Create("stereo", 4, 2, 8000, {0.25f, -0.5f, 0.25f, -0.5f, 0.25f, -0.5f, 0.25f, -0.5f}), 0.8f);
+    b->PlayOneShot(
+        AudioClip::Create("stereo", 4, 2, 8000, {0.25f, -0.5f, 0.25f, -0.5f, 0.25f, -0.5f, 0.25f, -0.5f}),
+        0.8f);
     AudioListener::volume() = 0.5f;
     mixer.Sync();
 

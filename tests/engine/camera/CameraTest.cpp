@@ -1,8 +1,8 @@
 // Cameras: projection against hand-worked values, Camera::main, and virtual cameras
 // chosen by priority, blended by the brain and following their targets.
 
-#include "TestRuntime.h"
 #include <gtest/gtest.h>
+#include "TestRuntime.h"
 
 #include <cmath>
 #include <string>
@@ -12,10 +12,10 @@
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/SceneSerializer.h"
-#include "engine/core/World.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneSerializer.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {

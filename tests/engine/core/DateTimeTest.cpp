@@ -1,8 +1,8 @@
 // The calendar date-time and time span: calendar arithmetic, the text forms, local-time
 // conversion in the process time zone, and the replaceable clock.
 
-#include "TestRuntime.h"
 #include "ScopedTimeZone.h"
+#include "TestRuntime.h"
 #include "engine/core/DateTime.h"
 
 #include <gtest/gtest.h>

@@ -10,13 +10,13 @@ using namespace engine;
 
 TEST(InputTest, ScriptedEventsArriveInTheFrameTheirTimeIsReached) {
     Runtime rt(enginetest::QuietOptions());
-    rt.input().AddScript(ParseInputScript(
-        "# press, drag, release\n"
-        "0.05 down 100 200\n"
-        "0.10 move 150 260   # dragging\n"
-        "0.10 key Escape down\n"
-        "0.15 up 150 260\n",
-        "drag.txt"));
+    rt.input().AddScript(
+        ParseInputScript("# press, drag, release\n"
+                         "0.05 down 100 200\n"
+                         "0.10 move 150 260   # dragging\n"
+                         "0.10 key Escape down\n"
+                         "0.15 up 150 260\n",
+                         "drag.txt"));
     struct Seen {
         bool down, held, up, esc;
         Vector3 pos;
@@ -69,10 +69,11 @@ TEST(InputTest, SystemLanguageComesFromTheLocaleOrItsName) {
         const char* text;
         SystemLanguage expected;
     };
-    for (Case c : {Case{"zh_CN.UTF-8", SystemLanguage::ChineseSimplified}, Case{"zh_TW", SystemLanguage::ChineseTraditional},
-                   Case{"en_US.UTF-8", SystemLanguage::English}, Case{"C", SystemLanguage::English},
-                   Case{"ja_JP", SystemLanguage::Japanese}, Case{"Korean", SystemLanguage::Korean},
-                   Case{"xx_YY", SystemLanguage::Unknown}})
+    for (Case c :
+         {Case{"zh_CN.UTF-8", SystemLanguage::ChineseSimplified},
+          Case{"zh_TW", SystemLanguage::ChineseTraditional}, Case{"en_US.UTF-8", SystemLanguage::English},
+          Case{"C", SystemLanguage::English}, Case{"ja_JP", SystemLanguage::Japanese},
+          Case{"Korean", SystemLanguage::Korean}, Case{"xx_YY", SystemLanguage::Unknown}})
         EXPECT_EQ(ParseSystemLanguage(c.text), c.expected) << c.text;
     auto o = enginetest::QuietOptions();
     o.systemLanguage = "zh_CN";

@@ -41,7 +41,8 @@ public:
     void Update() override {
         if (!target) return;
         Destroy(target.get());
-        Recorder::journal->push_back(std::string("destroyer.after Destroy: target ") + (target ? "alive" : "gone"));
+        Recorder::journal->push_back(std::string("destroyer.after Destroy: target ") +
+                                     (target ? "alive" : "gone"));
         target = nullptr;
     }
 };
@@ -112,9 +113,10 @@ TEST_F(Lifecycle, DestroyTakesEffectAtFrameEndAndRefsReadNullAfter) {
     // Destroyer runs its Update after the victim's in this frame (creation order).
     rt.Step(0.01);
     Journal frame = enginetest::Without(journal, "FixedUpdate");
-    Journal expected{"victim.Update", "victimChild.Update", "destroyer.after Destroy: target alive",
-                     "victim.LateUpdate", "victimChild.LateUpdate", "victim.OnDisable", "victimChild.OnDisable",
-                     "victim.OnDestroy", "victimChild.OnDestroy"};
+    Journal expected{
+        "victim.Update",         "victimChild.Update",     "destroyer.after Destroy: target alive",
+        "victim.LateUpdate",     "victimChild.LateUpdate", "victim.OnDisable",
+        "victimChild.OnDisable", "victim.OnDestroy",       "victimChild.OnDestroy"};
     EXPECT_EQ(frame, expected);
     EXPECT_FALSE(childRef) << "a weak handle reads null once its object is destroyed";
     EXPECT_EQ(GameObject::Find("victimChild"), nullptr);
@@ -159,7 +161,8 @@ TEST_F(Lifecycle, FixedStepsFollowFrameTimeWithCap) {
         for (int i = 0; i < c.frames; ++i) rt.Step(c.dt);
         int steps = 0;
         for (auto& j : journal) steps += j == "f.FixedUpdate";
-        EXPECT_EQ(steps, c.expectedSteps) << "dt " << c.dt << " scale " << c.timeScale << " frames " << c.frames;
+        EXPECT_EQ(steps, c.expectedSteps)
+            << "dt " << c.dt << " scale " << c.timeScale << " frames " << c.frames;
     }
 }
 
@@ -221,8 +224,8 @@ TEST_F(Lifecycle, DestroyingAgainFromDestroyCallbacksIsSafe) {
     rt.Step(0.01);
     journal.clear();
     DestroyImmediate(child);
-    EXPECT_EQ(journal, (Journal{"grandchild.OnDisable", "parent.OnDisable", "parent.OnDestroy", "child.OnDestroy done",
-                                "grandchild.OnDestroy"}));
+    EXPECT_EQ(journal, (Journal{"grandchild.OnDisable", "parent.OnDisable", "parent.OnDestroy",
+                                "child.OnDestroy done", "grandchild.OnDestroy"}));
     EXPECT_TRUE(rt.world().objects().empty());
     rt.Step(0.01);
 }

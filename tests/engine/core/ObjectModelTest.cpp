@@ -32,7 +32,8 @@ TEST_F(ObjectModel, WorldPoseFollowsParentAndSetParentKeepsOrDropsIt) {
 
     child->transform()->SetParent(parent->transform(), true);
     ExpectNear(child->transform()->position(), {10, 0, 5}, "keeping the world pose");
-    ExpectNear(child->transform()->localPosition(), {-2.5f, 0, 0}, "local position under a turned, scaled parent");
+    ExpectNear(child->transform()->localPosition(), {-2.5f, 0, 0},
+               "local position under a turned, scaled parent");
     ExpectNear(child->transform()->lossyScale(), {1, 1, 1}, "world scale kept");
 
     parent->transform()->SetPosition({0, 1, 0});

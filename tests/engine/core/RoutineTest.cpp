@@ -18,8 +18,10 @@ VESKO_REGISTER(Host);
 
 Routine Ticker(Journal* j, std::string name, float seconds, int times, bool realtime) {
     for (int i = 0; i < times; ++i) {
-        if (realtime) co_await WaitForSecondsRealtime(seconds);
-        else co_await WaitForSeconds(seconds);
+        if (realtime)
+            co_await WaitForSecondsRealtime(seconds);
+        else
+            co_await WaitForSeconds(seconds);
         j->push_back(name + std::to_string(i) + "@" + std::to_string(Time::frameCount()));
     }
 }
@@ -80,7 +82,8 @@ TEST_F(RoutineTest, NestedRoutineResumesItsCallerWhenItEnds) {
     EXPECT_EQ(j, (Journal{"parent start", "child start"})) << "a routine runs up to its first wait at once";
     rt.Step(0.01);
     rt.Step(0.01);
-    EXPECT_EQ(j, (Journal{"parent start", "child start", "child after frame", "child end", "parent after child @2"}));
+    EXPECT_EQ(j, (Journal{"parent start", "child start", "child after frame", "child end",
+                          "parent after child @2"}));
     EXPECT_EQ(rt.routines().running(), 0u);
 }
 

@@ -12,8 +12,12 @@ namespace {
 
 std::vector<std::string> g_events;
 
-void BeforeSplash() { g_events.push_back("before splash"); }
-void BeforeScene() { g_events.push_back("before scene load"); }
+void BeforeSplash() {
+    g_events.push_back("before splash");
+}
+void BeforeScene() {
+    g_events.push_back("before scene load");
+}
 VESKO_RUNTIME_INITIALIZE(RuntimeInitializeLoadType::BeforeSceneLoad, &BeforeScene);
 VESKO_RUNTIME_INITIALIZE(RuntimeInitializeLoadType::BeforeSplashScreen, &BeforeSplash);
 
@@ -37,7 +41,8 @@ TEST(RuntimeTest, EachStartRunsStartUpFunctionsAndEndsSingletonsNewestFirst) {
         rt.Singleton<First>().value = 7;
         EXPECT_EQ(rt.Singleton<First>().value, 7);
     }
-    EXPECT_EQ(g_events, (std::vector<std::string>{"before splash", "before scene load", "~Second", "~First"}));
+    EXPECT_EQ(g_events,
+              (std::vector<std::string>{"before splash", "before scene load", "~Second", "~First"}));
     Runtime next(enginetest::QuietOptions());
     EXPECT_EQ(next.Singleton<First>().value, 1) << "a new runtime is a new process: statics start over";
     EXPECT_EQ(next.FindSingleton<Second>(), nullptr);

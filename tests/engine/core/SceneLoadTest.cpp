@@ -18,18 +18,21 @@ namespace {
 
 std::string SceneWith(const std::string& objectName) {
     return R"({"objects":[{"name":")" + objectName + R"(","components":[{"type":"Recorder"}],
-               "children":[{"name":")" + objectName + R"(Child"}]}]})";
+               "children":[{"name":")" +
+           objectName + R"(Child"}]}]})";
 }
 
 class SceneLoad : public ::testing::Test {
 protected:
     SceneLoad() {
         res = enginetest::TempDir("scene-res");
-        vesko::test::WriteFile(res / "ProjectSettings.json", R"({"scenes":["First","Second","Extra","Broken"]})");
+        vesko::test::WriteFile(res / "ProjectSettings.json",
+                               R"({"scenes":["First","Second","Extra","Broken"]})");
         vesko::test::WriteFile(res / "Scenes/First.json", SceneWith("first"));
         vesko::test::WriteFile(res / "Scenes/Second.json", SceneWith("second"));
         vesko::test::WriteFile(res / "Scenes/Extra.json", SceneWith("extra"));
-        vesko::test::WriteFile(res / "Scenes/Broken.json", R"({"objects":[{"name":"b","components":[{"type":"NoSuchType"}]}]})");
+        vesko::test::WriteFile(res / "Scenes/Broken.json",
+                               R"({"objects":[{"name":"b","components":[{"type":"NoSuchType"}]}]})");
         auto o = enginetest::QuietOptions();
         o.resourcesDir = res;
         rt = std::make_unique<Runtime>(o);
@@ -98,7 +101,8 @@ TEST_F(SceneLoad, BackgroundLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
     EXPECT_NE(GameObject::Find("second"), nullptr);
     // Awake/OnEnable at activation, Start before the first Update of that same frame.
     Journal j = enginetest::Without(journal, "FixedUpdate");
-    EXPECT_EQ(Journal(j.begin(), j.begin() + 4), (Journal{"second.Awake", "second.OnEnable", "second.Start", "second.Update"}));
+    EXPECT_EQ(Journal(j.begin(), j.begin() + 4),
+              (Journal{"second.Awake", "second.OnEnable", "second.Start", "second.Update"}));
 }
 
 TEST_F(SceneLoad, UnknownScenesAndBadSceneDataAreErrors) {

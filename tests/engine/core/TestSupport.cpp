@@ -2,13 +2,11 @@
 
 #include "TestFiles.h"
 
-
 namespace enginetest {
 
 std::vector<std::string>* Recorder::journal = nullptr;
 
 VESKO_REGISTER(Recorder);
-
 
 void Recorder::Update() {
     ++updates;

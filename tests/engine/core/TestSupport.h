@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
+#include "TestRuntime.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
-#include "TestFiles.h"
-#include "TestRuntime.h"
 
 namespace enginetest {
 

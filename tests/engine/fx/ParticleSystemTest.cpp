@@ -1,16 +1,16 @@
 // Particle systems: the emission timeline (bursts, rate, loops, stop), determinism of
 // the simulation, and world-space text as a colour target of tweens.
 
-#include "TestRuntime.h"
 #include <gtest/gtest.h>
+#include "TestRuntime.h"
 
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/SceneSerializer.h"
-#include "engine/core/World.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneSerializer.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/TextMesh.h"
 #include "engine/tween/ColorTweens.h"
@@ -57,7 +57,7 @@ TEST_F(ParticleTest, BurstsThenDeathThenTheStopAction) {
     Frames(6);  // 1.0 s: the cycle is over
     EXPECT_FALSE(ps->isEmitting());
     EXPECT_TRUE(ps->isPlaying());  // particles still alive
-    Frames(5);  // 1.25 s: the first burst has lived its second
+    Frames(5);                     // 1.25 s: the first burst has lived its second
     EXPECT_EQ(ps->particleCount(), 6);
     Ref<GameObject> alive(go);
     Frames(10);  // 1.75 s: all gone, and with them the object

@@ -2,9 +2,9 @@
 // time-outs, file URLs, textures, routines, many requests in flight, abort and the end
 // of the runtime.
 
-#include "TestRuntime.h"
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
+#include "TestRuntime.h"
 
 #include <atomic>
 #include <chrono>
@@ -94,7 +94,8 @@ protected:
             res.status = 500;
             res.set_content("{\"code\":500}", "application/json");
         });
-        http.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
+        http.Get("/redirect",
+                 [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
         http.Get("/held", [this](const httplib::Request& req, httplib::Response& res) {
             gate.Wait();
             res.set_content("held " + req.get_param_value("i"), "text/plain");
@@ -123,7 +124,9 @@ protected:
         }
         return frames;
     }
-    long Run(const std::shared_ptr<WebRequest>& r) { return StepUntil([&] { return r->isDone(); }); }
+    long Run(const std::shared_ptr<WebRequest>& r) {
+        return StepUntil([&] { return r->isDone(); });
+    }
 
     Gate gate;
     Received received;
@@ -142,7 +145,8 @@ TEST_F(WebRequestTest, ResultKindsFollowTheAnswer) {
     const Case cases[] = {
         {server.Url("/ok"), Result::Success, 200, "hello", ""},
         {server.Url("/redirect"), Result::Success, 200, "hello", ""},
-        {"http://localhost:" + std::to_string(server.port()) + "/ok", Result::Success, 200, "hello", ""},  // resolved
+        {"http://localhost:" + std::to_string(server.port()) + "/ok", Result::Success, 200, "hello",
+         ""},  // resolved
         {server.Url("/missing"), Result::ProtocolError, 404, "no such thing", "HTTP/1.1 404 Not Found"},
         {server.Url("/fail"), Result::ProtocolError, 500, "{\"code\":500}", "500"},
         {"http://127.0.0.1:" + std::to_string(nettest::ClosedPort()) + "/ok", Result::ConnectionError, 0, "",
@@ -162,8 +166,10 @@ TEST_F(WebRequestTest, ResultKindsFollowTheAnswer) {
         EXPECT_EQ(r->result(), c.result);
         EXPECT_EQ(r->responseCode(), c.code);
         EXPECT_EQ(r->downloadHandler().text(), c.text);
-        if (c.error.empty()) EXPECT_EQ(r->error(), "");
-        else EXPECT_NE(r->error().find(c.error), std::string::npos) << r->error();
+        if (c.error.empty())
+            EXPECT_EQ(r->error(), "");
+        else
+            EXPECT_NE(r->error().find(c.error), std::string::npos) << r->error();
         EXPECT_FLOAT_EQ(r->downloadProgress(), 1.f);
     }
     auto ok = WebRequest::Get(server.Url("/ok"));
@@ -189,7 +195,8 @@ TEST_F(WebRequestTest, HeadersGoOutInTheCallersOrder) {
 
     std::vector<std::string> ours;
     for (auto& n : capture.HeaderNames())
-        if (n == "Zeta" || n == "alpha" || n == "Content-Type" || n == "userTag" || n == "Middle") ours.push_back(n);
+        if (n == "Zeta" || n == "alpha" || n == "Content-Type" || n == "userTag" || n == "Middle")
+            ours.push_back(n);
     EXPECT_EQ(ours, (std::vector<std::string>{"Zeta", "alpha", "Content-Type", "userTag", "Middle"}));
     std::string head = capture.head();
     EXPECT_NE(head.find("\r\nZeta: 2\r\n"), std::string::npos) << head;
@@ -201,8 +208,12 @@ TEST_F(WebRequestTest, BadHeadersAreRefusedAndLoseNothing) {
     auto r = WebRequest::Get(server.Url("/ok"));
     r->SetRequestHeader("channel", "c1");
     const std::pair<std::string, std::string> bad[] = {
-        {"X-Inject", "a\r\nHost: evil"}, {"X-Inject", "a\nb"}, {"X-Inject", "a\rb"},
-        {"Bad Name", "v"},               {"X:Y", "v"},         {"", "v"},
+        {"X-Inject", "a\r\nHost: evil"},
+        {"X-Inject", "a\nb"},
+        {"X-Inject", "a\rb"},
+        {"Bad Name", "v"},
+        {"X:Y", "v"},
+        {"", "v"},
     };
     for (auto& [name, value] : bad) {
         SCOPED_TRACE(name + "=" + value);
@@ -238,8 +249,10 @@ TEST_F(WebRequestTest, PostAndPutBodiesArriveByteExact) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method + " " + std::to_string(c.body.size()) + " bytes, type '" + c.contentType + "'");
-        std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(c.body.data()), c.body.size());
-        auto r = c.method == "POST" ? WebRequest::Post(server.Url("/echo"), bytes) : WebRequest::Put(server.Url("/echo"), bytes);
+        std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(c.body.data()),
+                                            c.body.size());
+        auto r = c.method == "POST" ? WebRequest::Post(server.Url("/echo"), bytes)
+                                    : WebRequest::Put(server.Url("/echo"), bytes);
         if (!c.contentType.empty()) r->SetRequestHeader("Content-Type", c.contentType);
         Run(r->SendWebRequest());
         ASSERT_EQ(r->result(), Result::Success) << r->error();
@@ -311,7 +324,9 @@ TEST_F(WebRequestTest, TextureRequestsDecodeImages) {
     const std::uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
     std::string pngBytes;
     ASSERT_TRUE(stbi_write_png_to_func(
-        [](void* out, void* data, int size) { static_cast<std::string*>(out)->append(static_cast<char*>(data), size); },
+        [](void* out, void* data, int size) {
+            static_cast<std::string*>(out)->append(static_cast<char*>(data), size);
+        },
         &pngBytes, 2, 2, 4, pixels, 8));
     server.http().Get("/img.png", [pngBytes](const httplib::Request&, httplib::Response& res) {
         res.set_content(pngBytes, "image/png");
@@ -344,7 +359,8 @@ Routine FetchTwice(std::string url, std::vector<std::string>* log) {
     auto first = WebRequest::Get(url);
     long sentAt = Time::frameCount();
     co_await first->SendWebRequest();
-    log->push_back(first->downloadHandler().text() + (Time::frameCount() > sentAt ? " later" : " same frame"));
+    log->push_back(first->downloadHandler().text() +
+                   (Time::frameCount() > sentAt ? " later" : " same frame"));
     auto second = WebRequest::Get(url);
     co_await second->SendWebRequest();
     log->push_back(second->downloadHandler().text());
@@ -361,7 +377,8 @@ TEST_F(WebRequestTest, RoutinesAwaitRequests) {
 TEST_F(WebRequestTest, HundredRequestsInFlightWhileFramesRun) {
     auto* ticker = GameObject::Create("ticker")->AddComponent<Ticker>();
     std::vector<std::shared_ptr<WebRequest>> requests;
-    for (int i = 0; i < 100; ++i) requests.push_back(WebRequest::Get(server.Url("/held?i=" + std::to_string(i)))->SendWebRequest());
+    for (int i = 0; i < 100; ++i)
+        requests.push_back(WebRequest::Get(server.Url("/held?i=" + std::to_string(i)))->SendWebRequest());
     auto done = [&] {
         return std::all_of(requests.begin(), requests.end(), [](auto& r) { return r->isDone(); });
     };

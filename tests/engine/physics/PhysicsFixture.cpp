@@ -1,8 +1,8 @@
 #include "PhysicsFixture.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -22,7 +22,8 @@ void TriggerLog::Note(const char* what, Collider* other) {
 namespace {
 std::filesystem::path TempDir(const std::string& prefix) {
     static std::atomic<int> n{0};
-    auto dir = std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+    auto dir = std::filesystem::temp_directory_path() /
+               (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(n++));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -59,7 +60,8 @@ GameObject* PhysicsTest::Object(const std::string& name, Vector3 position, int l
     return go;
 }
 
-BoxCollider* PhysicsTest::StaticBox(const std::string& name, Vector3 position, Vector3 size, int layer, bool trigger) {
+BoxCollider* PhysicsTest::StaticBox(const std::string& name, Vector3 position, Vector3 size, int layer,
+                                    bool trigger) {
     auto* box = Object(name, position, layer)->AddComponent<BoxCollider>();
     box->SetSize(size);
     box->SetIsTrigger(trigger);

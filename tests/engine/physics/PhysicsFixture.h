@@ -50,8 +50,8 @@ protected:
 
     engine::GameObject* Object(const std::string& name, engine::Vector3 position, int layer = 0);
     // A static box; a trigger when asked.
-    engine::BoxCollider* StaticBox(const std::string& name, engine::Vector3 position, engine::Vector3 size, int layer = 0,
-                                   bool trigger = false);
+    engine::BoxCollider* StaticBox(const std::string& name, engine::Vector3 position, engine::Vector3 size,
+                                   int layer = 0, bool trigger = false);
     // A unit box under a dynamic rigid body.
     engine::Rigidbody* DynamicBox(const std::string& name, engine::Vector3 position, int layer = 0);
     // A static ground plane at height 0 on the Ground layer.

@@ -46,11 +46,14 @@ TEST_F(RaycastTest, NearestHitByLayerMask) {
         float distance;
     };
     const Case cases[] = {
-        {"triggers count by default", Physics::kDefaultRaycastLayers, QueryTriggerInteraction::UseGlobal, 100, zone, 2.5f},
-        {"triggers ignored", Physics::kDefaultRaycastLayers, QueryTriggerInteraction::Ignore, 100, near, 4.5f},
+        {"triggers count by default", Physics::kDefaultRaycastLayers, QueryTriggerInteraction::UseGlobal, 100,
+         zone, 2.5f},
+        {"triggers ignored", Physics::kDefaultRaycastLayers, QueryTriggerInteraction::Ignore, 100, near,
+         4.5f},
         {"Ignore Raycast only when asked", 1 << 2, QueryTriggerInteraction::Ignore, 100, hidden, 1.4f},
         {"one layer", 1 << kPlayer, QueryTriggerInteraction::UseGlobal, 100, far, 9.5f},
-        {"a child's own layer", 1 << kFalling, QueryTriggerInteraction::UseGlobal, Physics::kInfinity, child, 14.5f},
+        {"a child's own layer", 1 << kFalling, QueryTriggerInteraction::UseGlobal, Physics::kInfinity, child,
+         14.5f},
         {"out of reach", 1 << kPlayer, QueryTriggerInteraction::UseGlobal, 9, nullptr, 0},
         {"nothing on that layer", 1 << kGround, QueryTriggerInteraction::UseGlobal, 100, nullptr, 0},
     };

@@ -23,13 +23,17 @@ struct GroundCase {
     const char* name;
     bool plane;
 };
-void PrintTo(const GroundCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GroundCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GroundTest : public PhysicsTest, public ::testing::WithParamInterface<GroundCase> {
 protected:
     void MakeGround() {
-        if (GetParam().plane) GroundPlane();
-        else StaticBox("ground", {0, -0.5f, 0}, {20, 1, 20}, kGround);
+        if (GetParam().plane)
+            GroundPlane();
+        else
+            StaticBox("ground", {0, -0.5f, 0}, {20, 1, 20}, kGround);
     }
 };
 
@@ -76,7 +80,8 @@ TEST_P(GroundTest, LayerSwitchMidFallTakesEffectAtTheNextStep) {
     EXPECT_NEAR(rest->position().y, 0.5f, 0.02f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Grounds, GroundTest, ::testing::Values(GroundCase{"Plane", true}, GroundCase{"Box", false}),
+INSTANTIATE_TEST_SUITE_P(Grounds, GroundTest,
+                         ::testing::Values(GroundCase{"Plane", true}, GroundCase{"Box", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, RuntimeMatrixChangeAppliesToExistingContacts) {
@@ -110,7 +115,9 @@ struct ForceCase {
     ForceMode mode;
     float expected;  // speed after one step for (10, 0, 0) on a 2 kg body, dt 0.02
 };
-void PrintTo(const ForceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ForceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 class ForceModeTest : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
 }  // namespace
 

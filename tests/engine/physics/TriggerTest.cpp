@@ -28,7 +28,9 @@ Journal About(const Journal& j, const std::string& name) {
     return out;
 }
 
-int CountOf(const Journal& j, const std::string& line) { return static_cast<int>(std::count(j.begin(), j.end(), line)); }
+int CountOf(const Journal& j, const std::string& line) {
+    return static_cast<int>(std::count(j.begin(), j.end(), line));
+}
 
 class Thrower : public Behaviour {
     VESKO_TYPE(Thrower, Behaviour)
@@ -55,11 +57,11 @@ TEST_F(PhysicsTest, NestedZonesReportEnterAndExitInOrderToBothSides) {
         ball->AddComponent<TriggerLog>();
     }
     Seconds(2);
-    EXPECT_EQ(About(journal, "ballA"), (Journal{"outer.Enter(ballA)", "ballA.Enter(outer)", "inner.Enter(ballA)",
-                                                "ballA.Enter(inner)", "inner.Exit(ballA)", "ballA.Exit(inner)",
-                                                "outer.Exit(ballA)", "ballA.Exit(outer)"}));
-    EXPECT_EQ(About(journal, "ballB"),
-              (Journal{"outer.Enter(ballB)", "ballB.Enter(outer)", "outer.Exit(ballB)", "ballB.Exit(outer)"}));
+    EXPECT_EQ(About(journal, "ballA"),
+              (Journal{"outer.Enter(ballA)", "ballA.Enter(outer)", "inner.Enter(ballA)", "ballA.Enter(inner)",
+                       "inner.Exit(ballA)", "ballA.Exit(inner)", "outer.Exit(ballA)", "ballA.Exit(outer)"}));
+    EXPECT_EQ(About(journal, "ballB"), (Journal{"outer.Enter(ballB)", "ballB.Enter(outer)",
+                                                "outer.Exit(ballB)", "ballB.Exit(outer)"}));
     EXPECT_TRUE(About(journal, "rock").empty());
     EXPECT_EQ(log.Count("Exception in Thrower.OnTriggerEnter on 'outer': zone trouble"), 2);
     // About 0.15 s in the inner zone at ~6.5 m/s: stays in the steps between.
@@ -73,7 +75,9 @@ struct LeaveCase {
     const char* name;
     Leave how;
 };
-void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 class LeaveZoneTest : public PhysicsTest, public ::testing::WithParamInterface<LeaveCase> {};
 }  // namespace
 
@@ -88,9 +92,15 @@ TEST_P(LeaveZoneTest, ObjectGoneInsideAZoneLeavesItWithOneExit) {
 
     Ref<GameObject> obj = box->gameObject();
     switch (GetParam().how) {
-        case Leave::Destroy: Destroy(obj.get()); break;
-        case Leave::Deactivate: obj->SetActive(false); break;
-        case Leave::DisableCollider: obj->GetComponent<BoxCollider>()->SetEnabled(false); break;
+        case Leave::Destroy:
+            Destroy(obj.get());
+            break;
+        case Leave::Deactivate:
+            obj->SetActive(false);
+            break;
+        case Leave::DisableCollider:
+            obj->GetComponent<BoxCollider>()->SetEnabled(false);
+            break;
     }
     Steps(1);  // a destroyed object goes at the end of this frame, after its last stay
     // The zone hears of it; the side that went hears nothing.
@@ -105,15 +115,18 @@ TEST_P(LeaveZoneTest, ObjectGoneInsideAZoneLeavesItWithOneExit) {
         return;
     }
     // Back in the zone: a new enter at the next step.
-    if (GetParam().how == Leave::Deactivate) obj->SetActive(true);
-    else obj->GetComponent<BoxCollider>()->SetEnabled(true);
+    if (GetParam().how == Leave::Deactivate)
+        obj->SetActive(true);
+    else
+        obj->GetComponent<BoxCollider>()->SetEnabled(true);
     Steps(1);
     EXPECT_EQ(CountOf(journal, "zone.Enter(box)"), 2);
     EXPECT_EQ(CountOf(journal, "box.Enter(zone)"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LeaveZoneTest,
-                         ::testing::Values(LeaveCase{"Destroy", Leave::Destroy}, LeaveCase{"Deactivate", Leave::Deactivate},
+                         ::testing::Values(LeaveCase{"Destroy", Leave::Destroy},
+                                           LeaveCase{"Deactivate", Leave::Deactivate},
                                            LeaveCase{"DisableCollider", Leave::DisableCollider}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -187,7 +200,8 @@ TEST_F(PhysicsTest, PlayerZonesSwitchLayersAndCatchWhatFallsIn) {
     }
     Seconds(1);
     ASSERT_TRUE(items[0] && items[1]);
-    EXPECT_NEAR(items[0]->transform()->position().y, 0.5f, 0.02f) << "resting on the ground before the player comes";
+    EXPECT_NEAR(items[0]->transform()->position().y, 0.5f, 0.02f)
+        << "resting on the ground before the player comes";
 
     Seconds(5);
     EXPECT_FALSE(items[0]);

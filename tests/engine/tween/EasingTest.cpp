@@ -33,7 +33,7 @@ TEST(Easing, SpotValues) {
         {Ease::OutCubic, 0.5f, 0.875f, standard},
         {Ease::InOutCubic, 0.25f, 0.0625f, standard},
         {Ease::InOutCubic, 0.75f, 0.9375f, standard},
-        {Ease::InBack, 0.5f, -0.0876975f, standard},   // 0.25 * (2.70158 * 0.5 - 1.70158)
+        {Ease::InBack, 0.5f, -0.0876975f, standard},  // 0.25 * (2.70158 * 0.5 - 1.70158)
         {Ease::OutBack, 0.5f, 1.0876975f, standard},
         {Ease::InOutBack, 0.25f, -0.0996818f, standard},  // overshoot × 1.525
         {Ease::OutBack, 0.5f, 0.875f, noOvershoot},       // reduces to the cubic
@@ -41,7 +41,7 @@ TEST(Easing, SpotValues) {
         {Ease::OutElastic, 0.5f, 1.015625f, standard},    // 2^-5 sin(5pi/6) + 1
         {Ease::InOutElastic, 0.25f, 0.01196944f, standard},
         {Ease::OutElastic, 0.25f, 1.1767767f, wide},  // shift 1/24: 2 * 2^-2.5 * sin(5pi/6) + 1
-        {Ease::OutBounce, 0.2f, 0.3025f, standard},  // 7.5625 t^2
+        {Ease::OutBounce, 0.2f, 0.3025f, standard},   // 7.5625 t^2
         {Ease::OutBounce, 0.5f, 0.765625f, standard},
         {Ease::InBounce, 0.5f, 0.234375f, standard},
         {Ease::InOutBounce, 0.25f, 0.1171875f, standard},

@@ -1,8 +1,8 @@
 // Tweeners and sequences driven by real frames: easing through a sequence, loops,
 // killing, dying with the target, time scale, and the timeline of a sequence.
 
-#include "TestRuntime.h"
 #include <gtest/gtest.h>
+#include "TestRuntime.h"
 
 #include <string>
 #include <vector>
@@ -62,9 +62,10 @@ TEST_F(TweenTest, OutBackThenInBackScalePulseOvershootsAndEndsOnItsStartScale) {
 
 TEST_F(TweenTest, YoyoLoopsGoBackAndForthAndEndOnTheStartAfterAnEvenCount) {
     int steps = 0;
-    Tweener move = DOMove(t, {1, 0, 0}, 1.f).SetEase(Ease::Linear).SetLoops(4, LoopType::Yoyo).OnStepComplete([&] {
-        ++steps;
-    });
+    Tweener move =
+        DOMove(t, {1, 0, 0}, 1.f).SetEase(Ease::Linear).SetLoops(4, LoopType::Yoyo).OnStepComplete([&] {
+            ++steps;
+        });
     const float expected[] = {0.5f, 1.f, 0.5f, 0.f, 0.5f, 1.f, 0.5f, 0.f};
     for (float x : expected) {
         Play(0.5);
@@ -106,9 +107,10 @@ TEST_F(TweenTest, KillLeavesTheValueOrCompletes) {
     for (Case c : {Case{false, 0.5f, 0}, Case{true, 2.f, 1}}) {
         t->SetPosition({0, 0, 0});
         int completes = 0, kills = 0;
-        Tweener tw = DOMove(t, {2, 0, 0}, 1.f).SetEase(Ease::Linear).OnComplete([&] { ++completes; }).OnKill([&] {
-            ++kills;
-        });
+        Tweener tw =
+            DOMove(t, {2, 0, 0}, 1.f).SetEase(Ease::Linear).OnComplete([&] { ++completes; }).OnKill([&] {
+                ++kills;
+            });
         Play(0.25);
         tw.Kill(c.complete);
         EXPECT_NEAR(t->position().x, c.x, 1e-5f) << "complete=" << c.complete;
@@ -126,9 +128,8 @@ TEST_F(TweenTest, KillLeavesTheValueOrCompletes) {
 TEST_F(TweenTest, ATweenDiesSilentlyWithItsTarget) {
     GameObject* other = GameObject::Create("Other");
     int calls = 0;
-    Tweener alone = DOScale(t, 3.f, 1.f).OnComplete([&] { ++calls; }).OnKill([&] { ++calls; }).OnUpdate([&] {
-        ++calls;
-    });
+    Tweener alone =
+        DOScale(t, 3.f, 1.f).OnComplete([&] { ++calls; }).OnKill([&] { ++calls; }).OnUpdate([&] { ++calls; });
     Sequence both = Tweens::Sequence();
     both.Append(DOMove(other->transform(), {1, 1, 1}, 0.5f)).Append(DOMove(t, {5, 0, 0}, 0.5f));
     both.OnComplete([&] { ++calls; });

@@ -177,7 +177,8 @@ TEST_F(Events, SliderRoundsToWholeNumbersAndFollowsThePointer) {
     Drag({420, 500}, {624, 500}, 3);
     EXPECT_EQ(slider->value(), 8);
     EXPECT_EQ(seen.at(3), 3);
-    ExpectRect(static_cast<RectTransform*>(fill->transform())->WorldRect(), 300, 480, 320, 40, "fill at 8 of 10");
+    ExpectRect(static_cast<RectTransform*>(fill->transform())->WorldRect(), 300, 480, 320, 40,
+               "fill at 8 of 10");
 }
 
 TEST_F(Events, DraggingAScrollViewMovesItsContentWithinBoundsAndIsNoClick) {
@@ -196,7 +197,8 @@ TEST_F(Events, DraggingAScrollViewMovesItsContentWithinBoundsAndIsNoClick) {
     scroll->inertia = false;
     int clicks = 0;
     Button* b = MakeButton(content, "Row", {0, 0}, {400, 100}, clicks);
-    static_cast<RectTransform*>(b->transform())->SetLayout({0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, 0}, {400, 100});
+    static_cast<RectTransform*>(b->transform())
+        ->SetLayout({0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, 0}, {400, 100});
     std::vector<Vector2> changes;
     scroll->onValueChanged.AddListener([&](Vector2 v) { changes.push_back(v); });
     Step();

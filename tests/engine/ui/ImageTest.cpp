@@ -1,10 +1,10 @@
 // Images and the picture resources behind them: fill amounts and fill geometry, native
 // size, textures encoded and decoded, sprites and sprite sheets loaded as resources.
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "UiTestSupport.h"
 #include "engine/core/Resources.h"
@@ -44,7 +44,8 @@ protected:
 std::shared_ptr<Texture2D> Checker(int w, int h) {
     auto t = std::make_shared<Texture2D>(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) t->SetPixel(x, y, ((x + y) % 2) ? Color{1, 0, 0, 1} : Color{0, 0, 1, 0.5f});
+        for (int x = 0; x < w; ++x)
+            t->SetPixel(x, y, ((x + y) % 2) ? Color{1, 0, 0, 1} : Color{0, 0, 1, 0.5f});
     return t;
 }
 
@@ -53,7 +54,9 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-std::string Bytes(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
+std::string Bytes(const std::vector<std::uint8_t>& v) {
+    return std::string(v.begin(), v.end());
+}
 
 }  // namespace
 
@@ -147,8 +150,10 @@ TEST(Pictures, SpritesAndSheetsLoadAsResources) {
               R"({"sprites": [{"name": "coin", "rect": [0, 0, 32, 32]},
                               {"name": "gem", "rect": {"x": 32, "y": 0, "width": 32, "height": 32}, "border": [4, 4, 4, 4]}]})");
     WriteFile(res / "UI/Panel.png", Bytes(tex->EncodeToPNG()));
-    WriteFile(res / "UI/Panel.sprite.json", R"({"name": "Panel", "rect": [0, 0, 64, 64], "border": [10, 10, 10, 10]})");
-    WriteFile(res / "UI/Broken.atlas.json", R"({"sprites": [{"name": "x", "rect": [0, 0, 500, 500]}], "texture": "UI/Icons"})");
+    WriteFile(res / "UI/Panel.sprite.json",
+              R"({"name": "Panel", "rect": [0, 0, 64, 64], "border": [10, 10, 10, 10]})");
+    WriteFile(res / "UI/Broken.atlas.json",
+              R"({"sprites": [{"name": "x", "rect": [0, 0, 500, 500]}], "texture": "UI/Icons"})");
     WriteFile(res / "UI/Junk.png", "not a png");
     {
         RuntimeOptions o = uitest::Options(100, 100);

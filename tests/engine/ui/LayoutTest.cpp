@@ -46,7 +46,8 @@ TEST_F(Layout, ScaleWithScreenSizeBlendsWidthAndHeightLogarithmically) {
         scaler->referenceResolution = {1920, 1080};
         scaler->matchWidthOrHeight = c.match;
         Step();
-        std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " match " + std::to_string(c.match);
+        std::string what =
+            std::to_string(c.width) + "x" + std::to_string(c.height) + " match " + std::to_string(c.match);
         auto* canvas = go->GetComponent<Canvas>();
         EXPECT_NEAR(canvas->scaleFactor(), c.expected, 1e-5) << what;
         // The canvas rectangle is the screen in canvas units, and covers the screen exactly.
@@ -86,10 +87,38 @@ TEST_F(Layout, AnchorsPivotsAndOffsetsGiveTheExpectedRects) {
         Rect world;  // screen pixels; the panel spans (300, 250)-(700, 550)
     };
     const Case cases[] = {
-        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {-50, -25, 100, 50}, {450, 375, 100, 50}},
-        {"lower left corner, pivot there", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {0, 0, 100, 50}, {310, 270, 100, 50}},
-        {"upper right corner, pivot there", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}, {-100, -50, 100, 50}, {590, 480, 100, 50}},
-        {"stretched with 10 px insets", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}, {-190, -140, 380, 280}, {310, 260, 380, 280}},
+        {"centred",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {100, 50},
+         {-50, -25, 100, 50},
+         {450, 375, 100, 50}},
+        {"lower left corner, pivot there",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         {10, 20},
+         {100, 50},
+         {0, 0, 100, 50},
+         {310, 270, 100, 50}},
+        {"upper right corner, pivot there",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-10, -20},
+         {100, 50},
+         {-100, -50, 100, 50},
+         {590, 480, 100, 50}},
+        {"stretched with 10 px insets",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {-20, -20},
+         {-190, -140, 380, 280},
+         {310, 260, 380, 280}},
         {"top strip", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 60}, {-200, -60, 400, 60}, {300, 490, 400, 60}},
     };
     for (const Case& c : cases) {

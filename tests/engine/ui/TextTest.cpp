@@ -63,8 +63,10 @@ TEST_F(Labels, MarkupTakesNoRoomUnlessItIsNotMarkup) {
     };
     for (const Case& c : cases) {
         float w = Width(c.text);
-        if (c.sameAsPlain) EXPECT_NEAR(w, plain, 1e-3) << c.text;
-        else EXPECT_GT(w, plain + 10) << c.text;
+        if (c.sameAsPlain)
+            EXPECT_NEAR(w, plain, 1e-3) << c.text;
+        else
+            EXPECT_GT(w, plain + 10) << c.text;
     }
     // A larger size tag makes its part wider; without rich text every tag is text.
     EXPECT_GT(Width("<size=60>你好</size>世界 coins"), plain + 50);

@@ -1,8 +1,8 @@
 #include "UiTestSupport.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
-#include <unistd.h>
 
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
@@ -19,7 +19,8 @@ RuntimeOptions Options(int width, int height) {
     o.console = false;
     o.screenWidth = width;
     o.screenHeight = height;
-    o.dataDir = std::filesystem::temp_directory_path() / ("vesko-ui-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+    o.dataDir = std::filesystem::temp_directory_path() /
+                ("vesko-ui-" + std::to_string(getpid()) + "-" + std::to_string(n++));
     o.resourcesDir = VESKO_SOURCE_DIR "/resources";
     return o;
 }

@@ -1,8 +1,8 @@
 // Time stamps against a fixed clock (rounding of halves to even), stamps of given
 // date-times against the unconverted origin, back to local time, and count-down texts.
 
-#include "TestRuntime.h"
 #include "ScopedTimeZone.h"
+#include "TestRuntime.h"
 #include "framework/utility/UtilityDateTime.h"
 
 #include <gtest/gtest.h>
