@@ -110,3 +110,13 @@ void LogException(std::string_view m) {
 }  // namespace Debug
 
 }  // namespace engine
+
+#include "engine/core/Guard.h"
+
+namespace engine {
+void LogGuardedException(std::string_view origin, std::string_view what) {
+    std::string m = "Exception in ";
+    m.append(origin).append(": ").append(what);
+    Runtime::Current().log().Exception(m);
+}
+}  // namespace engine

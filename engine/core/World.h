@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Guard.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 
@@ -76,13 +77,8 @@ public:
     // Calls fn on a component, logging (not propagating) what it throws.
     template <class F>
     void Guarded(Component* c, const char* callback, F&& fn) {
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            LogException(c, callback, e.what());
-        } catch (...) {
-            LogException(c, callback, "unknown exception");
-        }
+        GuardWith(std::forward<F>(fn),
+                  [&](const std::string& what) { LogException(c, callback, what.c_str()); });
     }
     // Logs an exception thrown by a component's callback, naming type, callback and object.
     void LogException(Component* c, const char* callback, const char* what);
