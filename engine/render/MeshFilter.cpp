@@ -1,0 +1,11 @@
+#include "engine/render/MeshFilter.h"
+
+namespace engine {
+
+VESKO_REGISTER(MeshFilter);
+
+void MeshFilter::Reflect(TypeBuilder<MeshFilter>& t) {
+    t.Field("mesh", &MeshFilter::mesh);
+}
+
+}  // namespace engine
