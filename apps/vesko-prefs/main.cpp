@@ -26,7 +26,9 @@ constexpr const char* kCommands =
     "  delete KEY                        remove KEY (nothing happens when it is absent)\n"
     "\n"
     "Ints are decimal 32-bit; floats are 32-bit, printed as the shortest text that reads\n"
-    "back as the same float; strings are printed raw.\n"
+    "back as the same float. Keys and strings are printed with backslash, tab, newline,\n"
+    "carriage return and other control characters escaped (\\\\, \\t, \\n, \\r, \\xHH), so\n"
+    "every entry is one line. A malformed entry is reported on stderr and dump goes on.\n"
     "exit status: 0 done, 1 key or store absent or the store failed, 2 bad usage or value\n";
 
 void PrintUsage() {
@@ -40,8 +42,41 @@ struct UsageError {
     std::string message;
 };
 
+// One line of output whatever the bytes: a value cannot forge another line or field.
+std::string Escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    static const char* hex = "0123456789abcdef";
+                    out += "\\x";
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    return out;
+}
+
 std::string Format(const engine::PrefsValue& value) {
-    if (auto* s = std::get_if<std::string>(&value)) return *s;
+    if (auto* s = std::get_if<std::string>(&value)) return Escape(*s);
     char buffer[64];
     std::to_chars_result r =
         std::holds_alternative<float>(value)
@@ -123,11 +158,17 @@ int Run(int argc, char** argv) {
         std::cerr << "vesko-prefs: no store at " << file.string() << '\n';
         return kExitMissing;
     }
-    engine::PrefsStore store(file);
+    // Reading never writes, so a store in a folder that cannot be written reads too.
+    engine::PrefsStore store(file, toSet || command == "delete" ? engine::PrefsStore::Mode::ReadWrite
+                                                                : engine::PrefsStore::Mode::ReadOnly);
     if (command == "dump") {
-        for (const auto& e : store.Dump()) {
-            std::cout << e.key << '\t' << engine::PrefsTypeName(e.type()) << '\t' << Format(e.value) << '\n';
+        std::vector<std::string> malformed;
+        for (const auto& e : store.Dump(&malformed)) {
+            std::cout << Escape(e.key) << '\t' << engine::PrefsTypeName(e.type()) << '\t' << Format(e.value)
+                      << '\n';
         }
+        for (const auto& m : malformed) std::cerr << "vesko-prefs: " << Escape(m) << '\n';
+        if (!malformed.empty()) return kExitMissing;
     } else if (command == "get") {
         const auto value = store.Find(args[1]);
         if (!value) {

@@ -4,7 +4,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <cctype>
+#include <cstdio>
 #include <system_error>
 
 namespace engine {
@@ -34,9 +37,35 @@ private:
 };
 
 // A key is bound with its length, so keys with embedded NULs are keys like any other.
-void BindText(sqlite3_stmt* s, int index, std::string_view text) {
-    // A null pointer would bind NULL; an empty view may carry one.
-    sqlite3_bind_text(s, index, text.data() ? text.data() : "", static_cast<int>(text.size()), SQLITE_STATIC);
+int BindText(sqlite3_stmt* s, int index, std::string_view text) {
+    // A null pointer would bind NULL; an empty view may carry one. The 64-bit form, so a
+    // length past 2 GiB is refused rather than cut short.
+    return sqlite3_bind_text64(s, index, text.data() ? text.data() : "", text.size(), SQLITE_STATIC,
+                               SQLITE_UTF8);
+}
+
+// What a failed SQLite call says about the file, for the caller's recovery.
+PrefsError::Kind KindOf(int rc, const std::filesystem::path& file) {
+    switch (rc & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return PrefsError::Kind::Damaged;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return PrefsError::Kind::ReadOnly;
+        case SQLITE_CANTOPEN: {
+            // The file itself cannot be read, or a new file, the log or the shared-memory
+            // index cannot be made beside it.
+            std::error_code ec;
+            if (std::filesystem::exists(file, ec) && ::access(file.c_str(), R_OK) != 0)
+                return PrefsError::Kind::Unreadable;
+            const auto dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+            if (::access(dir.c_str(), W_OK) != 0) return PrefsError::Kind::ReadOnly;
+            return PrefsError::Kind::Unreadable;
+        }
+        default:
+            return PrefsError::Kind::Failed;
+    }
 }
 
 // Makes the creation of these directories survive a power cut: a new directory entry is
@@ -82,13 +111,90 @@ std::filesystem::path PrefsStore::PathIn(const std::filesystem::path& dataDir) {
     return dataDir / kFileName;
 }
 
-PrefsStore::PrefsStore(std::filesystem::path file) : path_(std::move(file)) {
+PrefsStore::PrefsStore(std::filesystem::path file, Mode mode) : path_(std::move(file)), mode_(mode) {
     try {
-        Open();
+        if (mode_ == Mode::ReadOnly)
+            OpenReadOnly();
+        else
+            Open();
     } catch (...) {
         Close();
         throw;
     }
+}
+
+PrefsStore::PrefsStore(MemoryTag, std::filesystem::path path) : path_(std::move(path)), inMemory_(true) {
+    try {
+        OpenConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
+        Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID",
+             "cannot create the prefs table");
+        PrepareStatements();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+std::unique_ptr<PrefsStore> PrefsStore::InMemory(std::filesystem::path path) {
+    return std::unique_ptr<PrefsStore>(new PrefsStore(MemoryTag{}, std::move(path)));
+}
+
+void PrefsStore::OpenConnection(const std::string& name, int flags, bool uri) {
+    flags |= SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE | (uri ? SQLITE_OPEN_URI : 0);
+    int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) Fail("cannot open", rc);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    maxValueBytes_ = static_cast<std::size_t>(sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1));
+}
+
+void PrefsStore::SetMaxValueBytes(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    maxValueBytes_ = std::min(bytes, static_cast<std::size_t>(sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1)));
+}
+
+void PrefsStore::CheckValueSize(std::string_view key, std::size_t bytes) const {
+    if (bytes <= maxValueBytes_) return;
+    Fail("cannot write \"" + std::string(key.substr(0, 64)) + (key.size() > 64 ? "...\"" : "\"") + ": " +
+         std::to_string(bytes) + " bytes is over the limit of " + std::to_string(maxValueBytes_) +
+         " bytes; the old value is kept");
+}
+
+void PrefsStore::OpenReadOnly() {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path_, ec))
+        Fail(std::filesystem::exists(path_, ec) ? "is not a regular file" : "does not exist",
+             PrefsError::Kind::Unreadable);
+    // With no log beside it (the last writer closed cleanly) the main file holds every
+    // value and is read as immutable: nothing is created beside it, which a folder that
+    // cannot be written would refuse anyway. A log left behind holds committed values,
+    // so it is read through SQLite's shared-memory index.
+    std::error_code logEc;
+    if (std::filesystem::exists(path_.string() + "-wal", logEc)) {
+        OpenConnection(path_.string(), SQLITE_OPEN_READONLY, false);
+    } else {
+        std::string uri = "file:";
+        for (unsigned char c : path_.string()) {
+            if (std::isalnum(c) ||
+                std::string_view("/-_.~").find(static_cast<char>(c)) != std::string_view::npos) {
+                uri += static_cast<char>(c);
+            } else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                uri += hex;
+            }
+        }
+        uri += "?immutable=1";
+        OpenConnection(uri, SQLITE_OPEN_READONLY, true);
+    }
+    const std::string verdict = QueryText("PRAGMA quick_check", "not a readable database");
+    if (verdict != "ok") Fail("the database is damaged (" + verdict + ")", PrefsError::Kind::Damaged);
+    const int version = std::stoi(QueryText("PRAGMA user_version", "cannot read the layout version"));
+    if (version > kLayoutVersion)
+        Fail("written by a newer version of the store (layout " + std::to_string(version) +
+                 ", this build reads " + std::to_string(kLayoutVersion) + ")",
+             PrefsError::Kind::NewerLayout);
+    if (version == 0) Fail("holds no preferences table", PrefsError::Kind::Damaged);
+    PrepareStatements();
 }
 
 PrefsStore::~PrefsStore() {
@@ -104,30 +210,35 @@ void PrefsStore::Open() {
             missing.push_back(p);
         }
         std::filesystem::create_directories(dir, ec);
-        if (ec) Fail("cannot create the directory " + dir.string() + ": " + ec.message());
+        if (ec)
+            Fail("cannot create the directory " + dir.string() + ": " + ec.message(),
+                 ec == std::errc::permission_denied || ec == std::errc::read_only_file_system
+                     ? PrefsError::Kind::ReadOnly
+                     : PrefsError::Kind::Failed);
         SyncParents(missing);
     }
 
-    int rc = sqlite3_open_v2(
-        path_.c_str(), &db_,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
-    if (rc != SQLITE_OK) Fail("cannot open", rc);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    std::error_code ec;
+    if (std::filesystem::exists(path_, ec) && !std::filesystem::is_regular_file(path_, ec))
+        Fail("is not a regular file", PrefsError::Kind::Unreadable);
+    OpenConnection(path_.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
 
     // Nothing may be written before the file is known to be a sound database: a failed
     // check leaves a damaged file exactly as it was found.
     const std::string verdict = QueryText("PRAGMA quick_check", "not a readable database");
-    if (verdict != "ok") Fail("the database is damaged (" + verdict + ")");
+    if (verdict != "ok") Fail("the database is damaged (" + verdict + ")", PrefsError::Kind::Damaged);
     const int version = std::stoi(QueryText("PRAGMA user_version", "cannot read the layout version"));
     if (version > kLayoutVersion) {
         Fail("written by a newer version of the store (layout " + std::to_string(version) +
-             ", this build reads " + std::to_string(kLayoutVersion) + ")");
+                 ", this build reads " + std::to_string(kLayoutVersion) + ")",
+             PrefsError::Kind::NewerLayout);
     }
 
     // Only a new, empty file takes a page size (before WAL mode is set); see the header.
     if (version == 0) Exec("PRAGMA page_size=1024", "cannot set the page size");
     const std::string mode = QueryText("PRAGMA journal_mode=WAL", "cannot switch to WAL mode");
-    if (mode != "wal") Fail("cannot switch to WAL mode (the journal mode stays " + mode + ")");
+    if (mode != "wal")
+        Fail("cannot switch to WAL mode (the journal mode stays " + mode + ")", PrefsError::Kind::ReadOnly);
     Exec("PRAGMA synchronous=NORMAL", "cannot set synchronous=NORMAL");
     if (version == 0) {
         const std::string create =
@@ -138,7 +249,10 @@ void PrefsStore::Open() {
             std::to_string(kLayoutVersion) + ";COMMIT;";
         Exec(create.c_str(), "cannot create the prefs table");
     }
+    PrepareStatements();
+}
 
+void PrefsStore::PrepareStatements() {
     select_ = Prepare("SELECT type, value FROM prefs WHERE key = ?1");
     upsert_ = Prepare("INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)");
     delete_ = Prepare("DELETE FROM prefs WHERE key = ?1");
@@ -169,7 +283,8 @@ std::string PrefsStore::QueryText(const char* sql, const char* what) {
     if (rc != SQLITE_ROW) {
         const std::string message = rc == SQLITE_DONE ? "no result" : sqlite3_errmsg(db_);
         sqlite3_finalize(s);
-        Fail(std::string(what) + ": " + message);
+        Fail(std::string(what) + ": " + message,
+             rc == SQLITE_DONE ? PrefsError::Kind::Damaged : KindOf(rc, path_));
     }
     std::string text = ColumnString(s, 0);
     sqlite3_finalize(s);
@@ -183,16 +298,16 @@ void PrefsStore::Exec(const char* sql, const char* what) {
     std::string text = message ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
     if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    Fail(std::string(what) + ": " + text);
+    Fail(std::string(what) + ": " + text, KindOf(rc, path_));
 }
 
 void PrefsStore::Fail(std::string_view what, int rc) const {
-    std::string text = db_ && sqlite3_errcode(db_) == rc ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    Fail(std::string(what) + ": " + text);
+    std::string text = db_ && sqlite3_extended_errcode(db_) == rc ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    Fail(std::string(what) + ": " + text, KindOf(rc, path_));
 }
 
-void PrefsStore::Fail(std::string_view what) const {
-    throw PrefsError("prefs store " + path_.string() + ": " + std::string(what));
+void PrefsStore::Fail(std::string_view what, PrefsError::Kind kind) const {
+    throw PrefsError("prefs store " + path_.string() + ": " + std::string(what), kind);
 }
 
 PrefsValue PrefsStore::RowValue(sqlite3_stmt* row, std::string_view key) const {
@@ -230,17 +345,26 @@ std::optional<PrefsValue> PrefsStore::Find(std::string_view key) {
 
 void PrefsStore::Set(std::string_view key, const PrefsValue& value) {
     std::lock_guard lock(mutex_);
+    if (mode_ == Mode::ReadOnly)
+        Fail("cannot write \"" + std::string(key) + "\": opened read-only", PrefsError::Kind::ReadOnly);
+    // Checked before binding: SQLite takes lengths as int, and a failed bind would leave
+    // NULL bound, which the step would write over the old value.
+    CheckValueSize(key, key.size());
+    if (auto* s = std::get_if<std::string>(&value)) CheckValueSize(key, s->size());
     StatementUse use(upsert_);
-    BindText(upsert_, 1, key);
-    sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));
-    if (auto* s = std::get_if<std::string>(&value)) {
-        BindText(upsert_, 3, *s);
-    } else if (auto* i = std::get_if<std::int32_t>(&value)) {
-        sqlite3_bind_int(upsert_, 3, *i);
-    } else {
-        sqlite3_bind_int64(upsert_, 3, std::bit_cast<std::uint32_t>(std::get<float>(value)));
+    int rc = BindText(upsert_, 1, key);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));
+    if (rc == SQLITE_OK) {
+        if (auto* s = std::get_if<std::string>(&value)) {
+            rc = BindText(upsert_, 3, *s);
+        } else if (auto* i = std::get_if<std::int32_t>(&value)) {
+            rc = sqlite3_bind_int(upsert_, 3, *i);
+        } else {
+            rc = sqlite3_bind_int64(upsert_, 3, std::bit_cast<std::uint32_t>(std::get<float>(value)));
+        }
     }
-    const int rc = sqlite3_step(upsert_);
+    if (rc != SQLITE_OK) Fail("cannot write \"" + std::string(key) + "\"", rc);
+    rc = sqlite3_step(upsert_);
     if (rc != SQLITE_DONE) Fail("cannot write \"" + std::string(key) + "\"", rc);
 }
 
@@ -274,6 +398,8 @@ bool PrefsStore::HasKey(std::string_view key) {
 
 void PrefsStore::DeleteKey(std::string_view key) {
     std::lock_guard lock(mutex_);
+    if (mode_ == Mode::ReadOnly)
+        Fail("cannot delete \"" + std::string(key) + "\": opened read-only", PrefsError::Kind::ReadOnly);
     StatementUse use(delete_);
     BindText(delete_, 1, key);
     const int rc = sqlite3_step(delete_);
@@ -282,6 +408,7 @@ void PrefsStore::DeleteKey(std::string_view key) {
 
 void PrefsStore::DeleteAll() {
     std::lock_guard lock(mutex_);
+    if (mode_ == Mode::ReadOnly) Fail("cannot delete all keys: opened read-only", PrefsError::Kind::ReadOnly);
     StatementUse use(deleteAll_);
     const int rc = sqlite3_step(deleteAll_);
     if (rc != SQLITE_DONE) Fail("cannot delete all keys", rc);
@@ -289,24 +416,38 @@ void PrefsStore::DeleteAll() {
 
 void PrefsStore::Save() {
     std::lock_guard lock(mutex_);
+    if (mode_ == Mode::ReadOnly || inMemory_) return;  // nothing of ours to make durable
     // FULL waits (through the busy handler) for readers of other connections, so that
     // every frame of the log is fsynced and copied; it fails rather than stopping short.
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
     if (rc != SQLITE_OK) Fail("cannot save (checkpoint failed)", rc);
 }
 
-std::vector<PrefsEntry> PrefsStore::Dump() {
+std::vector<PrefsEntry> PrefsStore::Dump(std::vector<std::string>* malformed) {
     std::lock_guard lock(mutex_);
     std::vector<PrefsEntry> entries;
     StatementUse use(dump_);
     int rc;
     while ((rc = sqlite3_step(dump_)) == SQLITE_ROW) {
         std::string key = ColumnString(dump_, 2);
-        PrefsValue value = RowValue(dump_, key);
-        entries.push_back({std::move(key), std::move(value)});
+        if (!malformed) {
+            PrefsValue value = RowValue(dump_, key);
+            entries.push_back({std::move(key), std::move(value)});
+            continue;
+        }
+        try {
+            PrefsValue value = RowValue(dump_, key);
+            entries.push_back({std::move(key), std::move(value)});
+        } catch (const PrefsError& e) {
+            malformed->push_back(e.what());
+        }
     }
     if (rc != SQLITE_DONE) Fail("cannot list the keys", rc);
     return entries;
+}
+
+void PrefsStore::CopyFrom(PrefsStore& other) {
+    for (const auto& e : other.Dump(nullptr)) Set(e.key, e.value);
 }
 
 }  // namespace engine

@@ -36,8 +36,10 @@
 // Threads. Meant for the main thread; every operation takes the store's mutex anyway,
 // so a call from another thread is safe, merely serialised.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -52,10 +54,22 @@ struct sqlite3_stmt;
 namespace engine {
 
 // A store that cannot be opened, is corrupt, or failed an operation. The message names
-// the store file.
+// the store file; the kind tells a caller what can be done about it.
 class PrefsError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Kind {
+        Failed,       // an operation failed (a full disk, a value too long to store, ...)
+        Damaged,      // the file is not a database or its pages are damaged
+        Unreadable,   // the file cannot be opened (permissions, not a regular file, ...)
+        ReadOnly,     // the file or its folder cannot be written
+        NewerLayout,  // written by a newer version of the store
+    };
+    explicit PrefsError(const std::string& message, Kind kind = Kind::Failed)
+        : std::runtime_error(message), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
 };
 
 // The kinds of value; the numbers are the ones stored in the file.
@@ -78,18 +92,33 @@ class PrefsStore {
 public:
     static constexpr const char* kFileName = "prefs.sqlite";
 
+    // ReadOnly opens an existing store for reading (tools, a read-only data folder) and
+    // refuses every write; it never creates, converts or checkpoints the file.
+    enum class Mode { ReadWrite, ReadOnly };
+
+    // A store that lives in memory only, for a session whose data folder cannot be
+    // written; `path` is only what messages name.
+    static std::unique_ptr<PrefsStore> InMemory(std::filesystem::path path);
+
     // The store file in a data directory.
     static std::filesystem::path PathIn(const std::filesystem::path& dataDir);
 
     // Opens the store file, creating it and its directory when absent. Throws PrefsError
     // when the directory cannot be created or the file cannot be opened, is not a
     // database, is damaged or was written by a newer layout.
-    explicit PrefsStore(std::filesystem::path file);
+    explicit PrefsStore(std::filesystem::path file, Mode mode = Mode::ReadWrite);
     ~PrefsStore();
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    bool readOnly() const { return mode_ == Mode::ReadOnly; }
+    bool inMemory() const { return inMemory_; }
+
+    // The longest key or string value a Set accepts, in bytes. A longer one is refused
+    // with PrefsError and the key keeps its old value. SQLite's own length limit caps it.
+    std::size_t maxValueBytes() const { return maxValueBytes_; }
+    void SetMaxValueBytes(std::size_t bytes);
 
     // Each Set replaces the key's value and type and returns once the write would
     // survive the process being killed.
@@ -113,11 +142,22 @@ public:
     // Makes everything written so far survive a power cut.
     void Save();
 
-    // Every entry, sorted by key (byte order).
-    std::vector<PrefsEntry> Dump();
+    // Every entry, sorted by key (byte order). A malformed row throws PrefsError, unless
+    // `malformed` is given: then the row is skipped and its description added there, so
+    // one bad row does not hide the rest.
+    std::vector<PrefsEntry> Dump(std::vector<std::string>* malformed = nullptr);
+
+    // Copies every entry of `other` into this store.
+    void CopyFrom(PrefsStore& other);
 
 private:
+    struct MemoryTag {};
+    PrefsStore(MemoryTag, std::filesystem::path path);
     void Open();
+    void OpenReadOnly();
+    void OpenConnection(const std::string& name, int flags, bool uri);
+    void PrepareStatements();
+    void CheckValueSize(std::string_view key, std::size_t bytes) const;
     void Close() noexcept;
     void Exec(const char* sql, const char* what);
     // The first column of the first row of a one-off query.
@@ -127,9 +167,12 @@ private:
     PrefsValue RowValue(sqlite3_stmt* row, std::string_view key) const;
     // Throws PrefsError naming the file, the operation and SQLite's message for rc.
     [[noreturn]] void Fail(std::string_view what, int rc) const;
-    [[noreturn]] void Fail(std::string_view what) const;
+    [[noreturn]] void Fail(std::string_view what, PrefsError::Kind kind = PrefsError::Kind::Failed) const;
 
     std::filesystem::path path_;
+    Mode mode_ = Mode::ReadWrite;
+    bool inMemory_ = false;
+    std::size_t maxValueBytes_ = 0;
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* select_ = nullptr;

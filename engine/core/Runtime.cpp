@@ -8,6 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/PrefsRecovery.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Resources.h"
@@ -122,14 +123,7 @@ const ProjectSettings& Runtime::settings() {
 }
 
 PrefsStore& Runtime::prefs() {
-    if (!prefs_) {
-        std::error_code ec;
-        std::filesystem::create_directories(application_->persistentDataPath, ec);
-        if (ec)
-            throw PrefsError("Cannot create the data directory " + application_->persistentDataPath.string() +
-                             ": " + ec.message());
-        prefs_ = std::make_unique<PrefsStore>(PrefsStore::PathIn(application_->persistentDataPath));
-    }
+    if (!prefs_) prefs_ = PrefsRecovery::Open(application_->persistentDataPath, log_);
     return *prefs_;
 }
 

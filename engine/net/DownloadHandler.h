@@ -22,6 +22,7 @@ public:
 
 private:
     friend class WebRequest;
+    friend class FileTransfer;
     std::vector<std::uint8_t> bytes_;
     std::shared_ptr<Texture2D> texture_;
     bool decodesTexture_ = false;

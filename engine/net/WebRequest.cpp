@@ -63,6 +63,10 @@ struct WebRequest::Callbacks {
     static size_t Body(char* data, size_t size, size_t count, void* self) {
         auto* r = static_cast<WebRequest*>(self);
         size_t n = size * count;
+        if (r->download_.bytes_.size() + n > r->maxResponseBytes) {
+            r->bodyTooLarge_ = true;
+            return 0;  // libcurl ends the transfer with CURLE_WRITE_ERROR
+        }
         try {
             r->download_.bytes_.insert(r->download_.bytes_.end(), data, data + n);
         } catch (const std::bad_alloc&) {
@@ -225,6 +229,9 @@ CURL* WebRequest::Prepare(long timeoutMs) {
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, redirectLimit > 0 ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(redirectLimit));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
+    // Refuses an answer that announces a longer body before any of it arrives.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(std::min<std::uint64_t>(maxResponseBytes, INT64_MAX)));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Callbacks::Body);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Callbacks::Header);
@@ -273,32 +280,52 @@ void WebRequest::ReleaseHandle() {
     }
 }
 
+bool WebRequest::IsFileUrl() const {
+    return url_.size() >= 5 && EqualsNoCase(std::string_view(url_).substr(0, 5), "file:");
+}
+
+void WebRequest::TakeBody() {
+    if (!download_.decodesTexture_) {
+        result_ = Result::Success;
+        return;
+    }
+    std::string why;
+    auto texture = std::make_shared<Texture2D>();
+    if (texture->LoadImage(download_.bytes_, &why)) {
+        download_.texture_ = std::move(texture);
+        result_ = Result::Success;
+    } else {
+        result_ = Result::DataProcessingError;
+        error_ = "Cannot decode the image from " + url_ + ": " + why;
+    }
+}
+
 void WebRequest::Finish(int curlCode) {
     auto code = static_cast<CURLcode>(curlCode);
     long status = 0;
     curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
     responseCode_ = status;
+    // The scheme libcurl used, not the URL's first letters: a URL without a scheme is
+    // sent as HTTP, and its status counts as one.
+    char* scheme = nullptr;
+    curl_easy_getinfo(easy_, CURLINFO_SCHEME, &scheme);
+    const bool isHttp = scheme && EqualsNoCase(std::string_view(scheme).substr(0, 4), "http");
     std::string detail = errorBuffer_;
     ReleaseHandle();
 
-    bool isHttp = url_.size() >= 4 && EqualsNoCase(std::string_view(url_).substr(0, 4), "http");
     if (code == CURLE_OK) {
         if (isHttp && status >= 400) {
             result_ = Result::ProtocolError;
             error_ = statusLine_.empty() ? "HTTP " + std::to_string(status) : statusLine_;
-        } else if (download_.decodesTexture_) {
-            std::string why;
-            auto texture = std::make_shared<Texture2D>();
-            if (texture->LoadImage(download_.bytes_, &why)) {
-                download_.texture_ = std::move(texture);
-                result_ = Result::Success;
-            } else {
-                result_ = Result::DataProcessingError;
-                error_ = "Cannot decode the image from " + url_ + ": " + why;
-            }
         } else {
-            result_ = Result::Success;
+            TakeBody();
         }
+    } else if (bodyTooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
+        result_ = Result::DataProcessingError;
+        error_ = "The answer from " + url_ + " is longer than the limit of " +
+                 std::to_string(maxResponseBytes) + " bytes";
+        download_.bytes_.clear();
+        download_.bytes_.shrink_to_fit();
     } else if (IsDataProcessing(code)) {
         result_ = Result::DataProcessingError;
         error_ = bodyOverflow_ ? "Out of memory while receiving " + url_ : curl_easy_strerror(code);
@@ -309,6 +336,19 @@ void WebRequest::Finish(int curlCode) {
         error_ = curl_easy_strerror(code);
         if (!detail.empty()) error_ += " (" + detail + ")";
         download_.bytes_.clear();
+    }
+    CompleteNow();
+}
+
+void WebRequest::FinishFile(std::string error, Result failure) {
+    ReleaseHandle();
+    if (error.empty()) {
+        TakeBody();
+    } else {
+        result_ = failure;
+        error_ = std::move(error);
+        download_.bytes_.clear();
+        download_.bytes_.shrink_to_fit();
     }
     CompleteNow();
 }

@@ -63,6 +63,10 @@ public:
     int timeout = 0;
     // Redirects followed; 0 follows none.
     int redirectLimit = 32;
+    // The largest body taken in, in bytes; a longer answer (or file) ends as a
+    // DataProcessingError and keeps nothing. Read when the request is sent.
+    static constexpr std::uint64_t kDefaultMaxResponseBytes = 64ull << 20;
+    std::uint64_t maxResponseBytes = kDefaultMaxResponseBytes;
 
     const std::string& url() const { return url_; }
     const std::string& method() const { return method_; }
@@ -103,10 +107,17 @@ public:
 
 private:
     friend class WebRequestSystem;
+    friend class FileTransfer;
 
     // Called by the system on the main thread. timeoutMs 0: none.
     CURL* Prepare(long timeoutMs);
     void Finish(int curlCode);
+    // A file:// request, which the system reads itself: done with the whole file read
+    // (an empty error) or with what went wrong.
+    void FinishFile(std::string error, Result failure);
+    // A body that arrived whole: decoded when it is a texture, else taken as it is.
+    void TakeBody();
+    bool IsFileUrl() const;
     // Ends the request without an answer (aborted, timed out waiting for a connection).
     void FinishWith(Result result, std::string error);
     void Detach();  // the runtime ended with the request in flight
@@ -133,6 +144,7 @@ private:
     bool sent_ = false;
     bool disposed_ = false;
     bool bodyOverflow_ = false;
+    bool bodyTooLarge_ = false;
 
     WebRequestSystem* system_ = nullptr;  // while in flight
     std::chrono::steady_clock::time_point sentAt_;

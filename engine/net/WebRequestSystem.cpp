@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Runtime.h"
+#include "engine/net/FileTransfer.h"
 #include "engine/net/WebRequest.h"
 
 namespace engine {
@@ -38,6 +39,8 @@ WebRequestSystem::~WebRequestSystem() {
     // would reach into a world that is already gone, do not run.
     auto active = std::move(active_);
     auto waiting = std::move(waiting_);
+    auto files = std::move(files_);
+    for (auto& f : files) f->requestPtr()->Detach();
     for (auto& [easy, request] : active) {
         curl_multi_remove_handle(multi_, easy);
         request->Detach();
@@ -49,6 +52,11 @@ WebRequestSystem::~WebRequestSystem() {
 void WebRequestSystem::Start(std::shared_ptr<WebRequest> request) {
     request->system_ = this;
     request->sentAt_ = std::chrono::steady_clock::now();
+    if (request->IsFileUrl()) {
+        // Read from the next frame's start on, like every other completion.
+        files_.push_back(std::make_unique<FileTransfer>(std::move(request)));
+        return;
+    }
     waiting_.push_back(std::move(request));
     Promote();
 }
@@ -103,6 +111,13 @@ void WebRequestSystem::ExpireWaiting() {
 
 void WebRequestSystem::Cancel(WebRequest& request) {
     request.system_ = nullptr;
+    if (auto f =
+            std::find_if(files_.begin(), files_.end(), [&](auto& t) { return &t->request() == &request; });
+        f != files_.end()) {
+        auto keep = std::move(*f);  // the transfer may hold the last reference
+        files_.erase(f);
+        return;
+    }
     if (auto it = active_.find(request.easy_); request.easy_ && it != active_.end()) {
         auto keep = std::move(it->second);  // the table may hold the last reference
         active_.erase(it);
@@ -125,7 +140,33 @@ bool WebRequestSystem::Idle() {
     return ready == 0;
 }
 
+void WebRequestSystem::PumpFiles() {
+    // By identity, not position: a completion may start or abort other requests.
+    std::vector<FileTransfer*> now;
+    for (auto& f : files_) now.push_back(f.get());
+    for (FileTransfer* t : now) {
+        auto it = std::find_if(files_.begin(), files_.end(), [&](auto& f) { return f.get() == t; });
+        if (it == files_.end()) continue;  // aborted by an earlier completion
+        auto request = t->requestPtr();
+        bool done = false;
+        try {
+            done = t->Step();
+        } catch (const std::exception& e) {
+            request->FinishWith(WebRequest::Result::ConnectionError, e.what());
+            done = true;
+        }
+        if (!done) continue;
+        request->system_ = nullptr;
+        it = std::find_if(files_.begin(), files_.end(), [&](auto& f) { return f.get() == t; });
+        if (it != files_.end()) {
+            auto keep = std::move(*it);
+            files_.erase(it);
+        }
+    }
+}
+
 void WebRequestSystem::Pump() {
+    if (!files_.empty()) PumpFiles();
     // A second pass starts the transfers that took the places of finished ones, so a
     // kept-alive connection does not sit idle until the next frame.
     for (int pass = 0; pass < 2 && !active_.empty(); ++pass) {

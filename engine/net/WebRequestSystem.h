@@ -7,12 +7,14 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 typedef void CURL;
 typedef void CURLM;
 
 namespace engine {
 
+class FileTransfer;
 class Runtime;
 class WebRequest;
 
@@ -29,7 +31,7 @@ public:
     WebRequestSystem& operator=(const WebRequestSystem&) = delete;
 
     // Requests sent and not yet done: transferring or waiting their turn.
-    std::size_t inFlight() const { return active_.size() + waiting_.size(); }
+    std::size_t inFlight() const { return active_.size() + waiting_.size() + files_.size(); }
     // Moves every transfer as far as it goes without waiting, then completes the
     // finished ones. Runs at each frame's start.
     void Pump();
@@ -43,11 +45,14 @@ private:
     void ExpireWaiting();
     // No socket ready and no timer due: a transfer pass would do nothing.
     bool Idle();
+    // Reads a slice of every file:// request; finished ones complete.
+    void PumpFiles();
 
     Runtime& runtime_;
     CURLM* multi_ = nullptr;
     std::unordered_map<CURL*, std::shared_ptr<WebRequest>> active_;
     std::deque<std::shared_ptr<WebRequest>> waiting_;
+    std::vector<std::unique_ptr<FileTransfer>> files_;
     int hook_ = 0;
 };
 

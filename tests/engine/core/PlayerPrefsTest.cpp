@@ -31,15 +31,3 @@ TEST(PlayerPrefsTest, ValuesSurviveIntoTheNextRuntimeOnTheSameDataDirectory) {
     Runtime fresh(enginetest::QuietOptions());
     EXPECT_FALSE(PlayerPrefs::HasKey("Coins")) << "another data directory is another device";
 }
-
-TEST(PlayerPrefsTest, UnusableDataDirectoryIsAClearError) {
-    auto dir = enginetest::TempDir("prefs-bad");
-    std::ofstream(dir / "file") << "x";
-    Runtime rt(enginetest::QuietOptions(dir / "file" / "data"));
-    try {
-        PlayerPrefs::SetInt("k", 1);
-        FAIL() << "expected PrefsError";
-    } catch (const PrefsError& e) {
-        EXPECT_NE(std::string(e.what()).find((dir / "file").string()), std::string::npos) << e.what();
-    }
-}

@@ -69,7 +69,9 @@ protected:
     };
 
     // Runs the built vesko-prefs on this test's data directory.
-    CliResult Cli(std::vector<std::string> args) {
+    // `unprivileged`: as the user "nobody" when the tests run as root, so that file
+    // permissions bind it.
+    CliResult Cli(std::vector<std::string> args, bool unprivileged = false) {
         args.insert(args.begin(), {VESKO_BINARY_DIR "/bin/vesko-prefs", "--data-dir", dataDir_.string()});
         const fs::path outFile = root_ / "cli.out", errFile = root_ / "cli.err";
         pid_t pid = ::fork();
@@ -81,6 +83,8 @@ protected:
             int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(out, 1);
             ::dup2(err, 2);
+            if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(126);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
@@ -248,12 +252,13 @@ TEST_F(PrefsStoreTest, UnreadableStoreFileIsRefusedAndLeftUntouched) {
         const char* name;
         std::function<void(const fs::path&)> make;
         const char* messagePart;
+        PrefsError::Kind kind;
     };
     const std::vector<Case> cases = {
         {"text garbage",
          [](const fs::path& f) { WriteFile(f, std::string(5000, 'G') + "this is not a database\n"); },
-         "not a"},
-        {"a few bytes", [](const fs::path& f) { WriteFile(f, "xyz"); }, "not a"},
+         "not a", PrefsError::Kind::Damaged},
+        {"a few bytes", [](const fs::path& f) { WriteFile(f, "xyz"); }, "not a", PrefsError::Kind::Damaged},
         {"damaged page",
          [](const fs::path& f) {
              {
@@ -269,29 +274,36 @@ TEST_F(PrefsStoreTest, UnreadableStoreFileIsRefusedAndLeftUntouched) {
              for (size_t i = pageSize + 8; i < bytes.size(); i += 3) bytes[i] = '\xA5';
              WriteFile(f, bytes);
          },
-         "damaged"},
+         "damaged", PrefsError::Kind::Damaged},
+        {"a folder in its place", [](const fs::path& f) { fs::create_directories(f / "inner"); }, "regular",
+         PrefsError::Kind::Unreadable},
         {"newer layout",
          [](const fs::path& f) {
              { PrefsStore store(f); }
              RawExec(f, "PRAGMA user_version=99");
          },
-         "newer"},
+         "newer", PrefsError::Kind::NewerLayout},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dataDir_);
         fs::create_directories(dataDir_);
         c.make(file_);
-        const std::string before = ReadFile(file_);
+        const std::string before = fs::is_regular_file(file_) ? ReadFile(file_) : "";
         const auto listing = Listing(dataDir_);
-        try {
-            PrefsStore store(file_);
-            ADD_FAILURE() << "opened";
-        } catch (const PrefsError& e) {
-            EXPECT_NE(std::string(e.what()).find(file_.string()), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.messagePart), std::string::npos) << e.what();
+        for (auto mode : {PrefsStore::Mode::ReadWrite, PrefsStore::Mode::ReadOnly}) {
+            try {
+                PrefsStore store(file_, mode);
+                ADD_FAILURE() << "opened";
+            } catch (const PrefsError& e) {
+                EXPECT_NE(std::string(e.what()).find(file_.string()), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.messagePart), std::string::npos) << e.what();
+                EXPECT_EQ(e.kind(), c.kind) << e.what();
+            }
         }
-        EXPECT_EQ(ReadFile(file_), before);
+        if (fs::is_regular_file(file_)) {
+            EXPECT_EQ(ReadFile(file_), before);
+        }
         EXPECT_EQ(Listing(dataDir_), listing);
     }
 }
@@ -389,3 +401,91 @@ TEST_F(PrefsStoreTest, CliRejectsBadUsageWithoutWriting) {
 }
 
 }  // namespace
+
+TEST_F(PrefsStoreTest, ValueTooLongToStoreIsRefusedAndTheOldValueKept) {
+    PrefsStore store(file_);
+    store.SetString("Save", "old");
+    store.SetInt("Coins", 5);
+    // The same refusal guards SQLite's own limit (a billion bytes by default); a small
+    // cap shows it without gigabytes of test data.
+    store.SetMaxValueBytes(1000);
+    EXPECT_EQ(store.maxValueBytes(), 1000u);
+    for (const std::string& tooLong : {std::string(1001, 'x'), std::string(5000, '\0')}) {
+        try {
+            store.SetString("Save", tooLong);
+            ADD_FAILURE() << "stored " << tooLong.size() << " bytes";
+        } catch (const PrefsError& e) {
+            EXPECT_NE(std::string(e.what()).find("over the limit"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(store.SetInt(std::string(1001, 'k'), 1), PrefsError);
+    EXPECT_EQ(store.GetString("Save"), "old");
+    store.SetString("Save", std::string(1000, 'y'));
+    EXPECT_EQ(store.GetString("Save").size(), 1000u);
+    EXPECT_EQ(store.Dump().size(), 2u) << "every key still reads";
+    store.SetMaxValueBytes(std::numeric_limits<std::size_t>::max());
+    EXPECT_LE(store.maxValueBytes(), static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        << "never above what SQLite stores";
+}
+
+TEST_F(PrefsStoreTest, ReadOnlyStoreReadsAndRefusesWrites) {
+    {
+        PrefsStore store(file_);
+        store.SetInt("Coins", 40);
+    }
+    PrefsStore reader(file_, PrefsStore::Mode::ReadOnly);
+    EXPECT_EQ(reader.GetInt("Coins"), 40);
+    try {
+        reader.SetInt("Coins", 1);
+        FAIL() << "wrote";
+    } catch (const PrefsError& e) {
+        EXPECT_EQ(e.kind(), PrefsError::Kind::ReadOnly);
+    }
+    EXPECT_THROW(reader.DeleteKey("Coins"), PrefsError);
+    EXPECT_EQ(reader.GetInt("Coins"), 40);
+    EXPECT_THROW(PrefsStore(root_ / "absent" / "prefs.sqlite", PrefsStore::Mode::ReadOnly), PrefsError);
+    EXPECT_FALSE(fs::exists(root_ / "absent")) << "reading creates nothing";
+}
+
+TEST_F(PrefsStoreTest, CliPrintsEveryEntryOnOneLineAndReportsBadRowsWithoutHidingTheRest) {
+    {
+        PrefsStore store(file_);
+        store.SetString("a\tforged\tline\nb", "x\ty\nz\\w\r\x01");
+        store.SetInt("b", 2);
+        store.SetInt("c", 3);
+    }
+    // A row whose value does not match its type, as a damaged or foreign writer leaves it.
+    RawExec(file_, "UPDATE prefs SET value = 'not a number' WHERE key = 'b'");
+    const auto dump = Cli({"dump"});
+    EXPECT_EQ(dump.exitCode, 1);
+    EXPECT_EQ(dump.out,
+              "a\\tforged\\tline\\nb\tstring\tx\\ty\\nz\\\\w\\r\\x01\n"
+              "c\tint\t3\n");
+    EXPECT_NE(dump.err.find("\"b\" is malformed"), std::string::npos) << dump.err;
+    const auto get = Cli({"get", "a\tforged\tline\nb"});
+    EXPECT_EQ(get.exitCode, 0);
+    EXPECT_EQ(get.out, "x\\ty\\nz\\\\w\\r\\x01\n");
+}
+
+TEST_F(PrefsStoreTest, CliReadsAHealthyStoreInAFolderThatCannotBeWritten) {
+    {
+        PrefsStore store(file_);
+        store.SetInt("Coins", 120);
+        store.SetString("selectedCharacter", "Ninja");
+    }
+    const auto rx = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(root_, rx | fs::perms::owner_write);
+    fs::permissions(dataDir_, rx);
+    const auto listing = Listing(dataDir_);
+    const auto dump = Cli({"dump"}, true);
+    const auto get = Cli({"get", "Coins"}, true);
+    const auto set = Cli({"set", "Coins", "int", "1"}, true);
+    fs::permissions(dataDir_, fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_EQ(dump.out, "Coins\tint\t120\nselectedCharacter\tstring\tNinja\n");
+    EXPECT_EQ(get.out, "120\n");
+    EXPECT_NE(set.exitCode, 0) << "a write cannot succeed there";
+    EXPECT_EQ(Listing(dataDir_), listing) << "reading left nothing behind";
+    EXPECT_EQ(PrefsStore(file_).GetInt("Coins"), 120);
+}

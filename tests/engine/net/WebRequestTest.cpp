@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
+#include <sys/stat.h>
 #include "TestRuntime.h"
 
 #include <atomic>
@@ -21,6 +22,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/net/FileTransfer.h"
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequestSystem.h"
 
@@ -108,6 +110,16 @@ protected:
             received.contentType = req.get_header_value("Content-Type");
             res.set_content(req.body, "application/octet-stream");
         };
+        http.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
+                static const std::string block(64 << 10, 'z');
+                return sink.write(block.data(), block.size());
+            });
+        });
+        http.Get("/sized", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::string(std::stoul(req.get_param_value("n")), 's'),
+                            "application/octet-stream");
+        });
         http.Post("/echo", echo);
         http.Put("/echo", echo);
         server.Start();
@@ -149,6 +161,9 @@ TEST_F(WebRequestTest, ResultKindsFollowTheAnswer) {
          ""},  // resolved
         {server.Url("/missing"), Result::ProtocolError, 404, "no such thing", "HTTP/1.1 404 Not Found"},
         {server.Url("/fail"), Result::ProtocolError, 500, "{\"code\":500}", "500"},
+        // Without a scheme the URL goes out as HTTP, and its status counts as one.
+        {"127.0.0.1:" + std::to_string(server.port()) + "/missing", Result::ProtocolError, 404,
+         "no such thing", "404"},
         {"http://127.0.0.1:" + std::to_string(nettest::ClosedPort()) + "/ok", Result::ConnectionError, 0, "",
          "connect"},
     };
@@ -317,6 +332,87 @@ TEST_F(WebRequestTest, FileUrlsReadFilesAndNameWhatIsMissing) {
     EXPECT_EQ(missing->result(), Result::ConnectionError);
     EXPECT_NE(missing->error().find(missingPath), std::string::npos) << missing->error();
     EXPECT_EQ(missing->downloadHandler().text(), "");
+}
+
+TEST_F(WebRequestTest, FileUrlsReadOnlyRegularFilesWithinTheLimitsAcrossFrames) {
+    auto dir = TempDir();
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string url;
+        Result result;
+        std::string error;
+    };
+    const Case refused[] = {
+        {"file://" + fifo.string(), Result::ConnectionError,
+         "not a regular file"},                                               // would wait for a writer
+        {"file:///dev/zero", Result::ConnectionError, "not a regular file"},  // would never end
+        {"file://" + dir.string(), Result::ConnectionError, ""},
+        {"file://otherhost/etc/hostname", Result::ConnectionError, "otherhost"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.url);
+        auto r = WebRequest::Get(c.url);
+        EXPECT_LE(Run(r->SendWebRequest()), 2);
+        EXPECT_EQ(r->result(), c.result) << r->error();
+        EXPECT_NE(r->error().find(c.error), std::string::npos) << r->error();
+        EXPECT_TRUE(r->downloadHandler().data().empty());
+    }
+
+    // A file larger than one frame's slice is read over several frames, with progress.
+    std::string large((FileTransfer::kSliceBytes * 5) / 2, '\0');
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 13);
+    std::ofstream(dir / "large.bin", std::ios::binary) << large;
+    auto big = WebRequest::Get("file://" + (dir / "large.bin").string());
+    big->SendWebRequest();
+    rt.Step(1.0 / 60);
+    EXPECT_FALSE(big->isDone());
+    EXPECT_GT(big->downloadProgress(), 0.f);
+    EXPECT_LT(big->downloadProgress(), 1.f);
+    EXPECT_EQ(Run(big), 2);
+    EXPECT_EQ(big->result(), Result::Success) << big->error();
+    EXPECT_TRUE(big->downloadHandler().text() == large);
+
+    auto capped = WebRequest::Get("file://" + (dir / "large.bin").string());
+    capped->maxResponseBytes = 1000;
+    Run(capped->SendWebRequest());
+    EXPECT_EQ(capped->result(), Result::DataProcessingError);
+    EXPECT_NE(capped->error().find("limit of 1000 bytes"), std::string::npos) << capped->error();
+    EXPECT_TRUE(capped->downloadHandler().data().empty());
+
+    // Percent-escapes name the file they stand for.
+    std::ofstream(dir / "a b.txt") << "spaced";
+    auto spaced = WebRequest::Get("file://" + dir.string() + "/a%20b.txt");
+    Run(spaced->SendWebRequest());
+    EXPECT_EQ(spaced->downloadHandler().text(), "spaced") << spaced->error();
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(WebRequestTest, AnswersLongerThanTheLimitEndWithoutKeepingThem) {
+    struct Case {
+        std::string url;
+        std::uint64_t limit;
+        Result result;
+    };
+    const Case cases[] = {
+        {server.Url("/endless"), 1 << 20, Result::DataProcessingError},        // no length announced
+        {server.Url("/sized?n=200000"), 100000, Result::DataProcessingError},  // announced too long
+        {server.Url("/sized?n=100000"), 100000, Result::Success},              // exactly the limit
+        {server.Url("/endless"), WebRequest::kDefaultMaxResponseBytes, Result::DataProcessingError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url + " limit " + std::to_string(c.limit));
+        auto r = WebRequest::Get(c.url);
+        r->maxResponseBytes = c.limit;
+        Run(r->SendWebRequest());
+        EXPECT_EQ(r->result(), c.result) << r->error();
+        if (c.result == Result::Success) {
+            EXPECT_EQ(r->downloadHandler().data().size(), c.limit);
+        } else {
+            EXPECT_NE(r->error().find("longer than the limit"), std::string::npos) << r->error();
+            EXPECT_TRUE(r->downloadHandler().data().empty());
+        }
+    }
 }
 
 TEST_F(WebRequestTest, TextureRequestsDecodeImages) {
