@@ -92,6 +92,11 @@ void BM_EngineFixedStep(benchmark::State& state) {
     // The whole engine step over Bullet's internal step alone.
     state.counters["vs_bullet_step"] =
         static_cast<double>(total.count()) / static_cast<double>(timer.inside.count());
+    // What the step spends outside Bullet's internal step, per body: should stay flat as
+    // the body count grows.
+    state.counters["outside_ns_per_body"] =
+        std::chrono::duration<double, std::nano>(total - timer.inside).count() /
+        static_cast<double>(state.iterations()) / static_cast<double>(state.range(0));
 }
 
 void BM_BulletStepOnly(benchmark::State& state) {
@@ -111,16 +116,20 @@ void BM_BulletStepOnly(benchmark::State& state) {
     // the engine's step against stepSimulation.
     state.counters["vs_bullet_step"] =
         static_cast<double>(total.count()) / static_cast<double>(timer.inside.count());
+    // Bullet's own share of the engine's figure of the same name.
+    state.counters["outside_ns_per_body"] =
+        std::chrono::duration<double, std::nano>(total - timer.inside).count() /
+        static_cast<double>(state.iterations()) / static_cast<double>(state.range(0));
 }
 
 }  // namespace
 
 BENCHMARK(BM_EngineFixedStep)
-    ->ArgsProduct({{500, 2000}, {0, 1}})
+    ->ArgsProduct({{500, 2000, 5000}, {0, 1}})
     ->ArgNames({"boxes", "zone"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletStepOnly)
-    ->ArgsProduct({{500, 2000}, {0, 1}})
+    ->ArgsProduct({{500, 2000, 5000}, {0, 1}})
     ->ArgNames({"boxes", "zone"})
     ->Unit(benchmark::kMicrosecond);
 
@@ -208,8 +217,8 @@ void CountPairs(btDiscreteDynamicsWorld& w, int n, benchmark::State& state, cons
 
 // The engine's whole fixed step (as BM_EngineFixedStep) against stepSimulation on the
 // bare world, alternating within each iteration so that both see the same machine load.
-// vs_bare is the engine's time over the bare world's; engine_ns_per_body is what the
-// engine spends around Bullet's own step, per body.
+// vs_bare is the engine's time over the bare world's; outside_ns_per_body is what the
+// engine's step spends outside Bullet's internal step, per body.
 void BM_DenseScene(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Runtime rt(benchsupport::BenchOptions());
@@ -236,7 +245,7 @@ void BM_DenseScene(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["vs_bare"] = static_cast<double>(engine.count()) / static_cast<double>(bareTotal.count());
-    state.counters["engine_ns_per_body"] =
+    state.counters["outside_ns_per_body"] =
         std::chrono::duration<double, std::nano>(engine - timer.inside).count() /
         static_cast<double>(state.iterations()) / n;
     CountPairs(world.dynamicsWorld(), n, state, "");

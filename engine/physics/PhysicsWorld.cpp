@@ -106,6 +106,23 @@ bool Near(const Quaternion& a, const Quaternion& b) {
     return d > 1 - 1e-6f;
 }
 
+// The per-body passes of a step read a body's component, its object, the object's
+// transform and the Bullet body, four allocations apart. With thousands of bodies those
+// miss the cache on every body and the cost per body grows with the count; fetching
+// them a few bodies ahead, each level once the one before has arrived, keeps it flat.
+template <class Body>
+void PrefetchAhead(const std::vector<Body*>& bodies, size_t i) {
+    constexpr size_t kFar = 12, kMid = 8, kNear = 4;
+    size_t n = bodies.size();
+    if (i + kFar < n) __builtin_prefetch(bodies[i + kFar]);
+    if (i + kMid < n) __builtin_prefetch(bodies[i + kMid]->gameObject());
+    if (i + kNear < n) {
+        const Body* b = bodies[i + kNear];
+        __builtin_prefetch(b->gameObject()->transform());
+        __builtin_prefetch(b->bulletBody());
+    }
+}
+
 }  // namespace
 
 // --- life ---
@@ -606,7 +623,10 @@ void PhysicsWorld::SyncAll(float dt) {
             if (c->trackedIndex_ < 0) remask(c);
     }
     FlushDirty();
-    for (size_t i = 0; i < bodies_.size(); ++i) SyncBody<kWithMotion>(bodies_[i], dt);
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        PrefetchAhead(bodies_, i);
+        SyncBody<kWithMotion>(bodies_[i], dt);
+    }
     for (size_t i = 0; i < tracked_.size(); ++i) SyncTracked(tracked_[i]);
     // Rescaled colliders and moved parts found above.
     FlushDirty();
@@ -738,7 +758,9 @@ void PhysicsWorld::ApplyMotion(Rigidbody* rb, float dt) {
 }
 
 void PhysicsWorld::WriteBack() {
-    for (Rigidbody* rb : bodies_) {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        PrefetchAhead(bodies_, i);
+        Rigidbody* rb = bodies_[i];
         btRigidBody* body = rb->body_.get();
         bool write;
         if (rb->isKinematic) {
