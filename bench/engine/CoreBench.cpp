@@ -20,7 +20,8 @@ public:
 };
 VESKO_REGISTER(EmptyUpdate);
 
-// A whole frame (every phase) with N objects, one behaviour each with an empty Update.
+// A whole frame (every phase) with N objects, one behaviour each with an empty Update;
+// items per second against N shows whether the cost per behaviour stays flat.
 void BM_FrameWithEmptyUpdates(benchmark::State& state) {
     Runtime rt(benchsupport::BenchOptions());
     for (int i = 0; i < state.range(0); ++i) GameObject::Create("o")->AddComponent<EmptyUpdate>();
@@ -28,7 +29,7 @@ void BM_FrameWithEmptyUpdates(benchmark::State& state) {
     for (auto _ : state) rt.Step(1.0 / 60);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_FrameWithEmptyUpdates)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithEmptyUpdates)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Tag lookup among `total` objects of which `tagged` carry the tag: should follow `tagged`.
 void BM_FindGameObjectsWithTag(benchmark::State& state) {

@@ -1,14 +1,20 @@
 // One physics fixed step with N dynamic boxes resting on the ground: the engine's whole
 // step (settings, layers and transforms in, the Bullet step, poses back out, trigger
 // reports) against Bullet's stepSimulation alone on the very same bodies. The boxes
-// never sleep (as the game's collectibles), so every one is synced every step.
+// never sleep (as the game's collectibles), so every one is synced every step. The dense
+// scene (boxes touching their neighbours) runs the engine against a bare Bullet world
+// built the same way, both in the same run.
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "engine/core/GameObject.h"
@@ -86,6 +92,11 @@ void BM_EngineFixedStep(benchmark::State& state) {
     // The whole engine step over Bullet's internal step alone.
     state.counters["vs_bullet_step"] =
         static_cast<double>(total.count()) / static_cast<double>(timer.inside.count());
+    // What the step spends outside Bullet's internal step, per body: should stay flat as
+    // the body count grows.
+    state.counters["outside_ns_per_body"] =
+        std::chrono::duration<double, std::nano>(total - timer.inside).count() /
+        static_cast<double>(state.iterations()) / static_cast<double>(state.range(0));
 }
 
 void BM_BulletStepOnly(benchmark::State& state) {
@@ -105,15 +116,142 @@ void BM_BulletStepOnly(benchmark::State& state) {
     // the engine's step against stepSimulation.
     state.counters["vs_bullet_step"] =
         static_cast<double>(total.count()) / static_cast<double>(timer.inside.count());
+    // Bullet's own share of the engine's figure of the same name.
+    state.counters["outside_ns_per_body"] =
+        std::chrono::duration<double, std::nano>(total - timer.inside).count() /
+        static_cast<double>(state.iterations()) / static_cast<double>(state.range(0));
 }
 
 }  // namespace
 
 BENCHMARK(BM_EngineFixedStep)
-    ->ArgsProduct({{500, 2000}, {0, 1}})
+    ->ArgsProduct({{500, 2000, 5000}, {0, 1}})
     ->ArgNames({"boxes", "zone"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletStepOnly)
-    ->ArgsProduct({{500, 2000}, {0, 1}})
+    ->ArgsProduct({{500, 2000, 5000}, {0, 1}})
     ->ArgNames({"boxes", "zone"})
     ->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// The dense scene: unit boxes side by side on the ground plane, each touching its four
+// neighbours, so that every box is in about five pairs (four neighbours' and diagonal
+// neighbours' boxes shared with them, and the ground). Settled for two seconds.
+void DenseEngineScene(int n) {
+    int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    GameObject::Create("ground")->AddComponent<PlaneCollider>();
+    for (int i = 0; i < n; ++i) {
+        GameObject* go = GameObject::Create("box");
+        go->transform()->SetPosition({static_cast<float>(i % side), 0.5f, static_cast<float>(i / side)});
+        go->AddComponent<BoxCollider>();
+        go->AddComponent<Rigidbody>()->sleepThreshold = 0;
+    }
+}
+
+// The same scene in a Bullet world of its own, set up as the engine sets up its world
+// and bodies: same broadphase, solver, shapes, margins, masses, damping and sleep
+// settings, static objects left out of the per-step box update.
+class BareDenseWorld {
+public:
+    explicit BareDenseWorld(int n) {
+        world_.setGravity(btVector3(0, -9.81f, 0));
+        world_.setForceUpdateAllAabbs(false);
+        ground_.setCollisionShape(&plane_);
+        ground_.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        world_.addCollisionObject(&ground_);
+        ground_.setActivationState(ISLAND_SLEEPING);
+        box_.setMargin(std::min(box_.getMargin(), 0.25f));
+        btVector3 inertia;
+        box_.calculateLocalInertia(1, inertia);
+        // The engine's angular drag of 0.05 per second at this step, as its damping.
+        float angularDamping = 1 - std::pow(1 - 0.05f * kDt, 1 / kDt);
+        int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+        bodies_.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &box_, inertia);
+            info.m_startWorldTransform.setOrigin(
+                btVector3(static_cast<float>(i % side), 0.5f, static_cast<float>(i / side)));
+            auto body = std::make_unique<btRigidBody>(info);
+            body->setDamping(0, angularDamping);
+            body->setSleepingThresholds(0, 0);
+            world_.addRigidBody(body.get());
+            bodies_.push_back(std::move(body));
+        }
+        for (int i = 0; i < 100; ++i) world_.stepSimulation(kDt, 0);
+    }
+    ~BareDenseWorld() {
+        for (auto& b : bodies_) world_.removeRigidBody(b.get());
+        world_.removeCollisionObject(&ground_);
+    }
+    btDiscreteDynamicsWorld& world() { return world_; }
+
+private:
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_{&config_};
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
+    btStaticPlaneShape plane_{btVector3(0, 1, 0), 0};
+    btCollisionObject ground_;
+    btBoxShape box_{btVector3(0.5f, 0.5f, 0.5f)};
+    std::vector<std::unique_ptr<btRigidBody>> bodies_;
+};
+
+// Pairs and touching pairs (a contact point at most touching) per box of a world.
+void CountPairs(btDiscreteDynamicsWorld& w, int n, benchmark::State& state, const char* prefix) {
+    btDispatcher* d = w.getDispatcher();
+    int touching = 0;
+    for (int i = 0; i < d->getNumManifolds(); ++i) {
+        btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+        for (int k = 0; k < m->getNumContacts(); ++k)
+            if (m->getContactPoint(k).getDistance() <= 0.01f) {
+                ++touching;
+                break;
+            }
+    }
+    int pairs = w.getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs();
+    state.counters[std::string(prefix) + "pairs_per_box"] = static_cast<double>(pairs) / n;
+    state.counters[std::string(prefix) + "touching_per_box"] = static_cast<double>(touching) / n;
+}
+
+// The engine's whole fixed step (as BM_EngineFixedStep) against stepSimulation on the
+// bare world, alternating within each iteration so that both see the same machine load.
+// vs_bare is the engine's time over the bare world's; outside_ns_per_body is what the
+// engine's step spends outside Bullet's internal step, per body.
+void BM_DenseScene(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Runtime rt(benchsupport::BenchOptions());
+    DenseEngineScene(n);
+    PhysicsWorld& world = PhysicsWorld::Current();
+    for (int i = 0; i < 100; ++i) {
+        world.Step(kDt);
+        world.ReportTriggers();
+    }
+    BareDenseWorld bare(n);
+    TickTimer timer;
+    world.dynamicsWorld().setInternalTickCallback(&TickTimer::Pre, &timer, true);
+    world.dynamicsWorld().setInternalTickCallback(&TickTimer::Post, &timer, false);
+    Clock::duration engine{}, bareTotal{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        world.Step(kDt);
+        world.ReportTriggers();
+        auto t1 = Clock::now();
+        bare.world().stepSimulation(kDt, 0);
+        auto t2 = Clock::now();
+        engine += t1 - t0;
+        bareTotal += t2 - t1;
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["vs_bare"] = static_cast<double>(engine.count()) / static_cast<double>(bareTotal.count());
+    state.counters["outside_ns_per_body"] =
+        std::chrono::duration<double, std::nano>(engine - timer.inside).count() /
+        static_cast<double>(state.iterations()) / n;
+    CountPairs(world.dynamicsWorld(), n, state, "");
+    CountPairs(bare.world(), n, state, "bare_");
+}
+
+}  // namespace
+
+BENCHMARK(BM_DenseScene)->Arg(500)->Arg(2000)->Arg(5000)->ArgName("boxes")->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 // 1000 GETs to a loopback server: through the engine's web requests and frame loop
 // (Runtime::Step with a tiny frame time until all are done), against the same 1000
-// through libcurl's multi interface alone, with the same connection limit.
+// through libcurl's multi interface alone, with the same connection limit and the same
+// feeding of new transfers as earlier ones finish.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -90,11 +91,10 @@ size_t Collect(char* data, size_t size, size_t count, void* out) {
     return size * count;
 }
 
-// Arg 0: all handles added at once, libcurl queueing what exceeds the connection
-// limit; Arg 1: fed in as transfers finish, the way the engine feeds them.
+// The handles fed in as transfers finish, never more than the connection limit at
+// once, the way the engine feeds them.
 void BM_CurlMultiAlone(benchmark::State& state) {
     const std::string& url = Server().url();
-    const bool feed = state.range(0) == 1;
     CURLM* multi = curl_multi_init();
     curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, engine::WebRequestSystem::kMaxConnections);
     for (auto _ : state) {
@@ -109,7 +109,7 @@ void BM_CurlMultiAlone(benchmark::State& state) {
             curl_multi_add_handle(multi, e);
             ++next;
         };
-        while (next < kRequests && (!feed || next < engine::WebRequestSystem::kMaxConnections)) add();
+        while (next < kRequests && next < engine::WebRequestSystem::kMaxConnections) add();
         while (done < kRequests) {
             int running = 0;
             curl_multi_perform(multi, &running);
@@ -121,7 +121,7 @@ void BM_CurlMultiAlone(benchmark::State& state) {
                 curl_multi_remove_handle(multi, e);
                 curl_easy_cleanup(e);
                 ++done;
-                if (feed && next < kRequests) add();
+                if (next < kRequests) add();
             }
             if (done < kRequests) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
         }
@@ -133,4 +133,4 @@ void BM_CurlMultiAlone(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WebRequestsThroughFrameLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CurlMultiAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CurlMultiAlone)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,7 @@
 #include "engine/core/ProjectSettings.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -15,7 +17,6 @@ ProjectSettings::ProjectSettings() {
     layers_[2] = "Ignore Raycast";
     layers_[4] = "Water";
     layers_[5] = "UI";
-    collide_.fill(0xffffffffu);
 }
 
 ProjectSettings ProjectSettings::Load(const std::filesystem::path& file) {
@@ -49,8 +50,17 @@ ProjectSettings ProjectSettings::Load(const std::filesystem::path& file) {
                 if (!pair.is_array() || pair.size() != 2)
                     fail("ignoreCollisions entries are [layerA, layerB]");
                 auto layerOf = [&](const nlohmann::json& v) {
-                    int l = v.is_number() ? v.get<int>() : s.NameToLayer(v.get<std::string>());
-                    if (l < 0 || l > 31) fail("ignoreCollisions names an unknown layer: " + v.dump());
+                    int l = -1;
+                    if (v.is_number_integer()) {
+                        // Checked as a 64-bit number: a huge one must not wrap into range.
+                        auto n = v.get<int64_t>();
+                        if (LayerMatrix::IsLayer(static_cast<int>(std::clamp<int64_t>(n, -1, 32))))
+                            l = static_cast<int>(n);
+                    } else if (v.is_string()) {
+                        l = s.NameToLayer(v.get<std::string>());
+                    }
+                    if (!LayerMatrix::IsLayer(l))
+                        fail("ignoreCollisions names an unknown layer: " + v.dump());
                     return l;
                 };
                 s.SetIgnoreLayerCollision(layerOf(pair[0]), layerOf(pair[1]), true);
@@ -80,22 +90,6 @@ int ProjectSettings::NameToLayer(std::string_view name) const {
     for (int i = 0; i < 32; ++i)
         if (!layers_[i].empty() && layers_[i] == name) return i;
     return -1;
-}
-
-bool ProjectSettings::LayersCollide(int a, int b) const {
-    return (collide_[a & 31] >> (b & 31)) & 1u;
-}
-
-void ProjectSettings::SetIgnoreLayerCollision(int a, int b, bool ignore) {
-    a &= 31;
-    b &= 31;
-    if (ignore) {
-        collide_[a] &= ~(1u << b);
-        collide_[b] &= ~(1u << a);
-    } else {
-        collide_[a] |= 1u << b;
-        collide_[b] |= 1u << a;
-    }
 }
 
 int ProjectSettings::SceneIndex(std::string_view name) const {

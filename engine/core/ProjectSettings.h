@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/LayerMatrix.h"
+
 namespace engine {
 
 class ProjectSettings {
@@ -28,10 +30,10 @@ public:
     const std::string& LayerToName(int layer) const;
     int NameToLayer(std::string_view name) const;
 
-    bool LayersCollide(int a, int b) const;
-    void SetIgnoreLayerCollision(int a, int b, bool ignore);
-    // The bit mask of layers that layer `a` collides with.
-    uint32_t CollisionMask(int a) const { return collide_[a & 31]; }
+    // The physics layer collision matrix; layer numbers outside 0…31 throw std::invalid_argument.
+    const LayerMatrix& layerCollisions() const { return collide_; }
+    bool LayersCollide(int a, int b) const { return collide_.Collide(a, b); }
+    void SetIgnoreLayerCollision(int a, int b, bool ignore) { collide_.SetIgnore(a, b, ignore); }
 
     const std::vector<std::string>& buildScenes() const { return scenes_; }
     int SceneIndex(std::string_view name) const;
@@ -39,7 +41,7 @@ public:
 private:
     std::vector<std::string> tags_;
     std::array<std::string, 32> layers_;
-    std::array<uint32_t, 32> collide_;
+    LayerMatrix collide_;
     std::vector<std::string> scenes_;
 };
 

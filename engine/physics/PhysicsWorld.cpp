@@ -1,9 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
-#include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,60 +10,57 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "engine/core/World.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
-#include "engine/physics/PlaneCollider.h"
+#include "engine/physics/PhysicsWorldInternal.h"
 #include "engine/physics/Rigidbody.h"
+
+// The world's life, registration of bodies and colliders, their Bullet objects and the
+// fixed step; trigger reports are in PhysicsTriggers.cpp, queries in PhysicsQueries.cpp.
 
 namespace engine {
 
 using bullet::FromBt;
 using bullet::ToBt;
+using namespace physics_internal;
 
 namespace {
 
-// What the broadphase filter and the queries know of a collision object, kept in its
-// user indices: the owning body's instance id (0: static) and these flags.
-enum ObjectFlags : int {
-    kDynamic = 1 << 0,  // a non-kinematic rigid body
-    kTrigger = 1 << 1,
-    kEmpty = 1 << 2,  // a body without solid colliders
-    kPlane = 1 << 3,  // a ground plane (cast against exactly, not through Bullet)
-};
-
-int LayerBit(int layer) {
-    return static_cast<int>(1u << (layer & 31));
-}
-
-// Pairs that may touch: layers that collide, different bodies, at least one side on a
-// rigid body, and something to report (a dynamic body or a trigger). Layers live in the
-// proxies' group and mask, so a layer change is a field update plus Refilter().
-class LayerFilter final : public btOverlapFilterCallback {
-public:
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
-            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
-            return false;
-        auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
-        auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
-        if (o0->getUserIndex() == o1->getUserIndex()) return false;  // both static, or one body
-        int f = o0->getUserIndex2() | o1->getUserIndex2();
-        if (f & kEmpty) return false;
-        return (f & (kDynamic | kTrigger)) != 0;
-    }
-};
-
-// Drops pairs that the filter no longer allows (after layer changes).
+// Drops pairs that the filter no longer allows (after layer changes), waking both sides:
+// a body asleep on something it no longer collides with must fall.
 class RefilterPairs final : public btOverlapCallback {
 public:
     explicit RefilterPairs(const LayerFilter& f) : filter_(f) {}
     bool processOverlap(btBroadphasePair& pair) override {
-        return !filter_.needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1);
+        if (filter_.needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1)) return false;
+        Wake(pair.m_pProxy0);
+        Wake(pair.m_pProxy1);
+        return true;
     }
 
 private:
+    static void Wake(btBroadphaseProxy* p) {
+        auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+        if (!o->isStaticOrKinematicObject()) o->activate(true);
+    }
+    const LayerFilter& filter_;
+};
+
+// Wakes the dynamic bodies whose boxes touch one proxy's box and that may collide with
+// it: what rests on an object that goes away or changes shape.
+class WakeNeighbours final : public btBroadphaseAabbCallback {
+public:
+    WakeNeighbours(btBroadphaseProxy* self, const LayerFilter& f) : self_(self), filter_(f) {}
+    bool process(const btBroadphaseProxy* other) override {
+        auto* p = const_cast<btBroadphaseProxy*>(other);
+        if (p == self_ || !filter_.needBroadphaseCollision(self_, p)) return true;
+        auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+        if (!o->isStaticOrKinematicObject()) o->activate(true);
+        return true;
+    }
+
+private:
+    btBroadphaseProxy* self_;
     const LayerFilter& filter_;
 };
 
@@ -112,27 +106,24 @@ bool Near(const Quaternion& a, const Quaternion& b) {
     return d > 1 - 1e-6f;
 }
 
-uint64_t PairKey(const Collider* a, const Collider* b) {
-    auto ia = static_cast<uint64_t>(static_cast<uint32_t>(a->GetInstanceID()));
-    auto ib = static_cast<uint64_t>(static_cast<uint32_t>(b->GetInstanceID()));
-    return ia < ib ? (ia << 32) | ib : (ib << 32) | ia;
+// The per-body passes of a step read a body's component, its object, the object's
+// transform and the Bullet body, four allocations apart. With thousands of bodies those
+// miss the cache on every body and the cost per body grows with the count; fetching
+// them a few bodies ahead, each level once the one before has arrived, keeps it flat.
+template <class Body>
+void PrefetchAhead(const std::vector<Body*>& bodies, size_t i) {
+    constexpr size_t kFar = 12, kMid = 8, kNear = 4;
+    size_t n = bodies.size();
+    if (i + kFar < n) __builtin_prefetch(bodies[i + kFar]);
+    if (i + kMid < n) __builtin_prefetch(bodies[i + kMid]->gameObject());
+    if (i + kNear < n) {
+        const Body* b = bodies[i + kNear];
+        __builtin_prefetch(b->gameObject()->transform());
+        __builtin_prefetch(b->bulletBody());
+    }
 }
 
 }  // namespace
-
-struct PhysicsWorld::Bullet {
-    // The callbacks outlive the world and broadphase that call them.
-    btGhostPairCallback ghostPairs;
-    LayerFilter filter;
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    btAlignedObjectArray<btPersistentManifold*> manifolds;
-
-    btOverlappingPairCache* pairs() { return broadphase.getOverlappingPairCache(); }
-};
 
 // --- life ---
 
@@ -142,7 +133,7 @@ PhysicsWorld& PhysicsWorld::Current() {
 
 PhysicsWorld::PhysicsWorld() : runtime_(&Runtime::Current()), bt_(std::make_unique<Bullet>()) {
     const ProjectSettings& settings = runtime_->settings();
-    for (int i = 0; i < 32; ++i) collide_[i] = settings.CollisionMask(i);
+    collide_ = settings.layerCollisions();
     bt_->pairs()->setOverlapFilterCallback(&bt_->filter);
     bt_->pairs()->setInternalGhostPairCallback(&bt_->ghostPairs);
     bt_->world.setGravity(ToBt(gravity_));
@@ -192,21 +183,11 @@ void PhysicsWorld::SetGravity(Vector3 g) {
 }
 
 bool PhysicsWorld::LayersCollide(int a, int b) const {
-    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
-    return (collide_[a] >> b) & 1u;
+    return collide_.Collide(a, b);
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
-    if (a < 0 || a > 31 || b < 0 || b > 31)
-        throw std::invalid_argument("IgnoreLayerCollision: layer numbers must be in 0..31 (got " +
-                                    std::to_string(a) + ", " + std::to_string(b) + ")");
-    if (ignore) {
-        collide_[a] &= ~(1u << b);
-        collide_[b] &= ~(1u << a);
-    } else {
-        collide_[a] |= 1u << b;
-        collide_[b] |= 1u << a;
-    }
+    collide_.SetIgnore(a, b, ignore);
     matrixChanged_ = true;
 }
 
@@ -287,7 +268,7 @@ void PhysicsWorld::AddRigidbody(Rigidbody* rb) {
     ConfigureBody(rb, lastDt_);
     body->setLinearVelocity(ToBt(rb->velocity_));
     body->setAngularVelocity(ToBt(rb->angularVelocity_));
-    bt_->world.addRigidBody(body, LayerBit(rb->layer_), static_cast<int>(collide_[rb->layer_]));
+    bt_->world.addRigidBody(body, LayerBit(rb->layer_), Mask(rb->layer_));
     // Colliders already in the world below this body now move with it.
     std::vector<Collider*> found;
     CollectColliders(t, rb, found);
@@ -347,8 +328,16 @@ void PhysicsWorld::CollectColliders(Transform* t, Rigidbody* rb, std::vector<Col
 // --- linking colliders ---
 
 void PhysicsWorld::Leave(btCollisionObject* o) {
-    // Its proxy goes with it: drop it from the pairs still to be refiltered.
-    if (btBroadphaseProxy* p = o->getBroadphaseHandle()) std::erase(relayered_, p);
+    if (btBroadphaseProxy* p = o->getBroadphaseHandle()) {
+        // Bullet leaves bodies asleep on an object that goes; they must not hang in the
+        // air. A trigger holds nothing up.
+        if (!(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) {
+            WakeNeighbours wake(p, bt_->filter);
+            bt_->broadphase.aabbTest(p->m_aabbMin, p->m_aabbMax, wake);
+        }
+        // Its proxy goes with it: drop it from the pairs still to be refiltered.
+        std::erase(relayered_, p);
+    }
     if (btRigidBody* body = btRigidBody::upcast(o))
         bt_->world.removeRigidBody(body);
     else
@@ -356,7 +345,7 @@ void PhysicsWorld::Leave(btCollisionObject* o) {
 }
 
 void PhysicsWorld::AddObject(btCollisionObject* o, int layer) {
-    bt_->world.addCollisionObject(o, LayerBit(layer), static_cast<int>(collide_[layer]));
+    bt_->world.addCollisionObject(o, LayerBit(layer), Mask(layer));
 }
 
 void PhysicsWorld::Track(Collider* c) {
@@ -484,7 +473,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
     body->setCollisionShape(shape);
     rb->built_.mass = -1;  // the inertia follows the new shape
     ConfigureBody(rb, lastDt_);
-    bt_->world.addRigidBody(body, LayerBit(rb->layer_), static_cast<int>(collide_[rb->layer_]));
+    bt_->world.addRigidBody(body, LayerBit(rb->layer_), Mask(rb->layer_));
     body->activate(true);
     rb->awake_ = true;
     aabbsStale_ = true;
@@ -528,6 +517,7 @@ void PhysicsWorld::ConfigureBody(Rigidbody* rb, float dt) {
         if (rb->useGravity && !kinematic) {
             body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
             body->setGravity(ToBt(gravity_));
+            body->activate(true);  // asleep in the air, it must start falling
         } else {
             body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
             body->setGravity(btVector3(0, 0, 0));
@@ -567,8 +557,7 @@ void PhysicsWorld::ApplySettings(Rigidbody* rb, float dt) {
     if (readd) Leave(rb->body_.get());
     ConfigureBody(rb, dt);
     if (readd) {
-        bt_->world.addRigidBody(rb->body_.get(), LayerBit(rb->layer_),
-                                static_cast<int>(collide_[rb->layer_]));
+        bt_->world.addRigidBody(rb->body_.get(), LayerBit(rb->layer_), Mask(rb->layer_));
         rb->awake_ = true;
     }
 }
@@ -619,13 +608,13 @@ void PhysicsWorld::SyncAll(float dt) {
         // New matrix: every proxy's mask, then every pair checked again.
         for (Rigidbody* rb : bodies_)
             if (btBroadphaseProxy* p = rb->body_->getBroadphaseHandle()) {
-                p->m_collisionFilterMask = static_cast<int>(collide_[rb->layer_]);
+                p->m_collisionFilterMask = Mask(rb->layer_);
                 relayered_.push_back(p);
             }
         auto remask = [&](Collider* c) {
             if (!c->object_) return;
             if (btBroadphaseProxy* p = c->object_->getBroadphaseHandle()) {
-                p->m_collisionFilterMask = static_cast<int>(collide_[c->layer_]);
+                p->m_collisionFilterMask = Mask(c->layer_);
                 relayered_.push_back(p);
             }
         };
@@ -634,7 +623,10 @@ void PhysicsWorld::SyncAll(float dt) {
             if (c->trackedIndex_ < 0) remask(c);
     }
     FlushDirty();
-    for (size_t i = 0; i < bodies_.size(); ++i) SyncBody<kWithMotion>(bodies_[i], dt);
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        PrefetchAhead(bodies_, i);
+        SyncBody<kWithMotion>(bodies_[i], dt);
+    }
     for (size_t i = 0; i < tracked_.size(); ++i) SyncTracked(tracked_[i]);
     // Rescaled colliders and moved parts found above.
     FlushDirty();
@@ -766,7 +758,9 @@ void PhysicsWorld::ApplyMotion(Rigidbody* rb, float dt) {
 }
 
 void PhysicsWorld::WriteBack() {
-    for (Rigidbody* rb : bodies_) {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        PrefetchAhead(bodies_, i);
+        Rigidbody* rb = bodies_[i];
         btRigidBody* body = rb->body_.get();
         bool write;
         if (rb->isKinematic) {
@@ -794,7 +788,7 @@ void PhysicsWorld::LayerChanged(btCollisionObject* o, int layer) {
     btBroadphaseProxy* p = o->getBroadphaseHandle();
     if (!p) return;
     p->m_collisionFilterGroup = LayerBit(layer);
-    p->m_collisionFilterMask = static_cast<int>(collide_[layer]);
+    p->m_collisionFilterMask = Mask(layer);
     relayered_.push_back(p);
 }
 
@@ -808,285 +802,6 @@ void PhysicsWorld::Refilter() {
         bt_->broadphase.aabbTest(p->m_aabbMin, p->m_aabbMax, add);
     }
     relayered_.clear();
-}
-
-// --- triggers ---
-
-Collider* PhysicsWorld::ResolveCollider(const btCollisionObject* o, int childIndex) {
-    const btCollisionShape* shape = o->getCollisionShape();
-    if (shape->isCompound()) {
-        auto* compound = static_cast<const btCompoundShape*>(shape);
-        if (childIndex < 0 || childIndex >= compound->getNumChildShapes()) return nullptr;
-        shape = compound->getChildShape(childIndex);
-    }
-    return static_cast<Collider*>(shape->getUserPointer());
-}
-
-std::vector<PhysicsWorld::TriggerPair>::iterator PhysicsWorld::FindPair(uint64_t key) {
-    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
-                               [](const TriggerPair& p, uint64_t k) { return p.key < k; });
-    return it != pairs_.end() && it->key == key ? it : pairs_.end();
-}
-
-void PhysicsWorld::ReportTriggers() {
-    // Overlaps the last step's narrow phase found, one per collider pair.
-    found_.clear();
-    btOverlappingPairCache* cache = bt_->pairs();
-    for (Collider* c : triggers_) {
-        auto* ghost = static_cast<btGhostObject*>(c->object_.get());
-        for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
-            btCollisionObject* other = ghost->getOverlappingObject(i);
-            btBroadphasePair* pair =
-                cache->findPair(ghost->getBroadphaseHandle(), other->getBroadphaseHandle());
-            if (!pair || !pair->m_algorithm) continue;
-            bt_->manifolds.resize(0);
-            pair->m_algorithm->getAllContactManifolds(bt_->manifolds);
-            for (int m = 0; m < bt_->manifolds.size(); ++m) {
-                btPersistentManifold* manifold = bt_->manifolds[m];
-                bool ghostFirst = manifold->getBody0() == ghost;
-                for (int k = 0; k < manifold->getNumContacts(); ++k) {
-                    const btManifoldPoint& pt = manifold->getContactPoint(k);
-                    if (pt.getDistance() >= 0) continue;
-                    Collider* o = ResolveCollider(other, ghostFirst ? pt.m_index1 : pt.m_index0);
-                    if (!o || o == c) continue;
-                    uint64_t key = PairKey(c, o);
-                    bool cLow =
-                        static_cast<uint32_t>(c->GetInstanceID()) < static_cast<uint32_t>(o->GetInstanceID());
-                    found_.push_back({key, cLow ? c : o, cLow ? o : c, 0});
-                    break;
-                }
-            }
-        }
-    }
-    std::sort(found_.begin(), found_.end(),
-              [](const TriggerPair& x, const TriggerPair& y) { return x.key < y.key; });
-    found_.erase(std::unique(found_.begin(), found_.end(),
-                             [](const TriggerPair& x, const TriggerPair& y) { return x.key == y.key; }),
-                 found_.end());
-
-    // What ended, began and went on, against the previous overlaps.
-    exits_.clear();
-    enters_.clear();
-    stays_.clear();
-    size_t i = 0, j = 0;
-    while (i < pairs_.size() || j < found_.size()) {
-        if (j == found_.size() || (i < pairs_.size() && pairs_[i].key < found_[j].key)) {
-            if (pairs_[i].told) exits_.push_back(pairs_[i]);
-            ++i;
-        } else if (i == pairs_.size() || found_[j].key < pairs_[i].key) {
-            enters_.push_back(found_[j].key);
-            ++j;
-        } else {
-            found_[j].told = pairs_[i].told;
-            (found_[j].told == (kToldA | kToldB) ? stays_ : enters_).push_back(found_[j].key);
-            ++i;
-            ++j;
-        }
-    }
-    pairs_.swap(found_);
-
-    // Exits first, so that an object moving from one zone into the next leaves before it
-    // enters. A callback may disable a collider, which reports its exits at once and drops
-    // its pairs; so each report looks its pair up again.
-    for (size_t e = 0; e < exits_.size(); ++e) {
-        TriggerPair& x = exits_[e];
-        if (x.told & kToldA) {
-            x.told &= ~kToldA;
-            Deliver(x.a, x.b, Report::Exit);
-        }
-        if (x.told & kToldB) {
-            x.told &= ~kToldB;
-            Deliver(x.b, x.a, Report::Exit);
-        }
-    }
-    exits_.clear();
-    for (uint64_t key : enters_) {
-        auto it = FindPair(key);
-        if (it != pairs_.end() && !(it->told & kToldA)) {
-            it->told |= kToldA;
-            Collider* a = it->a;
-            Collider* b = it->b;
-            Deliver(a, b, Report::Enter);
-            it = FindPair(key);
-        }
-        if (it != pairs_.end() && !(it->told & kToldB)) {
-            it->told |= kToldB;
-            Collider* a = it->a;
-            Collider* b = it->b;
-            Deliver(b, a, Report::Enter);
-        }
-    }
-    for (uint64_t key : stays_) {
-        auto it = FindPair(key);
-        if (it == pairs_.end()) continue;
-        Collider* a = it->a;
-        Collider* b = it->b;
-        Deliver(a, b, Report::Stay);
-        if (FindPair(key) != pairs_.end()) Deliver(b, a, Report::Stay);
-    }
-}
-
-void PhysicsWorld::Deliver(Collider* self, Collider* other, Report kind) {
-    GameObject* go = self->gameObject();
-    Rigidbody* rb = self->attached_;
-    GameObject* body = rb && rb->gameObject() != go ? rb->gameObject() : nullptr;
-    Ref<Collider> otherRef(other);
-    Ref<GameObject> bodyRef(body);
-    Send(go, otherRef, kind);
-    if (bodyRef) Send(body, otherRef, kind);
-}
-
-void PhysicsWorld::Send(GameObject* go, const Ref<Collider>& other, Report kind) {
-    // Every component hears it, enabled or not, as in the engine this stands in for. A
-    // callback may destroy components, the object or the other collider at once: each
-    // call checks that its target is still there.
-    Ref<GameObject> self(go);
-    constexpr size_t kInline = 16;
-    Component* inlineTargets[kInline];
-    std::vector<Component*> moreTargets;
-    size_t n = go->components().size();
-    Component** targets = inlineTargets;
-    if (n > kInline) {
-        moreTargets.resize(n);
-        targets = moreTargets.data();
-    }
-    for (size_t i = 0; i < n; ++i) targets[i] = go->components()[i].get();
-    static constexpr const char* kNames[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
-    for (size_t i = 0; i < n; ++i) {
-        if (!self || !other) return;
-        Component* c = targets[i];
-        const auto& now = go->components();
-        if (!std::any_of(now.begin(), now.end(), [c](const auto& p) { return p.get() == c; })) continue;
-        runtime_->world().Guarded(c, kNames[static_cast<int>(kind)], [&] {
-            switch (kind) {
-                case Report::Enter:
-                    c->OnTriggerEnter(other.get());
-                    break;
-                case Report::Stay:
-                    c->OnTriggerStay(other.get());
-                    break;
-                case Report::Exit:
-                    c->OnTriggerExit(other.get());
-                    break;
-            }
-        });
-    }
-}
-
-// --- queries ---
-
-struct PhysicsWorld::Ray final : btCollisionWorld::RayResultCallback {
-    int layerMask = 0;
-    bool hitTriggers = true;
-    bool all = false;
-    struct Hit {
-        Collider* collider;
-        float fraction;
-        btVector3 normal;
-    };
-    std::vector<Hit> hits;
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        int f = o->getUserIndex2();
-        if (f & (kEmpty | kPlane)) return false;
-        if ((f & kTrigger) && !hitTriggers) return false;
-        return true;
-    }
-
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = ResolveCollider(r.m_collisionObject, child);
-        // Each collider of a body answers to its own object's layer.
-        if (!c || !(layerMask & LayerBit(c->gameObject()->layer())) || (c->isTrigger() && !hitTriggers))
-            return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace
-                          ? r.m_hitNormalLocal
-                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        if (all) {
-            hits.push_back({c, r.m_hitFraction, n});
-            return m_closestHitFraction;
-        }
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = r.m_collisionObject;
-        hits.assign(1, {c, r.m_hitFraction, n});
-        return r.m_hitFraction;
-    }
-};
-
-void PhysicsWorld::PrepareQuery() {
-    SyncTransforms();
-    if (aabbsStale_) {
-        bt_->world.updateAabbs();
-        aabbsStale_ = false;
-    }
-}
-
-void PhysicsWorld::CastRay(Ray& ray, Vector3 origin, Vector3 direction, float maxDistance) {
-    Vector3 d = direction.normalized();
-    if (d == Vector3::zero() || !(maxDistance > 0)) return;
-    float length = std::min(maxDistance, Physics::kMaxRayLength);
-    ray.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    btVector3 from = ToBt(origin), to = ToBt(origin + d * length);
-    bt_->world.rayTest(from, to, ray);
-    for (auto& h : ray.hits) h.fraction *= length;  // now a distance
-    // Ground planes, exactly: from their upper side only.
-    for (Collider* c : planes_) {
-        if (!(ray.layerMask & LayerBit(c->gameObject()->layer())) || (c->isTrigger() && !ray.hitTriggers))
-            continue;
-        auto* plane = static_cast<PlaneCollider*>(c);
-        Vector3 n = plane->normal();
-        float denom = Vector3::Dot(n, d);
-        if (denom > -1e-6f) continue;
-        float t = Vector3::Dot(n, plane->point() - origin) / denom;
-        if (t < 0 || t > maxDistance) continue;
-        if (!ray.all && !ray.hits.empty() && ray.hits[0].fraction <= t) continue;
-        Ray::Hit h{c, t, ToBt(n)};
-        if (ray.all)
-            ray.hits.push_back(h);
-        else
-            ray.hits.assign(1, h);
-    }
-}
-
-bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
-                           bool hitTriggers, RaycastHit* hit) {
-    PrepareQuery();
-    Ray ray;
-    ray.layerMask = layerMask;
-    ray.hitTriggers = hitTriggers;
-    CastRay(ray, origin, direction, maxDistance);
-    if (ray.hits.empty()) return false;
-    if (hit) {
-        const Ray::Hit& h = ray.hits[0];
-        hit->distance = h.fraction;
-        hit->point = origin + direction.normalized() * h.fraction;
-        hit->normal = FromBt(h.normal.normalized());
-        hit->collider = h.collider;
-    }
-    return true;
-}
-
-void PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
-                              bool hitTriggers, std::vector<RaycastHit>& out) {
-    PrepareQuery();
-    Ray ray;
-    ray.layerMask = layerMask;
-    ray.hitTriggers = hitTriggers;
-    ray.all = true;
-    CastRay(ray, origin, direction, maxDistance);
-    std::sort(ray.hits.begin(), ray.hits.end(),
-              [](const Ray::Hit& a, const Ray::Hit& b) { return a.fraction < b.fraction; });
-    Vector3 d = direction.normalized();
-    out.clear();
-    for (auto& h : ray.hits) {
-        RaycastHit r;
-        r.distance = h.fraction;
-        r.point = origin + d * h.fraction;
-        r.normal = FromBt(h.normal.normalized());
-        r.collider = h.collider;
-        out.push_back(std::move(r));
-    }
 }
 
 }  // namespace engine

@@ -16,12 +16,18 @@
 //   side's components hearing it (and the body's object, when that is another). A
 //   collider that is disabled or goes with its object reports its exits at once, to the
 //   other side only.
+// - Nothing asleep hangs on what is gone: removing or reshaping an object, refiltering
+//   pairs after a matrix or layer change and switching gravity on wake the bodies concerned.
+//
+// Sources: PhysicsWorld.cpp (life, registration, the step), PhysicsTriggers.cpp (trigger
+// reports), PhysicsQueries.cpp (rays); PhysicsWorldInternal.h is what they share.
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/core/LayerMatrix.h"
 #include "engine/core/MathTypes.h"
 #include "engine/physics/Bounds.h"
 #include "engine/physics/RaycastHit.h"
@@ -52,7 +58,8 @@ public:
     Vector3 gravity() const { return gravity_; }
     void SetGravity(Vector3 g);
 
-    // The layer collision matrix: the project settings' at start, changed at run time here.
+    // The layer collision matrix: the project settings' at start, changed at run time
+    // here. Layer numbers outside 0…31 throw std::invalid_argument.
     bool LayersCollide(int a, int b) const;
     void IgnoreLayerCollision(int a, int b, bool ignore);
 
@@ -103,7 +110,10 @@ private:
     void ComputeLocalPose(Collider* c, Rigidbody* rb) const;
     void PlaceTriggers(Rigidbody* rb);
     void AddObject(btCollisionObject* o, int layer);
+    // Out of the Bullet world, waking the bodies that may rest on it.
     void Leave(btCollisionObject* o);
+    // The broadphase mask of a layer's objects.
+    int Mask(int layer) const { return static_cast<int>(collide_.Mask(layer)); }
     void Track(Collider* c);
     void Untrack(Collider* c);
     void MarkBodyDirty(Rigidbody* rb);
@@ -134,7 +144,7 @@ private:
     Runtime* runtime_;
     std::unique_ptr<Bullet> bt_;
     Vector3 gravity_{0, -9.81f, 0};
-    std::array<uint32_t, 32> collide_{};
+    LayerMatrix collide_;
     int hooks_[2] = {0, 0};
     float lastDt_ = 0.02f;
 

@@ -65,6 +65,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    // The body in the simulation; null while out of the world.
+    const btRigidBody* bulletBody() const { return body_.get(); }
+
 private:
     friend class PhysicsWorld;
     Vector3 velocity_{};  // kept while the body is out of the world

@@ -64,6 +64,44 @@ float Easing::Evaluate(Ease ease, float t, const EaseParams& params) {
             if (t < 1) return 0.5f * t * t * t;
             t -= 2;
             return 0.5f * (t * t * t + 2);
+        case Ease::InQuart:
+            return t * t * t * t;
+        case Ease::OutQuart:
+            t -= 1;
+            return -(t * t * t * t - 1);
+        case Ease::InOutQuart:
+            t *= 2;
+            if (t < 1) return 0.5f * t * t * t * t;
+            t -= 2;
+            return -0.5f * (t * t * t * t - 2);
+        case Ease::InQuint:
+            return t * t * t * t * t;
+        case Ease::OutQuint:
+            t -= 1;
+            return t * t * t * t * t + 1;
+        case Ease::InOutQuint:
+            t *= 2;
+            if (t < 1) return 0.5f * t * t * t * t * t;
+            t -= 2;
+            return 0.5f * (t * t * t * t * t + 2);
+        case Ease::InExpo:
+            return std::pow(2.f, 10 * (t - 1));
+        case Ease::OutExpo:
+            return 1 - std::pow(2.f, -10 * t);
+        case Ease::InOutExpo:
+            t *= 2;
+            if (t < 1) return 0.5f * std::pow(2.f, 10 * (t - 1));
+            return 0.5f * (2 - std::pow(2.f, -10 * (t - 1)));
+        case Ease::InCirc:
+            return -(std::sqrt(1 - t * t) - 1);
+        case Ease::OutCirc:
+            t -= 1;
+            return std::sqrt(1 - t * t);
+        case Ease::InOutCirc:
+            t *= 2;
+            if (t < 1) return -0.5f * (std::sqrt(1 - t * t) - 1);
+            t -= 2;
+            return 0.5f * (std::sqrt(1 - t * t) + 1);
         case Ease::InBack:
             return t * t * ((s + 1) * t - s);
         case Ease::OutBack:

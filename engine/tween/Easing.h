@@ -1,6 +1,7 @@
 #pragma once
-// Easing curves of tweens: the standard Penner set (sine, quad, cubic, back, elastic,
-// bounce, each in, out and in-out) mapping normalised time 0…1 to progress.
+// Easing curves of tweens: the standard Penner set (sine, quad, cubic, quart, quint,
+// expo, circ, back, elastic, bounce, each in, out and in-out) mapping normalised time
+// 0…1 to progress.
 
 #include "engine/core/EnumNames.h"
 
@@ -26,10 +27,24 @@ enum class Ease {
     InBounce,
     OutBounce,
     InOutBounce,
+    // Later additions go last, so that files spelling a curve by number keep their meaning.
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InQuint,
+    OutQuint,
+    InOutQuint,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InCirc,
+    OutCirc,
+    InOutCirc,
 };
 VESKO_ENUM(Ease, Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic,
            InOutCubic, InBack, OutBack, InOutBack, InElastic, OutElastic, InOutElastic, InBounce, OutBounce,
-           InOutBounce)
+           InOutBounce, InQuart, OutQuart, InOutQuart, InQuint, OutQuint, InOutQuint, InExpo, OutExpo,
+           InOutExpo, InCirc, OutCirc, InOutCirc)
 
 // The shape parameters of the curves that take one.
 struct EaseParams {

@@ -79,6 +79,45 @@ void Quad(std::vector<UIVertex>& out, Vector2 p0, Vector2 p1, Vector2 uv0, Vecto
     out.insert(out.end(), {a, b, c, a, c, d});
 }
 
+// The rectangle p0…p1 as tiles of step.x × step.y (0: one piece along that axis), each
+// whole tile showing uv0…uv1 and the last of a row or column cut short with its picture.
+void Tiles(std::vector<UIVertex>& out, Vector2 p0, Vector2 p1, Vector2 uv0, Vector2 uv1, float stepX,
+           float stepY) {
+    // Float noise must not leave a sliver of a tile at the far edge.
+    auto count = [](float length, float step) {
+        if (step <= 0) return 1;
+        float n = length / step;
+        return std::max(1, static_cast<int>(std::ceil(n - 1e-4f)));
+    };
+    int nx = count(p1.x - p0.x, stepX), ny = count(p1.y - p0.y, stepY);
+    if (stepX <= 0) stepX = p1.x - p0.x;
+    if (stepY <= 0) stepY = p1.y - p0.y;
+    for (int j = 0; j < ny; ++j) {
+        float y0 = p0.y + j * stepY, y1 = j + 1 == ny ? p1.y : y0 + stepY;
+        float v1 = uv0.y + (uv1.y - uv0.y) * std::min(1.f, (y1 - y0) / stepY);
+        for (int i = 0; i < nx; ++i) {
+            float x0 = p0.x + i * stepX, x1 = i + 1 == nx ? p1.x : x0 + stepX;
+            float u1 = uv0.x + (uv1.x - uv0.x) * std::min(1.f, (x1 - x0) / stepX);
+            Quad(out, {x0, y0}, {x1, y1}, uv0, {u1, v1});
+        }
+    }
+}
+
+// A tile size for an area: the given one, or the whole area along an axis the sprite
+// gives no size to, grown when a tiny tile would make an unbounded number of quads.
+void TileSizeWithin(float width, float height, float& tileW, float& tileH) {
+    constexpr float kMaxTiles = 16384;
+    if (!(tileW > 0)) tileW = width;
+    if (!(tileH > 0)) tileH = height;
+    if (width <= 0 || height <= 0) return;
+    float tiles = std::ceil(width / tileW) * std::ceil(height / tileH);
+    if (tiles > kMaxTiles) {
+        float k = std::sqrt(tiles / kMaxTiles);
+        tileW *= k;
+        tileH *= k;
+    }
+}
+
 Vector2 UvAt(const Rect& r, const Rect& uv, Vector2 p) {
     float u = r.width != 0 ? (p.x - r.x) / r.width : 0, v = r.height != 0 ? (p.y - r.y) / r.height : 0;
     return {uv.x + u * uv.width, uv.y + v * uv.height};
@@ -154,12 +193,21 @@ void Image::GenerateMesh(std::vector<UIVertex>& out) const {
         float ys[4] = {p0.y, p0.y + bo, p1.y - to, p1.y};
         float us[4] = {uv0.x, uv0.x + b.x / tw, uv1.x - b.z / tw, uv1.x};
         float vs[4] = {uv0.y, uv0.y + b.y / th, uv1.y - b.w / th, uv1.y};
+        // Tiled: the centre repeats at the sprite's own size, the edges repeat along their
+        // length, the corners stay whole; tiles are laid from the bottom-left corner and the
+        // last of a row or column is cut (its picture cut with it).
+        float tileW = 0, tileH = 0;
+        if (type == Type::Tiled) {
+            tileW = (sprite->rect().width - b.x - b.z) * ppu;
+            tileH = (sprite->rect().height - b.y - b.w) * ppu;
+            TileSizeWithin(xs[2] - xs[1], ys[2] - ys[1], tileW, tileH);
+        }
         for (int yi = 0; yi < 3; ++yi)
             for (int xi = 0; xi < 3; ++xi) {
                 if (xi == 1 && yi == 1 && !fillCenter) continue;
                 if (xs[xi + 1] - xs[xi] <= 0 || ys[yi + 1] - ys[yi] <= 0) continue;
-                Quad(out, {xs[xi], ys[yi]}, {xs[xi + 1], ys[yi + 1]}, {us[xi], vs[yi]},
-                     {us[xi + 1], vs[yi + 1]});
+                Tiles(out, {xs[xi], ys[yi]}, {xs[xi + 1], ys[yi + 1]}, {us[xi], vs[yi]},
+                      {us[xi + 1], vs[yi + 1]}, xi == 1 ? tileW : 0, yi == 1 ? tileH : 0);
             }
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // A sprite (or a plain colour) filling a UI rectangle: drawn whole, nine-sliced by the
-// sprite's border, or filled in part along an axis or around a centre.
+// sprite's border, repeated as tiles of the sprite's size (inside its border, when it has
+// one), or filled in part along an axis or around a centre.
 
 #include <memory>
 #include <vector>

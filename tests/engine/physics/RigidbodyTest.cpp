@@ -2,11 +2,14 @@
 // the transform sync in both directions, compound bodies and the reflected settings.
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include <ostream>
 
 #include "PhysicsFixture.h"
+#include "engine/core/ProjectSettings.h"
 #include "engine/core/SceneSerializer.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
@@ -95,6 +98,33 @@ TEST_F(PhysicsTest, RuntimeMatrixChangeAppliesToExistingContacts) {
     Seconds(0.5f);
     EXPECT_LT(box->position().y, -0.5f);
     EXPECT_THROW(Physics::IgnoreLayerCollision(32, 0), std::invalid_argument);
+}
+
+// One matrix type and one bounds rule for the project settings and the physics world: a
+// layer number outside 0…31 is an error everywhere, in code and in the settings file.
+TEST_F(PhysicsTest, LayerNumbersOutsideTheMatrixAreErrors) {
+    for (int bad : {-1, 32, 33, 1 << 20}) {
+        EXPECT_THROW(Physics::GetIgnoreLayerCollision(bad, 0), std::invalid_argument) << bad;
+        EXPECT_THROW(Physics::GetIgnoreLayerCollision(0, bad), std::invalid_argument) << bad;
+        EXPECT_THROW(Physics::IgnoreLayerCollision(0, bad, false), std::invalid_argument) << bad;
+        EXPECT_THROW(rt->settings().LayersCollide(bad, 1), std::invalid_argument) << bad;
+    }
+    // 33 would be layer 1 and 32 layer 0 if wrapped: the matrix must be unchanged.
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(1, 0));
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(kFalling, kGround));
+
+    for (const char* pair : {"[40, 0]", "[-1, 0]", "[1e20, 0]", "[4294967297, 0]", "[\"NoSuchLayer\", 0]"}) {
+        std::filesystem::path file = resources / "Bad" / "ProjectSettings.json";
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << R"({"ignoreCollisions": [)" << pair << "]}";
+        try {
+            ProjectSettings::Load(file);
+            ADD_FAILURE() << "no error for " << pair;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("unknown layer"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(PhysicsTest, GravityStepsAreExactlyOneFixedStepEach) {

@@ -4,6 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "TestFiles.h"
+#include "TestRuntime.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneSerializer.h"
+#include "engine/core/World.h"
+
 namespace engine {
 namespace {
 
@@ -46,6 +55,30 @@ TEST(Easing, SpotValues) {
         {Ease::InBounce, 0.5f, 0.234375f, standard},
         {Ease::InOutBounce, 0.25f, 0.1171875f, standard},
         {Ease::InOutBounce, 0.75f, 0.8828125f, standard},
+        {Ease::InQuart, 0.5f, 0.0625f, standard},
+        {Ease::InQuart, 0.8f, 0.4096f, standard},
+        {Ease::OutQuart, 0.5f, 0.9375f, standard},  // 1 - (t - 1)^4
+        {Ease::OutQuart, 0.2f, 0.5904f, standard},
+        {Ease::InOutQuart, 0.25f, 0.03125f, standard},  // 8 t^4
+        {Ease::InOutQuart, 0.75f, 0.96875f, standard},
+        {Ease::InQuint, 0.5f, 0.03125f, standard},
+        {Ease::InQuint, 0.6f, 0.07776f, standard},
+        {Ease::OutQuint, 0.5f, 0.96875f, standard},  // (t - 1)^5 + 1
+        {Ease::OutQuint, 0.2f, 0.67232f, standard},
+        {Ease::InOutQuint, 0.25f, 0.015625f, standard},  // 16 t^5
+        {Ease::InOutQuint, 0.75f, 0.984375f, standard},
+        {Ease::InExpo, 0.5f, 0.03125f, standard},  // 2^(10 (t - 1))
+        {Ease::InExpo, 0.9f, 0.5f, standard},
+        {Ease::OutExpo, 0.5f, 0.96875f, standard},  // 1 - 2^(-10 t)
+        {Ease::OutExpo, 0.1f, 0.5f, standard},
+        {Ease::InOutExpo, 0.25f, 0.015625f, standard},  // 2^(20 t - 10) / 2
+        {Ease::InOutExpo, 0.75f, 0.984375f, standard},
+        {Ease::InCirc, 0.5f, 0.13397460f, standard},  // 1 - sqrt(1 - t^2)
+        {Ease::InCirc, 0.6f, 0.2f, standard},
+        {Ease::OutCirc, 0.5f, 0.86602540f, standard},  // sqrt(1 - (t - 1)^2)
+        {Ease::OutCirc, 0.4f, 0.8f, standard},
+        {Ease::InOutCirc, 0.25f, 0.06698730f, standard},  // (1 - sqrt(1 - 4 t^2)) / 2
+        {Ease::InOutCirc, 0.75f, 0.93301270f, standard},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Easing::Evaluate(c.ease, c.t, c.params), c.expected, 2e-6f)
@@ -53,15 +86,50 @@ TEST(Easing, SpotValues) {
 }
 
 TEST(Easing, EveryCurveStartsAtZeroAndEndsExactlyAtOne) {
-    for (int i = 0; i <= static_cast<int>(Ease::InOutBounce); ++i) {
+    for (int i = 0; i <= static_cast<int>(Ease::InOutCirc); ++i) {
         Ease e = static_cast<Ease>(i);
         EXPECT_EQ(Easing::Evaluate(e, 0), 0.f) << *NamesOf<Ease>().Name(e);
         EXPECT_EQ(Easing::Evaluate(e, 1), 1.f) << *NamesOf<Ease>().Name(e);
         EXPECT_EQ(Easing::Evaluate(e, 1.5f), 1.f) << *NamesOf<Ease>().Name(e);
-        // Continuous at the ends: no jump next to 0 or 1.
-        EXPECT_NEAR(Easing::Evaluate(e, 1e-4f), 0.f, 5e-3f) << *NamesOf<Ease>().Name(e);
-        EXPECT_NEAR(Easing::Evaluate(e, 1 - 1e-4f), 1.f, 5e-3f) << *NamesOf<Ease>().Name(e);
+        // Continuous at the ends: no jump next to 0 or 1 (the circular curves are steep there).
+        EXPECT_NEAR(Easing::Evaluate(e, 1e-6f), 0.f, 5e-3f) << *NamesOf<Ease>().Name(e);
+        EXPECT_NEAR(Easing::Evaluate(e, 1 - 1e-6f), 1.f, 5e-3f) << *NamesOf<Ease>().Name(e);
     }
+}
+
+// A curve named in a file that the kit does not have is an error naming the file, the
+// object and the field, for scenes and templates alike.
+TEST(Easing, UnknownCurveNameInAFileIsAnErrorNamingTheFile) {
+    std::filesystem::path dir = vesko::test::TempDir("vesko-easing");
+    {
+        Runtime rt(vesko::test::QuietOptions(dir / "data"));
+        const std::string object = R"({"name":"Panel","components":[{"type":"UITransition",
+            "fields":{"outEase":"InQuartic"}}]})";
+        std::string sceneError;
+        try {
+            SceneSerializer::Build(nlohmann::ordered_json::parse(R"({"objects":[)" + object + "]}"),
+                                   "Scenes/Menu.json", rt.world().CreateScene("Menu", "", -1));
+        } catch (const SceneFileError& e) {
+            sceneError = e.what();
+        }
+        EXPECT_NE(sceneError.find("Scenes/Menu.json"), std::string::npos) << sceneError;
+        EXPECT_NE(sceneError.find("outEase"), std::string::npos) << sceneError;
+        EXPECT_NE(sceneError.find("\"InQuartic\" is not one of"), std::string::npos) << sceneError;
+
+        vesko::test::WriteFile(dir / "Prefabs/Panel.prefab.json", R"({"objects":[)" + object + "]}");
+        std::string templateError;
+        try {
+            SceneSerializer::LoadTemplateFile(dir / "Prefabs/Panel.prefab.json", "Prefabs/Panel");
+        } catch (const std::exception& e) {
+            templateError = e.what();
+        }
+        EXPECT_NE(templateError.find("Panel.prefab.json"), std::string::npos) << templateError;
+        EXPECT_NE(templateError.find("\"InQuartic\" is not one of"), std::string::npos) << templateError;
+        // The known names of the new curves read back as themselves.
+        EXPECT_EQ(NamesOf<Ease>().Parse("InOutCirc"), Ease::InOutCirc);
+        EXPECT_EQ(NamesOf<Ease>().Parse("OutQuint"), Ease::OutQuint);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "engine/graphics/SpriteAtlas.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UIDrawItem.h"
+#include "engine/ui/UISystem.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -187,4 +189,102 @@ TEST(Pictures, SpritesAndSheetsLoadAsResources) {
         EXPECT_THROW(Resources::Load<Texture2D>("UI/Junk"), ResourceError);
     }
     fs::remove_all(res);
+}
+
+namespace {
+// One quad of a mesh: its corners and the picture corners they show.
+struct TileQuad {
+    float x0, y0, x1, y1, u0, v0, u1, v1;
+};
+
+// The quads of the draw list's mesh for `image`, in the order they are drawn.
+std::vector<TileQuad> DrawnQuads(Image* image) {
+    std::vector<TileQuad> quads;
+    for (const UIDrawItem& item : UISystem::Get().BuildDrawList()) {
+        if (item.graphic != image) continue;
+        std::vector<UIVertex> v;
+        image->GenerateMesh(v);
+        EXPECT_EQ(v.size() % 6, 0u);
+        for (size_t i = 0; i + 5 < v.size(); i += 6)
+            quads.push_back({v[i].position.x, v[i].position.y, v[i + 2].position.x, v[i + 2].position.y,
+                             v[i].uv.x, v[i].uv.y, v[i + 2].uv.x, v[i + 2].uv.y});
+    }
+    return quads;
+}
+
+void ExpectQuads(const std::vector<TileQuad>& got, const std::vector<TileQuad>& want,
+                 const std::string& what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < want.size(); ++i) {
+        const float g[8] = {got[i].x0, got[i].y0, got[i].x1, got[i].y1,
+                            got[i].u0, got[i].v0, got[i].u1, got[i].v1};
+        const float w[8] = {want[i].x0, want[i].y0, want[i].x1, want[i].y1,
+                            want[i].u0, want[i].v0, want[i].u1, want[i].v1};
+        for (int k = 0; k < 8; ++k)
+            EXPECT_NEAR(g[k], w[k], 1e-4f) << what << ", quad " << i << ", value " << k;
+    }
+}
+}  // namespace
+
+// A tiled image repeats its sprite at the sprite's own size from the bottom-left corner,
+// the last row and column cut short along with their picture; a bordered sprite keeps its
+// corners whole, repeats its edges along their length and its centre both ways.
+TEST_F(Images, TiledImageIsDrawnAsTilesOfTheSpriteSize) {
+    auto tex = Checker(64, 32);
+    image->type = Image::Type::Tiled;
+
+    // No border, 1 canvas unit per pixel: 64 × 32 tiles over the 200 × 200 rectangle at
+    // -100…100. Columns at -100, -36, 28 and a last one 92…100 (8 of 64: u to 0.125);
+    // rows every 32 from -100 and a last one 92…100 (8 of 32: v to 0.25).
+    image->sprite = Sprite::Create(tex, {0, 0, 64, 32}, {0.5f, 0.5f}, 100);
+    std::vector<TileQuad> plain;
+    const float rows[][3] = {{-100, -68, 1}, {-68, -36, 1}, {-36, -4, 1},    {-4, 28, 1},
+                             {28, 60, 1},    {60, 92, 1},   {92, 100, 0.25f}};
+    const float cols[][3] = {{-100, -36, 1}, {-36, 28, 1}, {28, 92, 1}, {92, 100, 0.125f}};
+    for (auto& r : rows)
+        for (auto& c : cols) plain.push_back({c[0], r[0], c[1], r[1], 0, 0, c[2], r[2]});
+    ExpectQuads(DrawnQuads(image), plain, "plain sprite");
+
+    // Border 8 all round on the same sprite in a 100 × 60 rectangle: corners 8 × 8; the
+    // centre -42…42 × -22…22 in 48 × 16 tiles (u 0.125…0.875, v 0.25…0.75): columns
+    // -42…6 and 6…42 (36 of 48: u to 0.6875), rows -22…-6, -6…10, 10…22 (12 of 16: v to 0.625).
+    static_cast<RectTransform*>(image->transform())->SetSizeDelta({100, 60});
+    image->sprite = Sprite::Create(tex, {0, 0, 64, 32}, {0.5f, 0.5f}, 100, {8, 8, 8, 8});
+    const float xs[][4] = {
+        {-50, -42, 0, 0.125f}, {-42, 6, 0.125f, 0.875f}, {6, 42, 0.125f, 0.6875f}, {42, 50, 0.875f, 1}};
+    const float ys[][4] = {{-30, -22, 0, 0.25f},
+                           {-22, -6, 0.25f, 0.75f},
+                           {-6, 10, 0.25f, 0.75f},
+                           {10, 22, 0.25f, 0.625f},
+                           {22, 30, 0.75f, 1}};
+    // Drawn by band: bottom row (corner, edge tiles, corner), the middle rows, the top row.
+    const int xBands[3][2] = {{0, 1}, {1, 3}, {3, 4}};
+    const int yBands[3][2] = {{0, 1}, {1, 4}, {4, 5}};
+    std::vector<TileQuad> bordered, hollow;
+    for (auto& yb : yBands)
+        for (auto& xb : xBands)
+            for (int y = yb[0]; y < yb[1]; ++y)
+                for (int x = xb[0]; x < xb[1]; ++x) {
+                    TileQuad q{xs[x][0], ys[y][0], xs[x][1], ys[y][1],
+                               xs[x][2], ys[y][2], xs[x][3], ys[y][3]};
+                    bordered.push_back(q);
+                    if (!(&xb == &xBands[1] && &yb == &yBands[1])) hollow.push_back(q);
+                }
+    ASSERT_EQ(bordered.size(), 20u);
+    ExpectQuads(DrawnQuads(image), bordered, "bordered sprite");
+    image->fillCenter = false;
+    ExpectQuads(DrawnQuads(image), hollow, "bordered sprite without its centre");
+
+    // A tile far smaller than the rectangle does not make an unbounded mesh.
+    image->fillCenter = true;
+    image->sprite = Sprite::Create(Checker(1, 1), {0, 0, 1, 1}, {0.5f, 0.5f}, 10000);
+    static_cast<RectTransform*>(image->transform())->SetSizeDelta({1000, 1000});
+    std::vector<TileQuad> many = DrawnQuads(image);
+    EXPECT_LE(many.size(), 16384u);
+    ASSERT_FALSE(many.empty());
+    EXPECT_NEAR(many.front().x0, -500, 1e-3f);
+    EXPECT_NEAR(many.front().y0, -500, 1e-3f);
+    EXPECT_NEAR(many.back().x1, 500, 1e-3f);
+    EXPECT_NEAR(many.back().y1, 500, 1e-3f);
+    EXPECT_NEAR(MeshArea(), 1000 * 1000, 1000) << "the tiles cover the rectangle (a float sum of many)";
 }
