@@ -361,5 +361,29 @@ TEST_F(UtilityEcryption, DamagedBrotliGivesEmptyTextQuietly) {
     EXPECT_TRUE(cap_.Entries().empty());
 }
 
+// Archives that decode to more than the limit (by default 64 MiB, far above what the game
+// writes) fail as damaged ones do, instead of taking all memory.
+TEST_F(UtilityEcryption, DecodersStopAtTheirOutputLimit) {
+    const std::string text = "hello, limited world";
+    const std::string gz = E::GzipEncrypt(text);
+    const std::string br = E::CompressBrotliString(text);
+    EXPECT_EQ(E::GzipDecrypt(std::string_view(gz), text.size()), text) << "exactly the limit";
+    EXPECT_EQ(E::GzipDecrypt(std::string_view(gz), text.size() - 1), "");
+    EXPECT_EQ(E::GzipDecrypt(std::span<const uint8_t>(E::FromBase64(gz)), text.size() - 1), "");
+    EXPECT_EQ(E::DecompressBrotliString(br, text.size()), text);
+    EXPECT_EQ(E::DecompressBrotliString(br, text.size() - 1), "");
+
+    // Bombs one byte over the default: a few hundred kilobytes or bytes that would expand.
+    const std::string big(E::kMaxDecodedBytes + 1, 'a');
+    const std::string gzBomb = E::GzipEncrypt(big);
+    const std::string brBomb = E::CompressBrotliString(big);
+    EXPECT_LT(gzBomb.size(), 200000u);
+    EXPECT_LT(brBomb.size(), 2000u);
+    EXPECT_EQ(E::GzipDecrypt(std::string_view(gzBomb)), "");
+    EXPECT_EQ(E::DecompressBrotliString(brBomb), "");
+    EXPECT_EQ(E::GzipDecrypt(std::string_view(gzBomb), big.size()).size(), big.size());
+    EXPECT_TRUE(cap_.Entries().empty());
+}
+
 }  // namespace
 }  // namespace VeskoFramework
