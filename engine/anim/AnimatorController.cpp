@@ -206,7 +206,8 @@ void AnimatorController::RegisterLoader(ResourceStore& store) {
         {".controller.json"}, [](const std::filesystem::path& file, const std::string& path) {
             Json j;
             try {
-                j = JsonReader::Parse(ReadFileBytes(file), "Animator controller " + file.string());
+                j = JsonReader::Parse(ReadFileBytes(file),
+                                      "Animator controller " + file.string() + " is not valid JSON");
             } catch (const JsonReadError& e) {
                 throw ResourceError(e.what());
             }

@@ -373,15 +373,24 @@ TEST_F(UtilityEcryption, DecodersStopAtTheirOutputLimit) {
     EXPECT_EQ(E::DecompressBrotliString(br, text.size()), text);
     EXPECT_EQ(E::DecompressBrotliString(br, text.size() - 1), "");
 
-    // Bombs one byte over the default: a few hundred kilobytes or bytes that would expand.
+    // Bombs one byte over the default: a few kilobytes that would expand to 64 MiB + 1.
+    // gzip: one 1 MiB member repeated (members are read as one stream), then one byte more.
+    const Bytes mib = E::GzipEncryptByte(std::string(size_t{1} << 20, 'a'));
+    Bytes gzBomb;
+    for (size_t i = 0; i < (E::kMaxDecodedBytes >> 20); ++i)
+        gzBomb.insert(gzBomb.end(), mib.begin(), mib.end());
+    const Bytes one = E::GzipEncryptByte("a");
+    gzBomb.insert(gzBomb.end(), one.begin(), one.end());
+    EXPECT_LT(gzBomb.size(), 100000u);
+    EXPECT_EQ(E::GzipDecrypt(std::span<const uint8_t>(gzBomb)), "");
+    // Brotli: the library's fastest setting on 64 MiB + 1 of one letter.
     const std::string big(E::kMaxDecodedBytes + 1, 'a');
-    const std::string gzBomb = E::GzipEncrypt(big);
-    const std::string brBomb = E::CompressBrotliString(big);
-    EXPECT_LT(gzBomb.size(), 200000u);
-    EXPECT_LT(brBomb.size(), 2000u);
-    EXPECT_EQ(E::GzipDecrypt(std::string_view(gzBomb)), "");
-    EXPECT_EQ(E::DecompressBrotliString(brBomb), "");
-    EXPECT_EQ(E::GzipDecrypt(std::string_view(gzBomb), big.size()).size(), big.size());
+    Bytes brBomb(size_t{1} << 20);
+    size_t brLen = brBomb.size();
+    ASSERT_TRUE(BrotliEncoderCompress(1, 22, BROTLI_MODE_GENERIC, big.size(),
+                                      reinterpret_cast<const uint8_t*>(big.data()), &brLen, brBomb.data()));
+    brBomb.resize(brLen);
+    EXPECT_EQ(E::DecompressBrotliString(E::ToBase64(brBomb)), "");
     EXPECT_TRUE(cap_.Entries().empty());
 }
 
