@@ -25,6 +25,12 @@ void AppendBytes(void* context, void* data, int size) {
     out->insert(out->end(), p, p + size);
 }
 
+// The decoder's reason for its last failure; some of its paths leave none.
+std::string DecoderReason(const char* otherwise) {
+    const char* why = stbi_failure_reason();
+    return why && *why ? why : otherwise;
+}
+
 std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
 }
@@ -60,20 +66,15 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, std::string* erro
     if (bytes.size() > static_cast<size_t>(INT_MAX)) return fail("image data too large");
     int w = 0, h = 0, n = 0;
     // The header first: its size is checked before anything is decoded.
-    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n)) {
-        const char* why = stbi_failure_reason();
-        return fail(why ? why : "not an image");
-    }
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n))
+        return fail(DecoderReason("not an image"));
     if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide ||
         static_cast<long long>(w) * h > kMaxImagePixels)
         return fail("image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is larger than " +
                     std::to_string(kMaxImageSide) + " per side or " + std::to_string(kMaxImagePixels) +
                     " pixels in all");
     stbi_uc* px = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
-    if (!px) {
-        const char* why = stbi_failure_reason();
-        return fail(why ? why : "not an image");
-    }
+    if (!px) return fail(DecoderReason("damaged image data"));
     // A decoder that reads a different size than its header said is not trusted.
     if (w > kMaxImageSide || h > kMaxImageSide || static_cast<long long>(w) * h > kMaxImagePixels) {
         stbi_image_free(px);

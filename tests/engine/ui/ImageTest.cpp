@@ -139,6 +139,15 @@ TEST(Pictures, TexturesRoundTripThroughPngAndJpegAndBadBytesChangeNothing) {
     EXPECT_FALSE(back.LoadImage(std::string("definitely not a picture"), &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(back.width(), 5) << "unchanged by bad bytes";
+    // A PNG whose header is fine and whose data is not: the decoder gives no reason itself.
+    const std::string damagedPng(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x04\x08"
+        "\x00\x00\x00\x00\x8c\x9a\xc1\x99\x00\x04\x08\x00\x00\x00\x00\x8c\x9a\xc1\x99\x00\x00\x00\x10\x49\x44"
+        "\x41\x54\x78\x9c\x63\x60\x70\x68\xf8\x82",
+        60);
+    error.clear();
+    EXPECT_FALSE(back.LoadImage(damagedPng, &error));
+    EXPECT_EQ(error, "damaged image data");
 }
 
 // A TGA header (the one format without a signature) of the given size, then `data` bytes.
