@@ -25,6 +25,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# The targets' data folders go here too, so a target that dies leaves nothing behind.
+export TMPDIR="$work"
 failed=()
 for t in "${targets[@]}"; do
   # New inputs go to a scratch folder so the committed seeds stay as they are.
