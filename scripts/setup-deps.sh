@@ -11,9 +11,10 @@ PACKAGES=(
   libssl-dev zlib1g-dev libbrotli-dev
   libcurl4-openssl-dev ca-certificates libcpp-httplib-dev
   libbullet-dev
-  libstb-dev fonts-wqy-microhei
+  libstb-dev fonts-wqy-microhei fonts-dejavu-core libfreetype-dev libharfbuzz-dev
   libsdl2-dev libgl-dev
   clang-format
+  clang libclang-rt-14-dev
 )
 
 missing=()

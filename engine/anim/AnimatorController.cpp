@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Resources.h"
 
 namespace engine {
@@ -201,22 +202,23 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
 }
 
 void AnimatorController::RegisterLoader(ResourceStore& store) {
-    store.RegisterLoader<AnimatorController>({".controller.json"}, [](const std::filesystem::path& file,
-                                                                      const std::string& path) {
-        Json j;
-        try {
-            j = Json::parse(ReadFileBytes(file));
-        } catch (const Json::parse_error& e) {
-            throw ResourceError("Animator controller " + file.string() + " is not valid JSON: " + e.what());
-        }
-        try {
-            auto c = FromJson(j, file.string());
-            c->name = path;
-            return c;
-        } catch (const std::runtime_error& e) {
-            throw ResourceError(e.what());
-        }
-    });
+    store.RegisterLoader<AnimatorController>(
+        {".controller.json"}, [](const std::filesystem::path& file, const std::string& path) {
+            Json j;
+            try {
+                j = JsonReader::Parse(ReadFileBytes(file),
+                                      "Animator controller " + file.string() + " is not valid JSON");
+            } catch (const JsonReadError& e) {
+                throw ResourceError(e.what());
+            }
+            try {
+                auto c = FromJson(j, file.string());
+                c->name = path;
+                return c;
+            } catch (const std::runtime_error& e) {
+                throw ResourceError(e.what());
+            }
+        });
 }
 
 }  // namespace engine

@@ -67,13 +67,20 @@ double FloatToJson(float v) {
     return d;
 }
 
+// A tuple member, refused past float's range as a float field is.
+float TupleMember(const Json& v, FieldReadContext& ctx) {
+    float f = 0;
+    FieldCodec<float>::Read(f, v, ctx);
+    return f;
+}
+
 void ReadFloats(float* const* out, const char* const* names, int n, const Json& j, FieldReadContext& ctx) {
     if (j.is_array()) {
         if (static_cast<int>(j.size()) != n) WrongKind(ctx, TupleForms(names, n), j);
         float tmp[4];
         for (int i = 0; i < n; ++i) {
             if (!j[i].is_number()) WrongKind(ctx, TupleForms(names, n), j);
-            tmp[i] = j[i].get<float>();
+            tmp[i] = TupleMember(j[i], ctx);
         }
         for (int i = 0; i < n; ++i) *out[i] = tmp[i];
         return;
@@ -89,7 +96,7 @@ void ReadFloats(float* const* out, const char* const* names, int n, const Json& 
             continue;
         }
         if (!value.is_number()) WrongKind(ctx, TupleForms(names, n), j);
-        tmp[i] = value.get<float>();
+        tmp[i] = TupleMember(value, ctx);
         given[i] = true;
     }
     for (int i = 0; i < n; ++i)

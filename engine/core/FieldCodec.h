@@ -130,9 +130,11 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T,
         } else if (j.is_number_float()) {
             double d = j.get<double>();
             if (std::trunc(d) != d) detail::WrongKind(ctx, "a whole number", j);
-            if (d < static_cast<double>(std::numeric_limits<T>::min()) ||
-                d > static_cast<double>(std::numeric_limits<T>::max()))
-                ctx.Fail(j.dump() + " is out of range");
+            // Bounds as exact powers of two: T's max rounds up to 2^digits as a double, and
+            // converting that back to T would be undefined.
+            const double top = std::ldexp(1.0, std::numeric_limits<T>::digits);
+            const double bottom = std::is_signed_v<T> ? -top : 0.0;
+            if (!(d >= bottom && d < top)) ctx.Fail(j.dump() + " is out of range");
             v = static_cast<T>(d);
         } else {
             detail::WrongKind(ctx, "a whole number", j);

@@ -2,13 +2,15 @@
 
 #include <stdexcept>
 
+#include "engine/core/JsonReader.h"
+
 namespace engine {
 
 nlohmann::ordered_json JsonUtility::Parse(std::string_view text, const TypeInfo& type) {
     try {
-        return nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw std::runtime_error("JsonUtility: " + type.name + ": not valid JSON: " + e.what());
+        return JsonReader::ParseOrdered(text, type.name);
+    } catch (const JsonReadError& e) {
+        throw std::runtime_error("JsonUtility: not valid JSON: " + std::string(e.what()));
     }
 }
 

@@ -1,11 +1,14 @@
 #include "engine/core/ProjectSettings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
@@ -20,16 +23,26 @@ ProjectSettings::ProjectSettings() {
 }
 
 ProjectSettings ProjectSettings::Load(const std::filesystem::path& file) {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot read project settings " + file.string());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error("Cannot read project settings " + file.string());
     ProjectSettings s;
     auto fail = [&](const std::string& what) { throw std::runtime_error(file.string() + ": " + what); };
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(in);
-    } catch (const std::exception& e) {
-        fail(e.what());
+        j = JsonReader::Parse(text, file.string());
+    } catch (const JsonReadError& e) {
+        throw std::runtime_error(e.what());
     }
+    // A layer index, whole and within 0..31, as a number or (for "layers" keys) as text.
+    auto layerIndex = [&](std::string_view digits, const std::string& shown) {
+        int index = -1;
+        auto r = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+        if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || index < 0 || index > 31)
+            fail("layer index " + shown + " is not a whole number in 0..31");
+        return index;
+    };
     try {
         s.productName = j.value("productName", s.productName);
         s.version = j.value("version", s.version);
@@ -40,8 +53,7 @@ ProjectSettings ProjectSettings::Load(const std::filesystem::path& file) {
             }
         if (j.contains("layers")) {
             for (auto& [key, value] : j["layers"].items()) {
-                int index = std::stoi(key);
-                if (index < 0 || index > 31) fail("layer index " + key + " out of 0..31");
+                int index = layerIndex(key, "'" + key + "'");
                 s.layers_[index] = value.get<std::string>();
             }
         }
@@ -50,17 +62,14 @@ ProjectSettings ProjectSettings::Load(const std::filesystem::path& file) {
                 if (!pair.is_array() || pair.size() != 2)
                     fail("ignoreCollisions entries are [layerA, layerB]");
                 auto layerOf = [&](const nlohmann::json& v) {
-                    int l = -1;
-                    if (v.is_number_integer()) {
-                        // Checked as a 64-bit number: a huge one must not wrap into range.
-                        auto n = v.get<int64_t>();
-                        if (LayerMatrix::IsLayer(static_cast<int>(std::clamp<int64_t>(n, -1, 32))))
-                            l = static_cast<int>(n);
-                    } else if (v.is_string()) {
-                        l = s.NameToLayer(v.get<std::string>());
+                    if (v.is_number()) {
+                        // By its digits: 1e20 or 2^40 must not be narrowed into range.
+                        if (!v.is_number_integer())
+                            fail("ignoreCollisions names an unknown layer: " + v.dump());
+                        return layerIndex(v.dump(), v.dump());
                     }
-                    if (!LayerMatrix::IsLayer(l))
-                        fail("ignoreCollisions names an unknown layer: " + v.dump());
+                    int l = s.NameToLayer(v.get<std::string>());
+                    if (!LayerMatrix::IsLayer(l)) fail("ignoreCollisions names an unknown layer: " + v.dump());
                     return l;
                 };
                 s.SetIgnoreLayerCollision(layerOf(pair[0]), layerOf(pair[1]), true);
@@ -69,8 +78,6 @@ ProjectSettings ProjectSettings::Load(const std::filesystem::path& file) {
             for (auto& sc : j["scenes"]) s.scenes_.push_back(sc.get<std::string>());
     } catch (const nlohmann::json::exception& e) {
         fail(e.what());
-    } catch (const std::invalid_argument& e) {
-        fail(std::string("bad layer index: ") + e.what());
     }
     return s;
 }

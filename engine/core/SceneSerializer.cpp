@@ -5,6 +5,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/ObjectCloner.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Resources.h"
@@ -20,6 +21,10 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kObjectKeys[] = {"name", "id",        "tag",        "layer",    "active",
                                        "rect", "transform", "components", "children", "template"};
 constexpr const char* kComponentKeys[] = {"type", "id", "enabled", "fields"};
+// Objects are built one nesting level per call, and templates one file inside another:
+// both are bounded so that no file can run the builder out of stack.
+constexpr int kMaxObjectDepth = 100;
+constexpr size_t kMaxTemplateNesting = 16;
 
 // Which template files are being read in this runtime, to catch one that contains itself.
 struct TemplateLoads {
@@ -65,7 +70,7 @@ public:
         if (objects == doc.end() || !objects->is_array()) Fail("\"objects\" must be an array of objects");
         if (asTemplate_ && objects->size() != 1)
             Fail("a template file has exactly one root object, not " + std::to_string(objects->size()));
-        for (size_t i = 0; i < objects->size(); ++i) BuildObject((*objects)[i], nullptr, "", i);
+        for (size_t i = 0; i < objects->size(); ++i) BuildObject((*objects)[i], nullptr, "", i, 1);
         ResolveReferences();
     }
 
@@ -112,10 +117,13 @@ private:
         }
     }
 
-    GameObject* BuildObject(const Json& j, Transform* parent, const std::string& parentPath, size_t index) {
+    GameObject* BuildObject(const Json& j, Transform* parent, const std::string& parentPath, size_t index,
+                            int depth) {
         loc_ = {parentPath.empty() ? "#" + std::to_string(index) : parentPath + "/#" + std::to_string(index),
                 "", ""};
         if (!j.is_object()) Fail("an object entry is a JSON object");
+        if (depth > kMaxObjectDepth)
+            Fail("objects are nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
         bool instance = j.contains("template");
         // A template's copy is named after the template unless the entry says otherwise.
         std::string name = instance && j["template"].is_string()
@@ -198,7 +206,8 @@ private:
         if (auto it = j.find("children"); it != j.end()) {
             loc_.part = "";
             if (!it->is_array()) Fail("\"children\" must be an array");
-            for (size_t i = 0; i < it->size(); ++i) BuildObject((*it)[i], go->transform(), path, i);
+            for (size_t i = 0; i < it->size(); ++i)
+                BuildObject((*it)[i], go->transform(), path, i, depth + 1);
         }
         return go;
     }
@@ -314,11 +323,14 @@ GameObject* SceneSerializer::LoadTemplateFile(const std::filesystem::path& file,
         if (p == resourcePath)
             throw SceneFileError(file.string() + ": the template '" + resourcePath +
                                  "' contains itself (its own objects are named with {\"ref\": id})");
+    if (loads.size() >= kMaxTemplateNesting)
+        throw SceneFileError(file.string() + ": templates are nested more than " +
+                             std::to_string(kMaxTemplateNesting) + " files deep");
     nlohmann::ordered_json doc;
     try {
-        doc = nlohmann::ordered_json::parse(ReadFileBytes(file));
-    } catch (const nlohmann::json::parse_error& e) {
-        throw SceneFileError(file.string() + ": " + e.what());
+        doc = JsonReader::ParseOrdered(ReadFileBytes(file), file.string());
+    } catch (const JsonReadError& e) {
+        throw SceneFileError(e.what());
     } catch (const ResourceError& e) {
         throw SceneFileError(e.what());
     }

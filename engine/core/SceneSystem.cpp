@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
@@ -69,9 +70,9 @@ void SceneSystem::Read(Pending& p) {
                              "' not found: " + (resources_.root() / p.path).string() + ".json");
     std::string text = ReadFileBytes(*file);
     try {
-        p.doc = nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw SceneFileError(file->string() + ": " + e.what());
+        p.doc = JsonReader::ParseOrdered(text, file->string());
+    } catch (const JsonReadError& e) {
+        throw SceneFileError(e.what());
     }
     p.path = file->string();
     p.read = true;
@@ -142,9 +143,9 @@ Scene SceneSystem::LoadFile(const std::string& file, LoadSceneMode mode) {
     p.mode = mode;
     std::string text = ReadFileBytes(file);
     try {
-        p.doc = nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw SceneFileError(file + ": " + e.what());
+        p.doc = JsonReader::ParseOrdered(text, file);
+    } catch (const JsonReadError& e) {
+        throw SceneFileError(e.what());
     }
     p.read = true;
     Activate(p);

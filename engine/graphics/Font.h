@@ -1,12 +1,14 @@
 #pragma once
-// A TrueType font (a .ttf, .otf, or one face of a .ttc collection) read through
-// stb_truetype: what labels are measured and drawn with. Glyph advances are cached, so
-// a font is loaded once per runtime and shared by every label.
+// A font (a .ttf, .otf, or one face of a .ttc collection) read through FreeType and
+// shaped with HarfBuzz: what labels are measured and drawn with. FreeType checks the
+// font's tables, so a damaged file is an error rather than a crash. Glyph advances and
+// kerning pairs are cached, so a font is loaded once per runtime and shared by every label.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/graphics/GlyphBitmap.h"
@@ -34,9 +36,25 @@ public:
     bool HasGlyph(char32_t codepoint) const;
     GlyphBitmap RenderGlyph(char32_t codepoint, float size) const;
 
+    // How much the pen moves further after `left` when `right` follows it (negative
+    // draws the pair closer), from the font's kerning as HarfBuzz applies it.
+    float Kerning(char32_t left, char32_t right, float size) const;
+
+    // One glyph of shaped text: the font's glyph (for RenderGlyphIndex), the index of the
+    // first character of `text` it stands for, and where it goes relative to the pen.
+    struct ShapedGlyph {
+        std::uint32_t glyphIndex = 0;
+        std::uint32_t cluster = 0;
+        float xAdvance = 0, xOffset = 0, yOffset = 0;  // pixels; y up
+    };
+    // Left-to-right text shaped as one run: ligatures, marks and kerning applied.
+    std::vector<ShapedGlyph> Shape(std::u32string_view text, float size) const;
+    GlyphBitmap RenderGlyphIndex(std::uint32_t glyphIndex, float size) const;
+
 private:
     struct Impl;
     explicit Font(std::unique_ptr<Impl> impl);
+    static std::unique_ptr<Impl> Open(std::string bytes, int faceIndex, const std::string& label);
     int AdvanceUnits(char32_t codepoint) const;
     std::unique_ptr<Impl> impl_;
 };

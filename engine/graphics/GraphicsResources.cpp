@@ -72,7 +72,15 @@ GraphicsResources& GraphicsResources::Install() {
 std::shared_ptr<Font> GraphicsResources::DefaultFont() {
     if (defaultFont_) return defaultFont_;
     ResourceStore& store = Runtime::Current().resources();
-    if (store.Locate("Fonts/Default", kFontExts)) defaultFont_ = store.Load<Font>("Fonts/Default");
+    if (store.Locate("Fonts/Default", kFontExts)) {
+        // A damaged project font costs its look, not the labels: the system font stands in.
+        try {
+            defaultFont_ = store.Load<Font>("Fonts/Default");
+        } catch (const ResourceError& e) {
+            Runtime::Current().log().Error(std::string("Default font not loaded, using ") + kSystemFontPath +
+                                           ": " + e.what());
+        }
+    }
     if (!defaultFont_) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(kSystemFontPath, ec))

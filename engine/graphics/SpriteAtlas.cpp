@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/core/JsonReader.h"
+
 namespace engine {
 
 namespace {
@@ -72,9 +74,9 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Parse(
     const std::function<std::shared_ptr<Texture2D>(const std::string&)>& loadTexture) {
     Json j;
     try {
-        j = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        throw std::runtime_error(std::string("not JSON: ") + e.what());
+        j = JsonReader::Parse(text, ownPath);
+    } catch (const JsonReadError& e) {
+        throw std::runtime_error(std::string("not readable JSON: ") + e.what());
     }
     if (!j.is_object()) throw std::runtime_error("a sprite sheet is a JSON object");
     std::string texPath = ownPath;

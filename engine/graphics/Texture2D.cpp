@@ -14,11 +14,21 @@ namespace engine {
 
 namespace {
 constexpr int kMaxSide = 1 << 15;
+// What a decoded image may be: the largest side a phone's GPU takes, and 64 Mpx (256 MiB
+// of RGBA) in all, so that a few bytes of junk cannot ask for gigabytes.
+constexpr int kMaxImageSide = 16384;
+constexpr long long kMaxImagePixels = 1LL << 26;
 
 void AppendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(context);
     auto* p = static_cast<const std::uint8_t*>(data);
     out->insert(out->end(), p, p + size);
+}
+
+// The decoder's reason for its last failure; some of its paths leave none.
+std::string DecoderReason(const char* otherwise) {
+    const char* why = stbi_failure_reason();
+    return why && *why ? why : otherwise;
 }
 
 std::uint8_t ToByte(float v) {
@@ -55,10 +65,20 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, std::string* erro
     if (bytes.empty()) return fail("no image data");
     if (bytes.size() > static_cast<size_t>(INT_MAX)) return fail("image data too large");
     int w = 0, h = 0, n = 0;
+    // The header first: its size is checked before anything is decoded.
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n))
+        return fail(DecoderReason("not an image"));
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide ||
+        static_cast<long long>(w) * h > kMaxImagePixels)
+        return fail("image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is larger than " +
+                    std::to_string(kMaxImageSide) + " per side or " + std::to_string(kMaxImagePixels) +
+                    " pixels in all");
     stbi_uc* px = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
-    if (!px) {
-        const char* why = stbi_failure_reason();
-        return fail(why ? why : "not an image");
+    if (!px) return fail(DecoderReason("damaged image data"));
+    // A decoder that reads a different size than its header said is not trusted.
+    if (w > kMaxImageSide || h > kMaxImageSide || static_cast<long long>(w) * h > kMaxImagePixels) {
+        stbi_image_free(px);
+        return fail("image larger than its header said");
     }
     SetPixelsTopDown(w, h, std::span<const std::uint8_t>(px, static_cast<size_t>(w) * h * 4));
     stbi_image_free(px);

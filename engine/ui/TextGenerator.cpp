@@ -28,6 +28,8 @@ bool NoBreakBefore(char32_t c) {
 struct Pending {
     RichTextParser::Char ch;
     float advance;
+    float kern = 0;  // the font's kerning toward the character after it on the line
+    float Step() const { return advance + kern; }
 };
 }  // namespace
 
@@ -51,7 +53,7 @@ TextLayout TextGenerator::Generate(std::u32string_view text, const TextGeneratio
     auto finish = [&](BuiltLine& l) {
         float w = 0, trimmed = 0;
         for (auto& p : l.chars) {
-            w += p.advance;
+            w += p.Step();
             if (!IsSpace(p.ch.codepoint)) trimmed = w;
         }
         l.width = trimmed;
@@ -67,7 +69,15 @@ TextLayout TextGenerator::Generate(std::u32string_view text, const TextGeneratio
         }
         float adv = c.codepoint == '\t' ? font.Advance(' ', c.size) * 4 : font.Advance(c.codepoint, c.size);
         BuiltLine* cur = &lines.back();
-        if (wrap && lineWidth + adv > maxWidth + 1e-3f && !IsSpace(c.codepoint) && !cur->chars.empty()) {
+        // Kerning belongs to the pair: it moves this character toward the one before it.
+        float kern = 0;
+        if (!cur->chars.empty()) {
+            const Pending& prev = cur->chars.back();
+            if (prev.ch.size == c.size && c.codepoint != '\t' && prev.ch.codepoint != '\t')
+                kern = font.Kerning(prev.ch.codepoint, c.codepoint, c.size);
+        }
+        if (wrap && lineWidth + kern + adv > maxWidth + 1e-3f && !IsSpace(c.codepoint) &&
+            !cur->chars.empty()) {
             // Break at the last place a line may break: after a space, or around a CJK character.
             int breakAt = -1;
             auto& v = cur->chars;
@@ -85,13 +95,18 @@ TextLayout TextGenerator::Generate(std::u32string_view text, const TextGeneratio
             BuiltLine next;
             next.chars.assign(v.begin() + breakAt, v.end());
             v.erase(v.begin() + breakAt, v.end());
+            if (!v.empty()) v.back().kern = 0;
             // Spaces at the start of a wrapped line are dropped.
             while (!next.chars.empty() && IsSpace(next.chars.front().ch.codepoint))
                 next.chars.erase(next.chars.begin());
             lines.push_back(std::move(next));
             cur = &lines.back();
             lineWidth = 0;
-            for (auto& p : cur->chars) lineWidth += p.advance;
+            for (auto& p : cur->chars) lineWidth += p.Step();
+        }
+        if (!cur->chars.empty()) {
+            cur->chars.back().kern = kern;
+            lineWidth += kern;
         }
         cur->chars.push_back({c, adv});
         lineWidth += adv;
@@ -148,12 +163,12 @@ TextLayout TextGenerator::Generate(std::u32string_view text, const TextGeneratio
         for (auto& p : l.chars) {
             out.glyphs.push_back({p.ch.codepoint,
                                   {x, line.baseline},
-                                  p.advance,
+                                  p.Step(),
                                   p.ch.size,
                                   p.ch.color,
                                   p.ch.bold,
                                   p.ch.italic});
-            x += p.advance;
+            x += p.Step();
         }
         out.lines.push_back(line);
         top -= heights[i];

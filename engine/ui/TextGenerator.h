@@ -1,7 +1,7 @@
 #pragma once
 // Lays out label text: rich-text styles, line breaks, word wrapping (with breaks
 // between CJK characters), line spacing, alignment in the rectangle and vertical
-// truncation, measured with the font's advances.
+// truncation, measured with the font's advances and kerning.
 
 #include <string_view>
 

@@ -150,7 +150,7 @@ std::vector<uint8_t> Gzip(std::span<const uint8_t> in) {
     return out;
 }
 
-std::optional<std::vector<uint8_t>> Gunzip(std::span<const uint8_t> in) {
+std::optional<std::vector<uint8_t>> Gunzip(std::span<const uint8_t> in, size_t maxOutput) {
     if (in.empty()) return std::nullopt;
     z_stream zs{};
     if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) return std::nullopt;
@@ -164,7 +164,9 @@ std::optional<std::vector<uint8_t>> Gunzip(std::span<const uint8_t> in) {
         zs.next_out = block;
         zs.avail_out = kBlock;
         const int ret = inflate(&zs, Z_NO_FLUSH);
-        out.insert(out.end(), block, block + (kBlock - zs.avail_out));
+        const size_t got = kBlock - zs.avail_out;
+        if (got > maxOutput - out.size()) break;
+        out.insert(out.end(), block, block + got);
         if (ret == Z_STREAM_END) {
             if (zs.avail_in == 0 && left == 0) {
                 ok = true;
@@ -206,7 +208,7 @@ std::vector<uint8_t> Brotli(std::span<const uint8_t> in) {
     return out;
 }
 
-std::optional<std::vector<uint8_t>> Unbrotli(std::span<const uint8_t> in) {
+std::optional<std::vector<uint8_t>> Unbrotli(std::span<const uint8_t> in, size_t maxOutput) {
     std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> dec(
         BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
     if (!dec) return std::nullopt;
@@ -219,6 +221,7 @@ std::optional<std::vector<uint8_t>> Unbrotli(std::span<const uint8_t> in) {
         uint8_t* nextOut = block;
         const BrotliDecoderResult r =
             BrotliDecoderDecompressStream(dec.get(), &availIn, &nextIn, &availOut, &nextOut, nullptr);
+        if (static_cast<size_t>(nextOut - block) > maxOutput - out.size()) return std::nullopt;
         out.insert(out.end(), block, nextOut);
         if (r == BROTLI_DECODER_RESULT_SUCCESS) {
             // Bytes after the end of the stream mean the input is not what was written.
@@ -412,26 +415,39 @@ std::vector<uint8_t> GzipEncryptByte(std::string_view text) {
     return Gzip(Bytes(text));
 }
 
-std::string GzipDecrypt(std::string_view text) {
-    const auto bytes = TryFromBase64(text);
-    if (!bytes) return {};
-    return GzipDecrypt(std::span<const uint8_t>(*bytes));
+std::string GzipDecrypt(std::string_view text, size_t maxOutput) {
+    try {
+        const auto bytes = TryFromBase64(text);
+        if (!bytes) return {};
+        return GzipDecrypt(std::span<const uint8_t>(*bytes), maxOutput);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
-std::string GzipDecrypt(std::span<const uint8_t> gZipBuffer) {
-    const auto plain = Gunzip(gZipBuffer);
-    return plain ? DecodeUtf8(*plain) : std::string();
+std::string GzipDecrypt(std::span<const uint8_t> gZipBuffer, size_t maxOutput) {
+    // Out of memory below the limit fails as a damaged stream does.
+    try {
+        const auto plain = Gunzip(gZipBuffer, maxOutput);
+        return plain ? DecodeUtf8(*plain) : std::string();
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 std::string CompressBrotliString(std::string_view text) {
     return ToBase64(Brotli(Bytes(text)));
 }
 
-std::string DecompressBrotliString(std::string_view text) {
-    const auto bytes = TryFromBase64(text);
-    if (!bytes) return {};
-    const auto plain = Unbrotli(*bytes);
-    return plain ? DecodeUtf8(*plain) : std::string();
+std::string DecompressBrotliString(std::string_view text, size_t maxOutput) {
+    try {
+        const auto bytes = TryFromBase64(text);
+        if (!bytes) return {};
+        const auto plain = Unbrotli(*bytes, maxOutput);
+        return plain ? DecodeUtf8(*plain) : std::string();
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 std::string Sha256Hmac(std::string_view message, std::string_view secret) {

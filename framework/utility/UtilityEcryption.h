@@ -2,6 +2,7 @@
 // Digests (MD5, HMAC-SHA256), Base64, and gzip and Brotli compression over UTF-8 text.
 // "Hex" is lower-case hexadecimal without separators; "bytes" are std::vector<uint8_t>.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -26,21 +27,27 @@ std::string Base64Encrypt(std::string_view str);
 // Base64 throws std::invalid_argument.
 std::string Base64Decrypt(std::string_view str);
 
+// What the gzip and Brotli decoders give out at most unless told otherwise: far above any
+// archive the game writes, far below what would exhaust a phone's memory.
+inline constexpr size_t kMaxDecodedBytes = size_t{64} << 20;
+
 // Base64 of the gzip stream (RFC 1952) of the text.
 std::string GzipEncrypt(std::string_view text);
 // The gzip stream of the text.
 std::vector<uint8_t> GzipEncryptByte(std::string_view text);
 // Base64-decode, gunzip, decode UTF-8 (invalid sequences become U+FFFD). Empty text on
-// any failure: bad Base64, a damaged or truncated stream.
-std::string GzipDecrypt(std::string_view text);
-// Gunzip and decode UTF-8; empty text on any failure. Concatenated members are read as
-// one stream, as gunzip does.
-std::string GzipDecrypt(std::span<const uint8_t> gZipBuffer);
+// any failure: bad Base64, a damaged or truncated stream, more than maxOutput bytes
+// decoded.
+std::string GzipDecrypt(std::string_view text, size_t maxOutput = kMaxDecodedBytes);
+// Gunzip and decode UTF-8; empty text on any failure (as above). Concatenated members are
+// read as one stream, as gunzip does.
+std::string GzipDecrypt(std::span<const uint8_t> gZipBuffer, size_t maxOutput = kMaxDecodedBytes);
 
 // Base64 of the Brotli stream (RFC 7932) of the text.
 std::string CompressBrotliString(std::string_view text);
-// Base64-decode, Brotli-decode, decode UTF-8; empty text on any failure.
-std::string DecompressBrotliString(std::string_view text);
+// Base64-decode, Brotli-decode, decode UTF-8; empty text on any failure, more than
+// maxOutput bytes decoded among them.
+std::string DecompressBrotliString(std::string_view text, size_t maxOutput = kMaxDecodedBytes);
 
 // Hex HMAC-SHA256 (RFC 2104) of the message with the secret as key (64 characters). On a
 // failure of the digest library: "sha256Hmac exception: " + its message on standard output,

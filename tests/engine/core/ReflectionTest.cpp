@@ -173,10 +173,18 @@ TEST_F(ReflectionTest, MissingKeysKeepValuesAndUnknownKeysAreIgnored) {
 
 TEST_F(ReflectionTest, WrongKindsNameTheFieldAndChangeNothing) {
     struct Case {
-        const char* json;
+        std::string json;
         const char* fragment;
     } cases[] = {
         {R"({"name":"changed","level":"high"})", "field 'level': expected a whole number, got \"high\""},
+        // Hostile payloads: as deep as a stack overflow, a NUL ending the text early,
+        // numbers past their type (2^63 is one past the largest int64_t).
+        {std::string(100000, '[') + std::string(100000, ']'), "nested deeper than 256 levels"},
+        {std::string(R"({"msg":"changed"})") + '\0' + "junk", "a NUL byte at byte 17"},
+        {R"({"spawn":[1e300,0,0]})", "field 'spawn': 1e+300 is out of range"},
+        {R"({"spawn":{"x":0,"y":-1e39}})", "-1e+39 is out of range"},
+        {R"({"coins":9.223372036854775807e18})", "field 'coins': 9.223372036854776e+18 is out of range"},
+        {R"({"ratio":1e400})", "number overflow"},
         {R"({"name":"changed","items":[{"id":"a"},{"id":3}]})", "field 'items[1].id': expected a string"},
         {R"({"best":{"count":1.5}})", "field 'best.count': expected a whole number"},
         {R"({"tier":"Platinum"})", "field 'tier': \"Platinum\" is not one of Bronze, Silver, Gold"},

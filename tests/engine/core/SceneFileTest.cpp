@@ -11,6 +11,7 @@
 #include "engine/core/ActionEvent.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ProjectSettings.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneSerializer.h"
@@ -281,6 +282,115 @@ TEST_F(SceneFileTest, RectObjectsTakeTheRegisteredRectTransform) {
     } else {
         EXPECT_NE(BuildError(json).find("RectTransform is not available"), std::string::npos);
     }
+}
+
+// Files made to hurt the reader: each is an error naming the file, and nothing of it stays.
+TEST_F(SceneFileTest, HostileScenesAndTemplatesAreErrorsNamingTheFile) {
+    auto nested = [](int levels) {
+        std::string s = R"({"objects":[)";
+        for (int i = 0; i < levels; ++i) s += R"({"name":"L","children":[)";
+        for (int i = 0; i < levels; ++i) s += "]}";
+        return s + "]}";
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* fragment;
+    } cases[] = {
+        {"deep arrays", R"({"objects":[)" + std::string(100000, '[') + std::string(100000, ']') + "]}",
+         "nested deeper than 256 levels"},
+        {"deep objects", nested(300), "nested deeper than 256 levels"},
+        {"objects nested past the builder's limit", nested(120), "objects are nested deeper than 100 levels"},
+        {"a NUL byte", std::string(R"({"objects":[]})") + '\0' + R"({"objects":[{"name":"Hidden"}]})",
+         "a NUL byte at byte 14"},
+        {"number past a double", R"({"objects":[{"name":"A","transform":{"localPosition":[1e400,0,0]}}]})",
+         "number overflow"},
+        {"vector past a float", R"({"objects":[{"name":"A","transform":{"localPosition":[1e300,0,0]}}]})",
+         "field 'localPosition': 1e+300 is out of range"},
+        {"layer past any int", R"({"objects":[{"name":"A","layer":1e20}]})",
+         "\"layer\" is a layer name or number"},
+        {"huge layer", R"({"objects":[{"name":"A","layer":18446744073709551615}]})", "unknown layer"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path file = res_ / "Scenes/Hostile.json";
+        Write(file, c.text);
+        try {
+            rt_.scenes().LoadFile(file.string(), engine::LoadSceneMode::Single);
+            ADD_FAILURE() << "no error";
+        } catch (const engine::SceneFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(rt_.world().objects().empty());
+    }
+
+    // Templates: a deep one, and a chain of templates each holding the next.
+    Write(res_ / "Prefabs/Deep.prefab.json", nested(300));
+    try {
+        engine::Resources::LoadTemplate("Prefabs/Deep");
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Deep.prefab.json"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("nested deeper than 256 levels"), std::string::npos) << e.what();
+    }
+    for (int i = 0; i < 20; ++i)
+        Write(res_ / ("Prefabs/Chain" + std::to_string(i) + ".prefab.json"),
+              i == 19 ? std::string(R"({"objects":[{"name":"End"}]})")
+                      : R"({"objects":[{"name":"C","children":[{"template":"Prefabs/Chain)" +
+                            std::to_string(i + 1) + R"("}]}]})");
+    try {
+        engine::Resources::LoadTemplate("Prefabs/Chain0");
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("templates are nested more than 16 files deep"),
+                  std::string::npos)
+            << e.what();
+    }
+    // A chain within the limit still loads.
+    EXPECT_NE(engine::Resources::LoadTemplate("Prefabs/Chain10"), nullptr);
+}
+
+// Project settings with numbers out of range: an error naming the file, not the C library's.
+TEST(ProjectSettingsFile, BadLayerNumbersAndDeepNestingNameTheFile) {
+    fs::path dir = enginetest::TempDir("vesko-settings");
+    struct Cleanup {
+        fs::path p;
+        ~Cleanup() { fs::remove_all(p); }
+    } cleanup{dir};
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* fragment;
+    } cases[] = {
+        {"oversized layer key", R"({"layers":{"99999999999":"Big"}})",
+         "layer index '99999999999' is not a whole number in 0..31"},
+        {"layer key with junk", R"({"layers":{"3x":"Junk"}})", "layer index '3x'"},
+        {"layer number past int", R"({"ignoreCollisions":[[1e20,0]]})", "unknown layer: 1e+20"},
+        {"layer number past int64", R"({"ignoreCollisions":[[0,18446744073709551615]]})",
+         "18446744073709551615"},
+        {"negative layer", R"({"ignoreCollisions":[[-1,0]]})", "-1"},
+        {"deep nesting", R"({"tags":)" + std::string(5000, '[') + std::string(5000, ']') + "}",
+         "nested deeper than 256 levels"},
+        {"a NUL byte", std::string(R"({"scenes":[]})") + '\0', "a NUL byte"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path file = dir / "ProjectSettings.json";
+        Write(file, c.text);
+        try {
+            engine::ProjectSettings::Load(file);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("stoi"), std::string::npos) << e.what();
+        }
+    }
+    Write(dir / "ProjectSettings.json", R"({"layers":{"8":"Ball"},"ignoreCollisions":[["Ball",0]]})");
+    auto s = engine::ProjectSettings::Load(dir / "ProjectSettings.json");
+    EXPECT_EQ(s.NameToLayer("Ball"), 8);
+    EXPECT_FALSE(s.LayersCollide(8, 0));
 }
 
 }  // namespace scenetest

@@ -141,6 +141,52 @@ TEST(Pictures, TexturesRoundTripThroughPngAndJpegAndBadBytesChangeNothing) {
     EXPECT_FALSE(back.LoadImage(std::string("definitely not a picture"), &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(back.width(), 5) << "unchanged by bad bytes";
+    // A PNG whose header is fine and whose data is not: the decoder gives no reason itself.
+    const std::string damagedPng(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x04\x08"
+        "\x00\x00\x00\x00\x8c\x9a\xc1\x99\x00\x04\x08\x00\x00\x00\x00\x8c\x9a\xc1\x99\x00\x00\x00\x10\x49\x44"
+        "\x41\x54\x78\x9c\x63\x60\x70\x68\xf8\x82",
+        60);
+    error.clear();
+    EXPECT_FALSE(back.LoadImage(damagedPng, &error));
+    EXPECT_EQ(error, "damaged image data");
+}
+
+// A TGA header (the one format without a signature) of the given size, then `data` bytes.
+std::string TgaHeader(int width, int height, size_t data) {
+    std::string h(18, '\0');
+    h[2] = 2;  // uncompressed true colour
+    h[12] = static_cast<char>(width & 0xff);
+    h[13] = static_cast<char>(width >> 8);
+    h[14] = static_cast<char>(height & 0xff);
+    h[15] = static_cast<char>(height >> 8);
+    h[16] = 24;
+    return h + std::string(data, '\x5a');
+}
+
+// A few bytes must not become gigabytes of texture: the header's size is checked first.
+TEST(Pictures, ImagesLargerThanTheTextureLimitsAreRefusedBeforeDecoding) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"20 junk bytes claiming 44544 x 8261", TgaHeader(44544, 8261, 2)},
+        {"one side past 16384", TgaHeader(16385, 1, 16)},
+        {"the other side past 16384", TgaHeader(1, 16385, 16)},
+        {"past the pixel total", TgaHeader(16384, 4097, 16)},
+    };
+    Texture2D tex(2, 2);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(tex.LoadImage(c.bytes, &error));
+        EXPECT_NE(error.find("larger than 16384 per side"), std::string::npos) << error;
+        EXPECT_EQ(tex.width(), 2) << "unchanged";
+    }
+    Texture2D small;
+    ASSERT_TRUE(small.LoadImage(TgaHeader(2, 2, 12)));
+    EXPECT_EQ(small.width(), 2);
+    EXPECT_EQ(small.height(), 2);
 }
 
 TEST(Pictures, SpritesAndSheetsLoadAsResources) {

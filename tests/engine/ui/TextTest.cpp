@@ -1,10 +1,12 @@
 // Labels measured with the real CJK font: preferred sizes, markup that takes no room,
 // markup that is shown as written, wrapping and alignment.
 
+#include "TestFiles.h"
 #include "UiTestSupport.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/GraphicsResources.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextGenerator.h"
 
 using namespace engine;
 
@@ -127,4 +129,79 @@ TEST(FontFile, BadFontDataIsAClearError) {
     GlyphBitmap g = f->RenderGlyph(U'关', 32);
     EXPECT_GT(g.width, 10);
     EXPECT_EQ(g.coverage.size(), static_cast<size_t>(g.width * g.height));
+}
+
+// Fonts cut short or made of junk: an error naming the file, never a crash in the
+// rasteriser, and the labels keep the system font.
+TEST(FontFile, DamagedFontFilesAreErrorsNamingTheFileAndTheDefaultStays) {
+    std::string real = ReadFileBytes("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    ASSERT_GT(real.size(), 100000u);
+    auto dir = vesko::test::TempDir("fonts");
+    struct Cleanup {
+        std::filesystem::path p;
+        ~Cleanup() { std::filesystem::remove_all(p); }
+    } cleanup{dir};
+    const std::pair<const char*, std::string> cases[] = {
+        {"twelve.ttf", std::string("\0\1\0\0\0\x10\0\0\0\0\0\0", 12)},
+        {"header.ttf", real.substr(0, 2048)},
+        {"half.ttf", real.substr(0, real.size() / 2)},
+        {"junk.ttf", std::string(4096, '\x7f')},
+    };
+    for (auto& [file, bytes] : cases) {
+        SCOPED_TRACE(file);
+        vesko::test::WriteFile(dir / file, bytes);
+        try {
+            auto f = Font::Load(dir / file);
+            // FreeType may accept a cut font's header and find the rest missing later:
+            // then every question about it still has an answer.
+            (void)f->Advance('A', 20);
+            (void)f->HasGlyph(U'关');
+            (void)f->Kerning('A', 'V', 20);
+            (void)f->Shape(U"AVA 关", 20);
+            GlyphBitmap g = f->RenderGlyph(U'关', 24);
+            EXPECT_EQ(g.coverage.size(), static_cast<size_t>(g.width) * g.height);
+        } catch (const ResourceError& e) {
+            EXPECT_NE(std::string(e.what()).find((dir / file).string()), std::string::npos) << e.what();
+        }
+    }
+    // A broken project font: the labels fall back to the system font.
+    vesko::test::WriteFile(dir / "res/Fonts/Default.ttf", cases[0].second);
+    RuntimeOptions o = uitest::Options(100, 100);
+    o.resourcesDir = dir / "res";
+    o.dataDir = dir / "data";
+    Runtime rt(o);
+    auto f = GraphicsResources::Install().DefaultFont();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->name, "wqy-microhei");
+    EXPECT_TRUE(f->HasGlyph(U'关'));
+}
+
+// Kerning and shaping from HarfBuzz: a kerned pair is narrower, and labels measure with it.
+TEST(FontFile, KerningAndShapingMeasureLabels) {
+    auto f = Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    EXPECT_LT(f->Kerning('A', 'V', 100), -1.f);
+    EXPECT_FLOAT_EQ(f->Kerning('A', 'V', 50) * 2, f->Kerning('A', 'V', 100));
+    EXPECT_NEAR(f->Kerning('H', 'H', 100), 0.f, 1e-4);
+    auto shaped = f->Shape(U"AV", 100);
+    ASSERT_EQ(shaped.size(), 2u);
+    EXPECT_NEAR(shaped[0].xAdvance, f->Advance('A', 100) + f->Kerning('A', 'V', 100), 1e-3);
+    EXPECT_EQ(shaped[1].cluster, 1u);
+    GlyphBitmap byIndex = f->RenderGlyphIndex(shaped[0].glyphIndex, 40);
+    GlyphBitmap byChar = f->RenderGlyph('A', 40);
+    EXPECT_GT(byChar.width, 10);
+    EXPECT_EQ(byIndex.coverage, byChar.coverage);
+    EXPECT_TRUE(f->RenderGlyph('A', 0).coverage.empty());
+    EXPECT_TRUE(f->RenderGlyph('A', 1e9f).coverage.empty()) << "no bitmap of absurd size";
+
+    TextGenerationSettings s;
+    s.font = f.get();
+    s.fontSize = 100;
+    s.rect = Rect{0, 0, 1000, 200};
+    s.horizontalOverflow = HorizontalWrapMode::Overflow;
+    TextLayout av = TextGenerator::Generate(U"AV", s);
+    TextLayout ah = TextGenerator::Generate(U"AH", s);
+    EXPECT_NEAR(av.width, f->Advance('A', 100) + f->Advance('V', 100) + f->Kerning('A', 'V', 100), 1e-3);
+    EXPECT_NEAR(ah.width, f->Advance('A', 100) + f->Advance('H', 100), 1e-3);
+    ASSERT_EQ(av.glyphs.size(), 2u);
+    EXPECT_NEAR(av.glyphs[1].position.x - av.glyphs[0].position.x, shaped[0].xAdvance, 1e-3);
 }

@@ -361,5 +361,38 @@ TEST_F(UtilityEcryption, DamagedBrotliGivesEmptyTextQuietly) {
     EXPECT_TRUE(cap_.Entries().empty());
 }
 
+// Archives that decode to more than the limit (by default 64 MiB, far above what the game
+// writes) fail as damaged ones do, instead of taking all memory.
+TEST_F(UtilityEcryption, DecodersStopAtTheirOutputLimit) {
+    const std::string text = "hello, limited world";
+    const std::string gz = E::GzipEncrypt(text);
+    const std::string br = E::CompressBrotliString(text);
+    EXPECT_EQ(E::GzipDecrypt(std::string_view(gz), text.size()), text) << "exactly the limit";
+    EXPECT_EQ(E::GzipDecrypt(std::string_view(gz), text.size() - 1), "");
+    EXPECT_EQ(E::GzipDecrypt(std::span<const uint8_t>(E::FromBase64(gz)), text.size() - 1), "");
+    EXPECT_EQ(E::DecompressBrotliString(br, text.size()), text);
+    EXPECT_EQ(E::DecompressBrotliString(br, text.size() - 1), "");
+
+    // Bombs one byte over the default: a few kilobytes that would expand to 64 MiB + 1.
+    // gzip: one 1 MiB member repeated (members are read as one stream), then one byte more.
+    const Bytes mib = E::GzipEncryptByte(std::string(size_t{1} << 20, 'a'));
+    Bytes gzBomb;
+    for (size_t i = 0; i < (E::kMaxDecodedBytes >> 20); ++i)
+        gzBomb.insert(gzBomb.end(), mib.begin(), mib.end());
+    const Bytes one = E::GzipEncryptByte("a");
+    gzBomb.insert(gzBomb.end(), one.begin(), one.end());
+    EXPECT_LT(gzBomb.size(), 100000u);
+    EXPECT_EQ(E::GzipDecrypt(std::span<const uint8_t>(gzBomb)), "");
+    // Brotli: the library's fastest setting on 64 MiB + 1 of one letter.
+    const std::string big(E::kMaxDecodedBytes + 1, 'a');
+    Bytes brBomb(size_t{1} << 20);
+    size_t brLen = brBomb.size();
+    ASSERT_TRUE(BrotliEncoderCompress(1, 22, BROTLI_MODE_GENERIC, big.size(),
+                                      reinterpret_cast<const uint8_t*>(big.data()), &brLen, brBomb.data()));
+    brBomb.resize(brLen);
+    EXPECT_EQ(E::DecompressBrotliString(E::ToBase64(brBomb)), "");
+    EXPECT_TRUE(cap_.Entries().empty());
+}
+
 }  // namespace
 }  // namespace VeskoFramework

@@ -1,0 +1,36 @@
+#include "FuzzRuntime.h"
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+namespace vesko::fuzz {
+
+namespace {
+struct Holder {
+    std::filesystem::path dataDir;
+    std::unique_ptr<engine::Runtime> runtime;
+    Holder() {
+        dataDir = std::filesystem::temp_directory_path() / ("vesko-fuzz-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dataDir);
+        engine::RuntimeOptions o;
+        o.console = false;
+        o.dataDir = dataDir;
+        o.resourcesDir = VESKO_SOURCE_DIR "/resources";
+        runtime = std::make_unique<engine::Runtime>(o);
+    }
+    ~Holder() {
+        runtime.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
+};
+}  // namespace
+
+engine::Runtime& SharedRuntime() {
+    static Holder holder;
+    return *holder.runtime;
+}
+
+}  // namespace vesko::fuzz

@@ -1,0 +1,20 @@
+// Brotli streams (as the Base64 text the codec takes): decoded within a small output
+// limit; and what is encoded decodes back.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "framework/utility/UtilityEcryption.h"
+
+namespace E = VeskoFramework::Utility::Ecryption;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::span<const uint8_t> bytes(data, size);
+    std::string plain = E::DecompressBrotliString(E::ToBase64(bytes), 1 << 20);
+    if (plain.size() > 3 * (1 << 20)) __builtin_trap();
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (E::DecompressBrotliString(E::CompressBrotliString(text)) != E::DecodeUtf8(bytes)) __builtin_trap();
+    return 0;
+}
