@@ -366,15 +366,19 @@ std::vector<ProvinceTotal> SqliteStore::ProvinceTotals(const std::string& umid, 
 
 std::int64_t SqliteStore::AppendEvent(const EventRecord& e) {
     WriteScope w(*this);
-    Statement ins(
-        *this, "INSERT INTO events (family, received_ms, remote, headers, body) VALUES (?1, ?2, ?3, ?4, ?5)");
-    ins.Bind(1, e.family)
-        .Bind(2, e.receivedMs ? e.receivedMs : NowMs())
-        .Bind(3, e.remote)
-        .Bind(4, e.headersJson);
-    ins.BindBlob(5, e.body);
-    ins.Step();
-    std::int64_t id = sqlite3_last_insert_rowid(db_);
+    std::int64_t id = 0;
+    {  // statements are reset before Done() lets other writers in
+        Statement ins(
+            *this,
+            "INSERT INTO events (family, received_ms, remote, headers, body) VALUES (?1, ?2, ?3, ?4, ?5)");
+        ins.Bind(1, e.family)
+            .Bind(2, e.receivedMs ? e.receivedMs : NowMs())
+            .Bind(3, e.remote)
+            .Bind(4, e.headersJson);
+        ins.BindBlob(5, e.body);
+        ins.Step();
+        id = sqlite3_last_insert_rowid(db_);
+    }
     w.Done();
     return id;
 }
@@ -392,11 +396,17 @@ std::vector<EventRecord> SqliteStore::Events(const std::string& family, int limi
 
 void SqliteStore::SaveVerification(const Verification& v) {
     WriteScope w(*this);
-    Statement ins(
-        *this,
-        "INSERT INTO verifications (player_id, id_hash, adult, pi, verified_ms) VALUES (?1, ?2, ?3, ?4, ?5)");
-    ins.Bind(1, v.playerId).Bind(2, v.idHash).Bind(3, (std::int64_t)v.adult).Bind(4, v.pi).Bind(5, NowMs());
-    ins.Step();
+    {  // statements are reset before Done() lets other writers in
+        Statement ins(*this,
+                      "INSERT INTO verifications (player_id, id_hash, adult, pi, verified_ms) VALUES (?1, "
+                      "?2, ?3, ?4, ?5)");
+        ins.Bind(1, v.playerId)
+            .Bind(2, v.idHash)
+            .Bind(3, (std::int64_t)v.adult)
+            .Bind(4, v.pi)
+            .Bind(5, NowMs());
+        ins.Step();
+    }
     w.Done();
 }
 
@@ -413,26 +423,32 @@ std::vector<Verification> SqliteStore::Verifications(std::int64_t playerId) {
 
 std::int64_t SqliteStore::Subscribe(const Subscription& s) {
     WriteScope w(*this);
-    Statement ins(
-        *this,
-        "INSERT INTO subscriptions (player_id, template_id, data, expire, message_type, created_ms) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    ins.Bind(1, s.playerId).Bind(2, s.templateId).Bind(3, s.dataJson).Bind(4, (std::int64_t)s.expire);
-    ins.Bind(5, s.messageType).Bind(6, NowMs());
-    ins.Step();
-    std::int64_t id = sqlite3_last_insert_rowid(db_);
+    std::int64_t id = 0;
+    {  // statements are reset before Done() lets other writers in
+        Statement ins(
+            *this,
+            "INSERT INTO subscriptions (player_id, template_id, data, expire, message_type, created_ms) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        ins.Bind(1, s.playerId).Bind(2, s.templateId).Bind(3, s.dataJson).Bind(4, (std::int64_t)s.expire);
+        ins.Bind(5, s.messageType).Bind(6, NowMs());
+        ins.Step();
+        id = sqlite3_last_insert_rowid(db_);
+    }
     w.Done();
     return id;
 }
 
 int SqliteStore::CancelSubscriptions(std::int64_t playerId, const std::string& templateId) {
     WriteScope w(*this);
-    Statement up(*this,
-                 "UPDATE subscriptions SET cancelled_ms=?3 WHERE player_id=?1 AND template_id=?2 AND "
-                 "cancelled_ms IS NULL");
-    up.Bind(1, playerId).Bind(2, templateId).Bind(3, NowMs());
-    up.Step();
-    int n = sqlite3_changes(db_);
+    int n = 0;
+    {  // statements are reset before Done() lets other writers in
+        Statement up(*this,
+                     "UPDATE subscriptions SET cancelled_ms=?3 WHERE player_id=?1 AND template_id=?2 AND "
+                     "cancelled_ms IS NULL");
+        up.Bind(1, playerId).Bind(2, templateId).Bind(3, NowMs());
+        up.Step();
+        n = sqlite3_changes(db_);
+    }
     w.Done();
     return n;
 }
