@@ -13,6 +13,7 @@ PACKAGES=(
   libbullet-dev
   libstb-dev fonts-wqy-microhei
   libsdl2-dev libgl-dev
+  xvfb xauth libgl1-mesa-dri
   clang-format
 )
 
