@@ -12,6 +12,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneSystem.h"
+#include "game/AutoPlay.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ const char* kUsage =
     "  --screen WxH        screen size in pixels (default 1080x1920)\n"
     "  --language NAME     the device language (a locale such as zh_CN or a name such as English)\n"
     "  --script FILE       timed pointer and key events\n"
+    "  --start-level       start each level at once, as the start control does\n"
+    "  --autoplay          a bot plays each level through the pointer and reports how it went\n"
     "  --has-window        exit 0 when this build has a desktop front end\n"
     "  --help              this text\n";
 
@@ -38,6 +41,8 @@ struct Args {
     double fixedDt = 1.0 / 60.0;
     bool realtime = false;
     std::string script;
+    bool startLevel = false;
+    bool autoplay = false;
 };
 
 [[noreturn]] void Usage(const std::string& error) {
@@ -91,6 +96,10 @@ Args Parse(int argc, char** argv) {
             a.options.screenHeight = h;
         } else if (f == "--language") {
             a.options.systemLanguage = value();
+        } else if (f == "--start-level") {
+            a.startLevel = true;
+        } else if (f == "--autoplay") {
+            a.autoplay = true;
         } else if (f == "--script") {
             a.script = value();
         } else {
@@ -115,6 +124,7 @@ int main(int argc, char** argv) {
             std::string text = engine::ReadFileBytes(args.script);
             rt.input().AddScript(engine::ParseInputScript(text, args.script));
         }
+        if (args.startLevel || args.autoplay) AutoPlay::Install(args.startLevel, args.autoplay);
         rt.scenes().Request(0, engine::LoadSceneMode::Single, false);
         rt.Run(args.fixedDt, args.frames, args.seconds, args.realtime);
         rt.Shutdown();
