@@ -14,6 +14,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/desktop/DesktopFrontEnd.h"
+#include "game/AutoPlay.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ const char* kUsage =
     "  --screen WxH        screen size in pixels (default 1080x1920)\n"
     "  --language NAME     the device language (a locale such as zh_CN or a name such as English)\n"
     "  --script FILE       timed pointer and key events\n"
+    "  --start-level       start each level at once, as the start control does\n"
+    "  --autoplay          a bot plays each level through the pointer and reports how it went\n"
     "  --window WxH        the window's size in points (default 540x960)\n"
     "  --screenshot FILE   write a PNG of the frame at --at-seconds, then quit (frames run at\n"
     "                      --fixed-dt, so the moment is the same on every machine)\n"
@@ -46,7 +49,8 @@ struct Args {
     bool realtime = false;
     std::string script;
     engine::DesktopOptions desktop;
-    bool windowSize = false;
+    bool startLevel = false;
+    bool autoplay = false;
 };
 
 [[noreturn]] void Usage(const std::string& error) {
@@ -114,6 +118,10 @@ Args Parse(int argc, char** argv) {
             a.desktop.audio = false;
         } else if (f == "--language") {
             a.options.systemLanguage = value();
+        } else if (f == "--start-level") {
+            a.startLevel = true;
+        } else if (f == "--autoplay") {
+            a.autoplay = true;
         } else if (f == "--script") {
             a.script = value();
         } else {
@@ -149,6 +157,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "vesko-game: %s; running headless\n", e.what());
             }
         }
+        if (args.startLevel || args.autoplay) AutoPlay::Install(args.startLevel, args.autoplay);
         rt.scenes().Request(0, engine::LoadSceneMode::Single, false);
         if (desktop) {
             desktop->Run();
