@@ -35,7 +35,8 @@ void main() {
 }
 )";
 
-// Modes: 0 lit, 1 unlit, 2 the inside of a hole (dark, lighter towards its rim).
+// Modes: 0 lit, 1 unlit, 2 the inside of a hole (dark, lighter towards its rim), 3 the
+// bright lip around a hole (drawn on a slightly wider copy of the hole's shape).
 const char* kMeshFs = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorld;
@@ -55,6 +56,11 @@ void main() {
         frag = vec4(mix(deep, wall, smoothstep(0.55, 1.0, r)), 1.0);
         return;
     }
+    if (uMode == 3) {
+        float r = length(vLocal.xz) / 0.5;
+        frag = vec4(1.0, 1.0, 1.0, 0.75 * (1.0 - smoothstep(0.9, 1.0, r)));
+        return;
+    }
     if (uMode == 1) {
         frag = uColor;
         return;
@@ -69,8 +75,9 @@ void main() {
     vec3 ground = uAmbient * 0.7;
     vec3 hemi = mix(ground, sky, n.y * 0.5 + 0.5);
     vec3 H = normalize(L + V);
-    float spec = pow(max(dot(n, H), 0.0), 40.0) * 0.18 * step(0.0, ndl);
-    float rim = pow(1.0 - max(dot(n, V), 0.0), 3.0) * 0.18;
+    float spec = pow(max(dot(n, H), 0.0), 40.0) * 0.1 * step(0.0, ndl) * (1.0 - abs(n.y) * 0.8);
+    // Rim and highlight only on the objects' sides: a wide flat ground would wash out.
+    float rim = pow(1.0 - max(dot(n, V), 0.0), 3.0) * 0.15 * (1.0 - abs(n.y));
     vec3 c = uColor.rgb * (hemi * 0.78 + uLightColor * wrap * 0.45) + vec3(spec + rim) * uLightColor;
     frag = vec4(c, uColor.a);
 }
@@ -465,6 +472,18 @@ void GLRenderDriver::DrawMeshes(const RenderList& list, const RenderView& view, 
     glUniformMatrix4fv(sprite_.U("uViewProj"), 1, GL_FALSE, viewProj.m);
     if (!scratch_.empty()) DrawTriangles(scratch_, 2, whiteTex_);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    // A bright lip around each hole, on the ground and under whatever stands there.
+    if (anyHole) {
+        glUseProgram(mesh_.id);
+        glDisable(GL_DEPTH_TEST);
+        for (const MeshDraw& d : list.meshes) {
+            if (!d.cutsHole || !InMask(view.cullingMask, d.layer)) continue;
+            MeshDraw lip = d;
+            lip.world = d.world * Matrix4::Scale({1.1f, 1, 1.1f});
+            DrawMesh(lip, 3);
+        }
+        glEnable(GL_DEPTH_TEST);
+    }
     glDisable(GL_STENCIL_TEST);
 
     // 5. Opaque objects, then 6. transparent ones far to near.
