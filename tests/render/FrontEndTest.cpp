@@ -30,6 +30,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/AutoPlay.h"
+#include "game/PlayerControl.h"
 
 using namespace engine;
 
@@ -264,6 +266,42 @@ TEST_F(FrontEndTest, DragInTheWindowMovesThePlayer) {
     PushMouse(id, SDL_MOUSEMOTION, 100, 100);
     ASSERT_TRUE(fe.Frame());
     EXPECT_EQ(player->transform()->position(), end);
+}
+
+TEST_F(FrontEndTest, DragInTheWindowMovesTheGamesPlayer) {
+    auto opts = vesko::test::QuietOptions();
+    opts.resourcesDir = std::filesystem::path(VESKO_SOURCE_DIR) / "resources";
+    Runtime rt(opts);
+    DesktopFrontEnd fe(rt, Options());
+    AutoPlay::Install(true, false);  // the level starts as the start control would start it
+    rt.scenes().Request(0, LoadSceneMode::Single, false);
+    GameObject* player = nullptr;
+    for (int i = 0; i < 600 && !(player && PlayerControl::isMove()); ++i) {
+        ASSERT_TRUE(fe.Frame());
+        player = GameObject::Find("Player");
+    }
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(PlayerControl::isMove());
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(fe.Frame());
+    Vector3 start = player->transform()->position();
+    Uint32 id = fe.window().id();
+    PushMouse(id, SDL_MOUSEBUTTONDOWN, 270, 600);
+    ASSERT_TRUE(fe.Frame());
+    for (int i = 1; i <= 30; ++i) {
+        PushMouse(id, SDL_MOUSEMOTION, 270 + 4 * i, 600 - 6 * i);
+        ASSERT_TRUE(fe.Frame());
+    }
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(fe.Frame());  // still held: keeps going
+    Vector3 moved = player->transform()->position();
+    EXPECT_GT(Vector3::Distance(moved, start), 0.5f);
+    // On screen the player went the way of the drag: right and up.
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    Vector3 a = cam->WorldToScreenPoint(start), b = cam->WorldToScreenPoint(moved);
+    EXPECT_GT(b.x - a.x, 10) << "dragged to the right";
+    EXPECT_GT(b.y - a.y, 10) << "dragged up";
+    PushMouse(id, SDL_MOUSEBUTTONUP, 390, 420);
+    ASSERT_TRUE(fe.Frame());
 }
 
 TEST_F(FrontEndTest, FocusPausesAndClosingQuitsWithPrefsSaved) {
