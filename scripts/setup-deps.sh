@@ -15,6 +15,7 @@ PACKAGES=(
   libbullet-dev
   libstb-dev fonts-wqy-microhei fonts-dejavu-core libfreetype-dev libharfbuzz-dev
   libsdl2-dev libgl-dev
+  xvfb xauth libgl1-mesa-dri
   clang-format
   clang libclang-rt-14-dev
 )

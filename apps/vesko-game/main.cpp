@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneSystem.h"
+#include "engine/desktop/DesktopFrontEnd.h"
+#include "game/AutoPlay.h"
 
 namespace {
 
@@ -27,7 +30,14 @@ const char* kUsage =
     "  --screen WxH        screen size in pixels (default 1080x1920)\n"
     "  --language NAME     the device language (a locale such as zh_CN or a name such as English)\n"
     "  --script FILE       timed pointer and key events\n"
-    "  --has-window        exit 0 when this build has a desktop front end\n"
+    "  --start-level       start each level at once, as the start control does\n"
+    "  --autoplay          a bot plays each level through the pointer and reports how it went\n"
+    "  --window WxH        the window's size in points (default 540x960)\n"
+    "  --screenshot FILE   write a PNG of the frame at --at-seconds, then quit (frames run at\n"
+    "                      --fixed-dt, so the moment is the same on every machine)\n"
+    "  --at-seconds S      the game time of the screenshot (default 0: the first frame)\n"
+    "  --no-audio          no audio device (sound goes to the null back end)\n"
+    "  --has-window        exit 0: this build has the desktop front end\n"
     "  --help              this text\n";
 
 struct Args {
@@ -38,6 +48,9 @@ struct Args {
     double fixedDt = 1.0 / 60.0;
     bool realtime = false;
     std::string script;
+    engine::DesktopOptions desktop;
+    bool startLevel = false;
+    bool autoplay = false;
 };
 
 [[noreturn]] void Usage(const std::string& error) {
@@ -65,7 +78,7 @@ Args Parse(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             std::exit(0);
         } else if (f == "--has-window") {
-            std::exit(1);  // the desktop front end is not part of this build
+            std::exit(0);
         } else if (f == "--headless") {
             a.headless = true;
         } else if (f == "--data-dir") {
@@ -89,8 +102,26 @@ Args Parse(int argc, char** argv) {
                 Usage("bad value for --screen: '" + s + "' (expected WxH)");
             a.options.screenWidth = w;
             a.options.screenHeight = h;
+        } else if (f == "--window") {
+            std::string s = value();
+            int w = 0, h = 0;
+            char extra = 0;
+            if (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w <= 0 || h <= 0)
+                Usage("bad value for --window: '" + s + "' (expected WxH)");
+            a.desktop.width = w;
+            a.desktop.height = h;
+        } else if (f == "--screenshot") {
+            a.desktop.screenshot = value();
+        } else if (f == "--at-seconds") {
+            a.desktop.atSeconds = ParseNumber("--at-seconds", value(), false);
+        } else if (f == "--no-audio") {
+            a.desktop.audio = false;
         } else if (f == "--language") {
             a.options.systemLanguage = value();
+        } else if (f == "--start-level") {
+            a.startLevel = true;
+        } else if (f == "--autoplay") {
+            a.autoplay = true;
         } else if (f == "--script") {
             a.script = value();
         } else {
@@ -104,10 +135,8 @@ Args Parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     Args args = Parse(argc, argv);
-    if (!args.headless) {
-        std::fprintf(stderr, "vesko-game: no desktop front end in this build; running headless\n");
-        args.headless = true;
-    }
+    if (args.headless && !args.desktop.screenshot.empty())
+        Usage("--screenshot needs the window (drop --headless)");
     args.options.headless = args.headless;
     try {
         engine::Runtime rt(args.options);
@@ -115,9 +144,32 @@ int main(int argc, char** argv) {
             std::string text = engine::ReadFileBytes(args.script);
             rt.input().AddScript(engine::ParseInputScript(text, args.script));
         }
+        std::unique_ptr<engine::DesktopFrontEnd> desktop;
+        if (!args.headless) {
+            args.desktop.frames = args.frames;
+            args.desktop.seconds = args.seconds;
+            // A screenshot is of a moment of game time, whatever the machine's speed.
+            if (!args.desktop.screenshot.empty()) args.desktop.fixedDt = args.fixedDt;
+            try {
+                desktop = std::make_unique<engine::DesktopFrontEnd>(rt, args.desktop);
+            } catch (const std::exception& e) {
+                if (!args.desktop.screenshot.empty()) throw;
+                std::fprintf(stderr, "vesko-game: %s; running headless\n", e.what());
+            }
+        }
+        if (args.startLevel || args.autoplay) AutoPlay::Install(args.startLevel, args.autoplay);
         rt.scenes().Request(0, engine::LoadSceneMode::Single, false);
-        rt.Run(args.fixedDt, args.frames, args.seconds, args.realtime);
-        rt.Shutdown();
+        if (desktop) {
+            desktop->Run();
+            if (!args.desktop.screenshot.empty() && !desktop->screenshotWritten()) {
+                std::fprintf(stderr, "vesko-game: the run ended before %g s; no screenshot taken\n",
+                             args.desktop.atSeconds);
+                return 1;
+            }
+        } else {
+            rt.Run(args.fixedDt, args.frames, args.seconds, args.realtime);
+            rt.Shutdown();
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vesko-game: %s\n", e.what());
         return 1;

@@ -1,0 +1,50 @@
+#pragma once
+// A bot that plays the level the way a person does, through the pointer alone: it
+// presses near the middle of the screen and drags toward the nearest collectible it can
+// see (through the camera's projection), until the level ends. It can also start each
+// level the way the start control does. When the battle scene loads it prints
+//   autoplay: level N caught X of Y items in T s
+// Installed by the game executable's --start-level and --autoplay options.
+
+#include <string>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/MathTypes.h"
+#include "engine/core/Ref.h"
+#include "game/GameManager.h"
+
+class AutoPlay : public engine::Behaviour {
+    VESKO_TYPE(AutoPlay, engine::Behaviour)
+public:
+    static void Reflect(engine::TypeBuilder<AutoPlay>& t);
+
+    // Start each level as the start control would (movement on, countdown going).
+    bool startLevel = false;
+    // Drag toward the collectibles.
+    bool play = false;
+
+    // Makes the bot appear (once, surviving scene loads) when the "Game" scene first loads.
+    static void Install(bool startLevel, bool play);
+
+    // The summary line of the last level, empty before one ended.
+    const std::string& lastReport() const { return report_; }
+
+    void Update() override;
+
+private:
+    void BeginLevel(GameManager* level);
+    void Steer();
+    void Release();
+    void OnBattleLoaded();
+
+    engine::Ref<GameManager> level_;
+    bool pressed_ = false;
+    engine::Vector2 press_;
+    int levelNumber_ = 0;
+    int itemsAtStart_ = 0;
+    int ammoAtStart_ = 0;
+    double startTime_ = 0;
+    double endTime_ = -1;
+    bool reported_ = true;
+    std::string report_;
+};

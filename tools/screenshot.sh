@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Takes screenshots of named moments of the game in a window under Xvfb with Mesa's
+# software renderer (no display or GPU needed). Frames run at a fixed step, so each
+# moment is the same game time on every machine.
+#
+#   tools/screenshot.sh [OUT_DIR] [MOMENT...]
+#
+# Moments: splash, level-start, level-midplay, render-demo (all when none are named).
+# OUT_DIR defaults to docs/screenshots.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="${1:-$root/docs/screenshots}"
+shift || true
+moments=("$@")
+[ ${#moments[@]} -eq 0 ] && moments=(splash level-start level-midplay render-demo)
+
+"$root/scripts/setup-deps.sh"
+"$root/scripts/build.sh" --target vesko-game >/dev/null
+exe="${BUILD_DIR:-$root/build}/bin/vesko-game"
+mkdir -p "$out"
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+
+shoot() {  # name, seconds, extra arguments...
+  local name="$1" at="$2"
+  shift 2
+  rm -rf "$data/$name"
+  LIBGL_ALWAYS_SOFTWARE=1 "$exe" --data-dir "$data/$name" --no-audio --at-seconds "$at" \
+    --screenshot "$out/$name.png" "$@" >"$data/$name.log" 2>&1 || {
+    echo "screenshot.sh: $name failed:" >&2
+    cat "$data/$name.log" >&2
+    return 1
+  }
+  echo "$out/$name.png"
+}
+
+run() {
+  for m in "${moments[@]}"; do
+    case "$m" in
+      splash) shoot splash 0.2 ;;
+      level-start) shoot level-start 3 --start-level ;;
+      level-midplay) shoot level-midplay 6 --start-level --autoplay ;;
+      render-demo) shoot render-demo 0.5 --resources "$root/tests/render/resources" ;;
+      *) echo "screenshot.sh: unknown moment '$m'" >&2; return 2 ;;
+    esac
+  done
+}
+
+if [ -n "${VESKO_IN_XVFB:-}" ]; then
+  run
+else
+  # A private X server on a free display number.
+  export VESKO_IN_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$out" "${moments[@]}"
+fi
