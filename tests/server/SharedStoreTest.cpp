@@ -37,7 +37,9 @@ TEST(ServerSharedStore, AnArchiveSavedThroughOneProcessIsReadThroughAnother) {
         EXPECT_EQ(got["data"]["archivesVersion"], 5);
         EXPECT_EQ(json::parse(*Codec::Base64Decode(got["data"]["archivesContent"].get<std::string>())),
                   content);
-        if (db.Open()->Shared()) EXPECT_EQ(Body(cb.Get(login, d.Headers()))["data"]["archivesVersion"], 5);
+        if (db.Open()->Shared()) {
+            EXPECT_EQ(Body(cb.Get(login, d.Headers()))["data"]["archivesVersion"], 5);
+        }
     }
     std::filesystem::remove_all(dir);
 }

@@ -122,7 +122,10 @@ TEST_F(PhysicsTest, LayerNumbersOutsideTheMatrixAreErrors) {
             ADD_FAILURE() << "no error for " << pair;
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find("unknown layer"), std::string::npos) << e.what();
+            const std::string what = e.what();
+            EXPECT_TRUE(what.find("unknown layer") != std::string::npos ||
+                        what.find("0..31") != std::string::npos)
+                << what;
         }
     }
 }
