@@ -72,6 +72,7 @@ TEST(GameBinary, TwoRunsOnAFreshDataFolderStartUpAndCountLogins) {
                                                     "VKFM.VKFramework Init Start Version: 1.0.7",
                                                     "VKFM.CoroutineManager init",
                                                     "VKFM.TimerManager.init",
+                                                    "VKFM.HttpManager init",
                                                     "VKFM.VKFramework Init Completed",
                                                 }));
     std::vector<std::string> sdk = WithPrefix(first.lines, "VKSDK.VKSDKManager.");
