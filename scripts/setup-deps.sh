@@ -10,6 +10,8 @@ PACKAGES=(
   nlohmann-json3-dev
   libssl-dev zlib1g-dev libbrotli-dev
   libcurl4-openssl-dev ca-certificates libcpp-httplib-dev
+  libpq-dev postgresql
+  wrk nginx-light
   libbullet-dev
   libstb-dev fonts-wqy-microhei
   libsdl2-dev libgl-dev

@@ -1,0 +1,679 @@
+#include "server/ApiServer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "server/Codec.h"
+#include "server/IdentityNumber.h"
+
+namespace vesko::server {
+
+namespace {
+
+using json = nlohmann::json;
+using ojson = nlohmann::ordered_json;
+
+// The envelope code of the answer being written on this thread, and when its request
+// was routed, for the access log.
+thread_local int tlsCode = 0;
+thread_local std::chrono::steady_clock::time_point tlsStart;
+
+std::string Quote(const std::string& s) {
+    return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void Answer(httplib::Response& res, int code, const std::string& msg, const std::string& dataJson = {},
+            int httpStatus = 200) {
+    std::string body = "{\"code\":" + std::to_string(code) + ",\"msg\":" + Quote(msg);
+    if (!dataJson.empty()) body += ",\"data\":" + dataJson;
+    body += "}";
+    res.status = httpStatus;
+    res.set_content(body, "application/json; charset=utf-8");
+    tlsCode = code;
+}
+
+void Ok(httplib::Response& res, const std::string& dataJson = {}) {
+    Answer(res, 200, "success", dataJson);
+}
+
+// A refusal the client will read from the body: HTTP 200, a non-200 code and a message.
+void Refuse(httplib::Response& res, int code, const std::string& msg) {
+    Answer(res, code, msg);
+}
+
+// For answers the client does not read as an envelope (binary downloads, the BI endpoint): a 4xx status too.
+void RefuseHttp(httplib::Response& res, int status, const std::string& msg) {
+    Answer(res, status, msg, {}, status);
+}
+
+std::optional<json> ParseJson(const std::string& text) {
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) return std::nullopt;
+    return j;
+}
+
+// An integer given as a JSON number or as decimal text.
+std::optional<long long> AsInteger(const json& v) {
+    if (v.is_number_integer()) return v.get<long long>();
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        if (s.empty() || s.size() > 18) return std::nullopt;
+        std::size_t i = s[0] == '-' ? 1 : 0;
+        if (i == s.size()) return std::nullopt;
+        for (std::size_t k = i; k < s.size(); ++k)
+            if (s[k] < '0' || s[k] > '9') return std::nullopt;
+        return std::stoll(s);
+    }
+    return std::nullopt;
+}
+
+std::optional<long long> AsInteger(const std::string& s) {
+    return AsInteger(json(s));
+}
+
+std::optional<double> AsNumber(const json& v) {
+    if (v.is_number()) return v.get<double>();
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        if (s.empty() || s.size() > 32) return std::nullopt;
+        char* end = nullptr;
+        double d = std::strtod(s.c_str(), &end);
+        if (end != s.c_str() + s.size() || !std::isfinite(d)) return std::nullopt;
+        return d;
+    }
+    return std::nullopt;
+}
+
+std::string NumberText(double v) {
+    char buf[64];
+    if (std::floor(v) == v && std::fabs(v) < 1e15)
+        std::snprintf(buf, sizeof buf, "%lld", (long long)v);
+    else
+        std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+int TodayYmd() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+}
+
+// Checks the archive content: an object whose members are the JSON texts of entries
+// {"t": 0|1|2, "k": .., "v": ..}.
+std::optional<std::string> CheckArchiveContent(const json& content, std::map<std::string, std::string>& out) {
+    if (!content.is_object()) return "archive content must be a JSON object";
+    for (auto& [k, v] : content.items()) {
+        if (k.empty() || k.size() > 256)
+            return "archive key \"" + k.substr(0, 64) + "\" is empty or too long";
+        if (!v.is_string()) return "archive entry \"" + k + "\" must be the JSON text of an entry";
+        auto entry = ParseJson(v.get<std::string>());
+        if (!entry || !entry->is_object() || !entry->contains("t") || !(*entry)["t"].is_number_integer() ||
+            !entry->contains("v"))
+            return "archive entry \"" + k + "\" is not an entry {t, k, v}";
+        out[k] = v.get<std::string>();
+    }
+    return std::nullopt;
+}
+
+std::string HeadersJson(const httplib::Request& req) {
+    json h = json::object();
+    for (const auto& [k, v] : req.headers) {
+        std::string lower = k;
+        for (auto& c : lower) c = (char)std::tolower((unsigned char)c);
+        if (lower == "authorization" || lower == "cookie" || lower == "remote_addr" ||
+            lower == "remote_port" || lower == "local_addr" || lower == "local_port")
+            continue;
+        h[k] = v;
+    }
+    return h.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string LoadOrCreateKey(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string key;
+    if (in >> key && !key.empty()) return key;
+    std::filesystem::create_directories(file.parent_path());
+    key = Codec::RandomHex(32);
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) {
+        // Another process made it first: use theirs.
+        std::ifstream again(file);
+        if (again >> key && !key.empty()) return key;
+        throw std::runtime_error("cannot create the identity hash key file " + file.string());
+    }
+    std::string line = key + "\n";
+    bool ok = ::write(fd, line.data(), line.size()) == (ssize_t)line.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) throw std::runtime_error("cannot write the identity hash key file " + file.string());
+    return key;
+}
+
+const char* kEventFamilies[] = {
+    "mini/events/levelRecord",
+    "app/events/consumeOutputEvents",
+    "app/events/customEventsPro",
+    "mini/events/shareEvents",
+    "mini/events/saveInviteeData",
+    "mini/events/adRecord",
+    "app/events/batchOutputConsumeRecord",
+};
+
+}  // namespace
+
+ApiServer::ApiServer(ServerSettings settings, std::unique_ptr<Store> store)
+    : settings_(std::move(settings)),
+      store_(std::move(store)),
+      gameConfig_(settings_.gameConfigFile),
+      accessLog_(settings_.accessLog) {
+    locations_.Load(settings_.locations);
+    idHashKey_ = !settings_.idHashKey.empty() ? settings_.idHashKey
+                                              : LoadOrCreateKey(settings_.dataRoot / "id-hash.key");
+    if (!std::filesystem::is_directory(settings_.cdnRoot))
+        throw std::runtime_error("the CDN folder " + settings_.cdnRoot.string() + " does not exist");
+    Routes();
+}
+
+ApiServer::~ApiServer() = default;
+
+int ApiServer::Bind() {
+    if (settings_.listenPort == 0) {
+        int port = http_.bind_to_any_port(settings_.listenHost);
+        if (port <= 0) throw std::runtime_error("cannot listen on " + settings_.listenHost);
+        return port;
+    }
+    if (!http_.bind_to_port(settings_.listenHost, settings_.listenPort))
+        throw std::runtime_error("cannot listen on " + settings_.listenHost + ":" +
+                                 std::to_string(settings_.listenPort));
+    return settings_.listenPort;
+}
+
+void ApiServer::Run() {
+    http_.listen_after_bind();
+    accessLog_.Flush();
+}
+
+void ApiServer::Stop() {
+    http_.stop();
+}
+
+void ApiServer::Routes() {
+    int threads = settings_.threads;
+    http_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    http_.set_keep_alive_max_count(100000);
+    http_.set_payload_max_length(settings_.maxBodyBytes);
+    http_.set_file_extension_and_mimetype_mapping("txt", "text/plain; charset=utf-8");
+    http_.set_mount_point("/cdn", settings_.cdnRoot.string());
+
+    http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        tlsCode = 0;
+        tlsStart = std::chrono::steady_clock::now();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    http_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return;
+        std::string msg = res.status == 404   ? "no such endpoint or file"
+                          : res.status == 413 ? "request body too large"
+                          : res.status == 400 ? "malformed request"
+                                              : "request refused";
+        Answer(res, res.status, msg, {}, res.status);
+    });
+    http_.set_exception_handler(
+        [](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+            std::string what = "unknown error";
+            try {
+                std::rethrow_exception(ep);
+            } catch (const std::exception& e) {
+                what = e.what();
+            } catch (...) {
+            }
+            std::fprintf(stderr, "vesko-server: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(),
+                         what.c_str());
+            Answer(res, 500, "internal server error", {}, 500);
+        });
+    http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        AccessLog::Line l;
+        l.remote = req.remote_addr;
+        l.method = req.method;
+        l.path = req.path;
+        l.status = res.status;
+        l.code = tlsCode;
+        l.bytes = res.body.size();
+        l.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tlsStart).count();
+        accessLog_.Write(l);
+    });
+
+    auto bind = [this](void (ApiServer::*fn)(const httplib::Request&, httplib::Response&)) {
+        return [this, fn](const httplib::Request& req, httplib::Response& res) { (this->*fn)(req, res); };
+    };
+    http_.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
+        Ok(res, "{\"store\":" + Quote(store_->Shared() ? "postgresql" : "sqlite") + "}");
+    });
+    http_.Get("/mini/login/login", bind(&ApiServer::Login));
+    http_.Get("/tool/time", bind(&ApiServer::Time));
+    http_.Post("/mini/archives/saveArchives", bind(&ApiServer::SaveArchivesJson));
+    http_.Post("/mini/archives/mongoSaveArchives", bind(&ApiServer::SaveArchivesGzip));
+    http_.Get("/mini/archives/getArchivesCategory", bind(&ApiServer::GetArchivesJson));
+    http_.Get("/mini/archives/mongoGetArchives", bind(&ApiServer::GetArchivesGzip));
+    http_.Post("/mini/archives/saveRankArchive", bind(&ApiServer::SaveRank));
+    http_.Get("/mini/archives/getRankArchive", bind(&ApiServer::GetRank));
+    http_.Get("/mini/archives/getProvinceByIp", bind(&ApiServer::Province));
+    for (const char* family : kEventFamilies) http_.Post(std::string("/") + family, bind(&ApiServer::Event));
+    http_.Post("/app/antiAddiction/authenticationCheck", bind(&ApiServer::RealName));
+    http_.Post("/mini/subscribe/subscribeMessage", bind(&ApiServer::Subscribe));
+    http_.Post("/mini/subscribe/cancelSubscribe", bind(&ApiServer::CancelSubscribe));
+    http_.Post(R"(/v1/track/([^/]*))", bind(&ApiServer::Track));
+}
+
+// ---- players -------------------------------------------------------------------------
+
+namespace {
+
+std::optional<Identity> IdentityOf(const httplib::Request& req, httplib::Response& res) {
+    Identity who{req.get_header_value("umid"), req.get_header_value("channel"),
+                 req.get_header_value("platform"), req.get_header_value("uuid"),
+                 req.get_header_value("openid")};
+    const char* missing = who.umid.empty() ? "umid" : who.uuid.empty() ? "uuid" : nullptr;
+    if (missing) {
+        Refuse(res, 401, std::string("missing identity header \"") + missing + "\"");
+        return std::nullopt;
+    }
+    for (const std::string* s : {&who.umid, &who.channel, &who.platform, &who.uuid, &who.openid})
+        if (s->size() > 128) {
+            Refuse(res, 400, "identity header too long");
+            return std::nullopt;
+        }
+    return who;
+}
+
+// A new player's tag: the day of the first login and an A/B group.
+std::string NewUserTag(const Identity& who) {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::size_t h = std::hash<std::string>{}(who.uuid + "\x1f" + who.openid);
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%c", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  (h & 1) ? 'B' : 'A');
+    return buf;
+}
+
+}  // namespace
+
+ApiServer::CachedPlayer& ApiServer::PlayerOf(const Identity& who) {
+    std::string key =
+        who.umid + '\x1f' + who.channel + '\x1f' + who.platform + '\x1f' + who.uuid + '\x1f' + who.openid;
+    {
+        std::shared_lock lock(playersMutex_);
+        auto it = players_.find(key);
+        if (it != players_.end()) return *it->second;
+    }
+    Player p = store_->LoginPlayer(who, NewUserTag(who));
+    auto cached = std::make_unique<CachedPlayer>();
+    cached->id = p.id;
+    cached->userTag = p.userTag;
+    if (!store_->Shared()) cached->archivesVersion = store_->ArchiveVersion(p.id);
+    std::unique_lock lock(playersMutex_);
+    auto [it, inserted] = players_.try_emplace(key, std::move(cached));
+    return *it->second;
+}
+
+void ApiServer::Login(const httplib::Request& req, httplib::Response& res) {
+    auto who = IdentityOf(req, res);
+    if (!who) return;
+    for (const char* name : {"gameVersion", "dataVersion", "newArchiveVersion"}) {
+        if (!req.has_param(name)) {
+            if (std::string(name) == "gameVersion")
+                return Refuse(res, 400, "missing query parameter gameVersion");
+            continue;
+        }
+        if (!AsInteger(req.get_param_value(name)))
+            return Refuse(res, 400, std::string("query parameter ") + name + " must be an integer");
+    }
+    CachedPlayer& p = PlayerOf(*who);
+    int version = store_->Shared() ? store_->ArchiveVersion(p.id) : p.archivesVersion.load();
+    auto config = gameConfig_.Current();
+    std::string data;
+    data.reserve(config->gameConfig.size() + config->adConfig.size() + 96);
+    data += "{\"archivesVersion\":";
+    data += std::to_string(version);
+    data += ",\"gameConfig\":";
+    data += config->gameConfig;
+    data += ",\"adConfig\":";
+    data += config->adConfig;
+    data += ",\"userTag\":";
+    data += Quote(p.userTag);
+    data += "}";
+    Ok(res, data);
+}
+
+void ApiServer::Time(const httplib::Request&, httplib::Response& res) {
+    Ok(res, std::to_string(NowMs()));
+}
+
+// ---- archives ------------------------------------------------------------------------
+
+int ApiServer::SaveArchive(CachedPlayer& p, int sentVersion,
+                           const std::map<std::string, std::string>& entries) {
+    int v = store_->SaveArchive(p.id, sentVersion, entries);
+    if (!store_->Shared()) p.archivesVersion = v;
+    return v;
+}
+
+void ApiServer::SaveArchivesJson(const httplib::Request& req, httplib::Response& res) {
+    auto who = IdentityOf(req, res);
+    if (!who) return;
+    auto body = ParseJson(req.body);
+    if (!body || !body->is_object()) return Refuse(res, 400, "body must be a JSON object");
+    auto version = body->contains("archivesVersion") ? AsInteger((*body)["archivesVersion"]) : std::nullopt;
+    if (!version || *version < 0 || *version > 1000000000)
+        return Refuse(res, 400, "archivesVersion must be a non-negative integer");
+    if (!body->contains("archivesContent") || !(*body)["archivesContent"].is_string())
+        return Refuse(res, 400, "archivesContent must be Base64 text");
+    auto decoded = Codec::Base64Decode((*body)["archivesContent"].get<std::string>());
+    if (!decoded) return Refuse(res, 400, "archivesContent is not Base64");
+    auto content = ParseJson(*decoded);
+    if (!content) return Refuse(res, 400, "archivesContent is not JSON");
+    std::map<std::string, std::string> entries;
+    if (auto problem = CheckArchiveContent(*content, entries)) return Refuse(res, 400, *problem);
+    int v = SaveArchive(PlayerOf(*who), (int)*version, entries);
+    Ok(res, "{\"archivesVersion\":" + std::to_string(v) + "}");
+}
+
+void ApiServer::SaveArchivesGzip(const httplib::Request& req, httplib::Response& res) {
+    auto who = IdentityOf(req, res);
+    if (!who) return;
+    auto version = AsInteger(req.get_header_value("archivesVersion"));
+    if (!version || *version < 0 || *version > 1000000000)
+        return Refuse(res, 400, "header archivesVersion must be a non-negative integer");
+    bool tooLarge = false;
+    auto text = Codec::Gunzip(req.body, settings_.maxArchiveBytes, &tooLarge);
+    if (tooLarge) return RefuseHttp(res, 413, "archive too large once inflated");
+    if (!text) return Refuse(res, 400, "body is not gzip data");
+    auto content = ParseJson(*text);
+    if (!content) return Refuse(res, 400, "archive content is not JSON");
+    std::map<std::string, std::string> entries;
+    if (auto problem = CheckArchiveContent(*content, entries)) return Refuse(res, 400, *problem);
+    int v = SaveArchive(PlayerOf(*who), (int)*version, entries);
+    Ok(res, "{\"archivesVersion\":" + std::to_string(v) + "}");
+}
+
+namespace {
+std::string ContentText(const ArchiveSnapshot& a) {
+    json content = json::object();
+    for (const auto& [k, v] : a.entries) content[k] = v;
+    return content.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+}  // namespace
+
+void ApiServer::GetArchivesJson(const httplib::Request& req, httplib::Response& res) {
+    auto who = IdentityOf(req, res);
+    if (!who) return;
+    ArchiveSnapshot a = store_->LoadArchive(PlayerOf(*who).id);
+    Ok(res, "{\"archivesVersion\":" + std::to_string(a.version) +
+                ",\"archivesContent\":" + Quote(Codec::Base64Encode(ContentText(a))) + "}");
+}
+
+void ApiServer::GetArchivesGzip(const httplib::Request& req, httplib::Response& res) {
+    Identity who{req.get_header_value("umid"), req.get_header_value("channel"),
+                 req.get_header_value("platform"), req.get_header_value("uuid"),
+                 req.get_header_value("openid")};
+    // The client inflates this answer as it stands, so a refusal must fail at the HTTP level.
+    if (who.umid.empty() || who.uuid.empty())
+        return RefuseHttp(res, 401, "missing identity header umid or uuid");
+    ArchiveSnapshot a = store_->LoadArchive(PlayerOf(who).id);
+    ojson data;
+    data["archivesVersion"] = a.version;
+    data["archivesContent"] = ContentText(a);
+    res.set_content(Codec::Gzip(data.dump(-1, ' ', false, json::error_handler_t::replace)),
+                    "application/octet-stream");
+}
+
+// ---- boards --------------------------------------------------------------------------
+
+void ApiServer::SaveRank(const httplib::Request& req, httplib::Response& res) {
+    auto who = IdentityOf(req, res);
+    if (!who) return;
+    auto body = ParseJson(req.body);
+    if (!body || !body->is_object()) return Refuse(res, 400, "body must be a JSON object");
+    if (!body->contains("rankContents") || !(*body)["rankContents"].is_string())
+        return Refuse(res, 400, "rankContents must be Base64 text");
+    auto decoded = Codec::Base64Decode((*body)["rankContents"].get<std::string>());
+    auto scores = decoded ? ParseJson(*decoded) : std::nullopt;
+    if (!scores || !scores->is_object() || scores->empty())
+        return Refuse(res, 400, "rankContents must be the Base64 of a JSON object of scores");
+    if (scores->size() > 32) return Refuse(res, 400, "too many scores in one upload");
+    auto text = [&](const char* k) -> std::optional<std::string> {
+        if (!body->contains(k) || !(*body)[k].is_string()) return std::nullopt;
+        return (*body)[k].get<std::string>().substr(0, 512);
+    };
+    std::optional<std::string> province = text("province"), city = text("city");
+    if (!province || province->empty()) {
+        if (auto where = locations_.Lookup(req.remote_addr)) {
+            province = where->province;
+            if (!city || city->empty()) city = where->city;
+        }
+    }
+    std::vector<ScoreUpdate> updates;
+    for (auto& [k, v] : scores->items()) {
+        auto value = AsNumber(v);
+        if (!value) return Refuse(res, 400, "score \"" + k + "\" is not a number");
+        if (k.empty() || k.size() > 128) return Refuse(res, 400, "score name empty or too long");
+        updates.push_back({k, *value, text("userName"), text("avatar"), text("extendField"), province, city});
+    }
+    store_->SaveScores(PlayerOf(*who).id, updates);
+    Ok(res);
+}
+
+namespace {
+ojson RowJson(const ScoreRow& r, int rank) {
+    ojson j;
+    j["value"] = NumberText(r.value);
+    j["openId"] = r.openId;
+    j["userName"] = r.userName;
+    j["avatar"] = r.avatar;
+    j["extendField"] = r.extendField;
+    j["rank"] = rank;
+    j["city"] = r.city;
+    j["province"] = r.province;
+    j["provinceUserCount"] = 0;
+    j["provinceValue"] = 0;
+    return j;
+}
+}  // namespace
+
+void ApiServer::GetRank(const httplib::Request& req, httplib::Response& res) {
+    auto who = IdentityOf(req, res);
+    if (!who) return;
+    auto paramId = req.has_param("paramId") ? AsInteger(req.get_param_value("paramId")) : std::nullopt;
+    if (!paramId) return Refuse(res, 400, "query parameter paramId must be an integer");
+    const BoardSetting* board = nullptr;
+    for (const auto& b : settings_.boards)
+        if (b.paramId == *paramId) board = &b;
+    if (!board) return Refuse(res, 404, "no board with paramId " + std::to_string(*paramId));
+    CachedPlayer& p = PlayerOf(*who);
+
+    if (board->province) {
+        auto totals = store_->ProvinceTotals(who->umid, board->key);
+        ojson data = ojson::object();
+        auto add = [&](const std::string& name, std::int64_t sum, int count) {
+            ProvinceOffset off;
+            if (auto it = settings_.provinceOffsets.find(name); it != settings_.provinceOffsets.end())
+                off = it->second;
+            ojson d;
+            d["virtualSum"] = off.virtualSum;
+            d["count"] = count;
+            d["sum"] = sum;
+            d["list"] = ojson::array();
+            d["virtualCount"] = off.virtualCount;
+            d["sortCount"] = count + off.virtualCount;
+            d["sortSum"] = sum + off.virtualSum;
+            data[name] = d;
+        };
+        for (const auto& t : totals) add(t.province, t.sum, t.count);
+        for (const auto& [name, off] : settings_.provinceOffsets)
+            if (!data.contains(name)) add(name, 0, 0);
+        return Ok(res, data.dump(-1, ' ', false, json::error_handler_t::replace));
+    }
+
+    auto rows = store_->TopScores(who->umid, board->key, settings_.boardSize);
+    ojson list = ojson::array();
+    for (std::size_t i = 0; i < rows.size(); ++i) list.push_back(RowJson(rows[i], (int)i + 1));
+    ojson self;
+    if (auto mine = store_->PlayerScore(p.id, who->umid, board->key)) {
+        self = RowJson(mine->first, mine->second);
+    } else {
+        ScoreRow none;
+        none.openId = who->openid;
+        self = RowJson(none, 0);
+    }
+    ojson data;
+    data["userInfo"] = self;
+    data["rankList"] = list;
+    Ok(res, data.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+void ApiServer::Province(const httplib::Request& req, httplib::Response& res) {
+    auto where = locations_.Lookup(req.remote_addr);
+    if (!where) return Refuse(res, 404, "no location known for this address");
+    Ok(res, Quote("[" + where->country + "," + where->province + "," + where->city + "]"));
+}
+
+// ---- events --------------------------------------------------------------------------
+
+void ApiServer::Event(const httplib::Request& req, httplib::Response& res) {
+    std::string family = req.path.substr(1);
+    bool headersOnly = family == "mini/events/shareEvents" || family == "mini/events/saveInviteeData";
+    if (!headersOnly) {
+        auto body = ParseJson(req.body);
+        if (family == "app/events/batchOutputConsumeRecord") {
+            if (!body || !body->is_array()) return Refuse(res, 400, "body must be a JSON array of events");
+            for (const auto& e : *body)
+                if (!e.is_object()) return Refuse(res, 400, "every event of the batch must be a JSON object");
+        } else if (!body || !body->is_object()) {
+            return Refuse(res, 400, "body must be a JSON object");
+        }
+    }
+    EventRecord e;
+    e.family = family;
+    e.remote = req.remote_addr;
+    e.headersJson = HeadersJson(req);
+    e.body = req.body;
+    store_->AppendEvent(e);
+    Ok(res);
+}
+
+// ---- real name -----------------------------------------------------------------------
+
+void ApiServer::RealName(const httplib::Request& req, httplib::Response& res) {
+    auto who = IdentityOf(req, res);
+    if (!who) return;
+    auto body = ParseJson(req.body);
+    if (!body || !body->is_object()) return Refuse(res, 400, "请求格式错误");
+    auto field = [&](const char* k) {
+        return body->contains(k) && (*body)[k].is_string() ? (*body)[k].get<std::string>() : std::string();
+    };
+    std::string name = field("realName"), number = field("idNum"), uuid = field("uuid");
+    if (!uuid.empty() && uuid != who->uuid) return Refuse(res, 403, "设备信息不一致，请重新打开游戏后再试");
+    if (name.empty()) return Refuse(res, 400, "请输入真实姓名");
+    if (!IdentityNumber::PlausibleName(name)) return Refuse(res, 400, "姓名格式不正确");
+    int today = TodayYmd();
+    auto checked = IdentityNumber::Check(number, today);
+    switch (checked.problem) {
+        case IdentityNumber::Problem::None:
+            break;
+        case IdentityNumber::Problem::Length:
+            return Refuse(res, 400, "身份证号码应为15位或18位");
+        case IdentityNumber::Problem::Characters:
+            return Refuse(res, 400, "身份证号码格式不正确");
+        case IdentityNumber::Problem::CheckDigit:
+            return Refuse(res, 400, "身份证号码校验位不正确");
+        case IdentityNumber::Problem::BirthDate:
+            return Refuse(res, 400, "身份证号码中的出生日期不正确");
+    }
+    Verification v;
+    v.playerId = PlayerOf(*who).id;
+    v.idHash = Codec::HmacSha256Hex(idHashKey_, "idnum:" + checked.canonical);
+    v.adult = IdentityNumber::AgeOn(checked, today) >= 18;
+    v.pi = Codec::HmacSha256Hex(idHashKey_, "pi:" + checked.canonical).substr(0, 32);
+    store_->SaveVerification(v);
+    ojson data;
+    data["authenticationStatus"] = 0;
+    data["isAdult"] = v.adult ? 1 : 0;
+    data["pi"] = v.pi;
+    Ok(res, data.dump());
+}
+
+// ---- subscriptions -------------------------------------------------------------------
+
+void ApiServer::Subscribe(const httplib::Request& req, httplib::Response& res) {
+    auto who = IdentityOf(req, res);
+    if (!who) return;
+    auto body = ParseJson(req.body);
+    if (!body || !body->is_object()) return Refuse(res, 400, "body must be a JSON object");
+    Subscription s;
+    s.templateId = body->value("template_id", "");
+    if (s.templateId.empty() || s.templateId.size() > 128) return Refuse(res, 400, "template_id is missing");
+    std::string data =
+        body->contains("data") && (*body)["data"].is_string() ? (*body)["data"].get<std::string>() : "";
+    auto parsed = ParseJson(data);
+    if (!parsed || !parsed->is_object()) return Refuse(res, 400, "data must be the JSON text of an object");
+    auto expire = body->contains("expire") ? AsInteger((*body)["expire"]) : std::nullopt;
+    if (!expire || *expire < 0 || *expire > 100000000)
+        return Refuse(res, 400, "expire must be a non-negative integer");
+    s.dataJson = data;
+    s.expire = (int)*expire;
+    s.messageType = body->value("messageType", "1");
+    s.playerId = PlayerOf(*who).id;
+    auto id = store_->Subscribe(s);
+    Ok(res, "{\"id\":" + std::to_string(id) + "}");
+}
+
+void ApiServer::CancelSubscribe(const httplib::Request& req, httplib::Response& res) {
+    auto who = IdentityOf(req, res);
+    if (!who) return;
+    auto body = ParseJson(req.body);
+    if (!body || !body->is_object()) return Refuse(res, 400, "body must be a JSON object");
+    std::string templateId = body->value("template_id", "");
+    if (templateId.empty()) return Refuse(res, 400, "template_id is missing");
+    int n = store_->CancelSubscriptions(PlayerOf(*who).id, templateId);
+    if (n == 0) return Refuse(res, 404, "no active subscription to " + templateId);
+    Ok(res, "{\"cancelled\":" + std::to_string(n) + "}");
+}
+
+// ---- BI tracking ---------------------------------------------------------------------
+
+void ApiServer::Track(const httplib::Request& req, httplib::Response& res) {
+    std::string appId = req.matches.size() > 1 ? req.matches[1].str() : "";
+    auto key = settings_.biKeys.find(appId);
+    if (key == settings_.biKeys.end()) return RefuseHttp(res, 404, "unknown app id");
+    std::string sign = req.get_header_value("sign");
+    for (auto& c : sign) c = (char)std::tolower((unsigned char)c);
+    if (sign.empty()) return RefuseHttp(res, 401, "missing sign");
+    if (!Codec::SafeEquals(sign, Codec::Md5Hex(req.body + key->second)))
+        return RefuseHttp(res, 401, "bad sign");
+    auto body = ParseJson(req.body);
+    if (!body || !body->is_object() || !body->contains("$events") || !(*body)["$events"].is_array())
+        return RefuseHttp(res, 400, "body must be a batch with \"$events\"");
+    EventRecord e;
+    e.family = "bi/" + appId;
+    e.remote = req.remote_addr;
+    e.headersJson = HeadersJson(req);
+    e.body = req.body;
+    store_->AppendEvent(e);
+    Ok(res, "{\"accepted\":" + std::to_string((*body)["$events"].size()) + "}");
+}
+
+}  // namespace vesko::server

@@ -1,0 +1,418 @@
+#include "server/PgStore.h"
+
+#include <libpq-fe.h>
+
+#include <regex>
+#include <stdexcept>
+
+namespace vesko::server {
+
+namespace {
+
+struct Param {
+    std::optional<std::string> value;
+    bool binary = false;
+    Param(std::string v) : value(std::move(v)) {}
+    Param(const char* v) : value(std::string(v)) {}
+    Param(std::optional<std::string> v) : value(std::move(v)) {}
+    Param(std::int64_t v) : value(std::to_string(v)) {}
+    Param(int v) : value(std::to_string(v)) {}
+    Param(double v) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.17g", v);
+        value = buf;
+    }
+    static Param Bytes(std::string v) {
+        Param p(std::move(v));
+        p.binary = true;
+        return p;
+    }
+};
+
+class Result {
+public:
+    explicit Result(PGresult* r) : r_(r) {}
+    ~Result() { PQclear(r_); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    int Rows() const { return PQntuples(r_); }
+    bool Null(int row, int c) const { return PQgetisnull(r_, row, c); }
+    std::string Text(int row, int c) const {
+        return std::string(PQgetvalue(r_, row, c), PQgetlength(r_, row, c));
+    }
+    std::int64_t Int(int row, int c) const { return std::stoll(PQgetvalue(r_, row, c)); }
+    double Real(int row, int c) const { return std::stod(PQgetvalue(r_, row, c)); }
+    std::string Bytes(int row, int c) const {
+        std::size_t n = 0;
+        unsigned char* p = PQunescapeBytea((const unsigned char*)PQgetvalue(r_, row, c), &n);
+        if (!p) throw std::runtime_error("postgresql: bad bytea");
+        std::string out((const char*)p, n);
+        PQfreemem(p);
+        return out;
+    }
+    int Affected() const { return std::atoi(PQcmdTuples(r_)); }
+
+private:
+    PGresult* r_;
+};
+
+std::unique_ptr<Result> Run(pg_conn* c, const char* sql, const std::vector<Param>& params = {}) {
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    for (const auto& p : params) {
+        values.push_back(p.value ? p.value->data() : nullptr);
+        lengths.push_back(p.value ? (int)p.value->size() : 0);
+        formats.push_back(p.binary ? 1 : 0);
+    }
+    PGresult* r =
+        PQexecParams(c, sql, (int)params.size(), nullptr, values.data(), lengths.data(), formats.data(), 0);
+    auto status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        std::string msg = PQresultErrorMessage(r);
+        PQclear(r);
+        if (!msg.empty() && msg.back() == '\n') msg.pop_back();
+        throw std::runtime_error("postgresql: " + msg);
+    }
+    return std::make_unique<Result>(r);
+}
+
+const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS players (
+  id BIGSERIAL PRIMARY KEY,
+  umid TEXT NOT NULL, channel TEXT NOT NULL, platform TEXT NOT NULL, uuid TEXT NOT NULL, openid TEXT NOT NULL,
+  user_tag TEXT NOT NULL, created_ms BIGINT NOT NULL,
+  UNIQUE (umid, channel, platform, uuid, openid));
+CREATE TABLE IF NOT EXISTS archives (
+  player_id BIGINT PRIMARY KEY REFERENCES players(id), version INTEGER NOT NULL, updated_ms BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS archive_entries (
+  player_id BIGINT NOT NULL REFERENCES players(id), k TEXT NOT NULL, v TEXT NOT NULL,
+  PRIMARY KEY (player_id, k));
+CREATE TABLE IF NOT EXISTS scores (
+  score_key TEXT NOT NULL, player_id BIGINT NOT NULL REFERENCES players(id), value DOUBLE PRECISION NOT NULL,
+  user_name TEXT, avatar TEXT, extend_field TEXT, province TEXT, city TEXT, updated_ms BIGINT NOT NULL,
+  PRIMARY KEY (score_key, player_id));
+CREATE INDEX IF NOT EXISTS scores_by_value ON scores (score_key, value DESC, updated_ms, player_id);
+CREATE TABLE IF NOT EXISTS events (
+  id BIGSERIAL PRIMARY KEY, family TEXT NOT NULL, received_ms BIGINT NOT NULL,
+  remote TEXT NOT NULL, headers TEXT NOT NULL, body BYTEA NOT NULL);
+CREATE INDEX IF NOT EXISTS events_by_family ON events (family, id);
+CREATE TABLE IF NOT EXISTS verifications (
+  id BIGSERIAL PRIMARY KEY, player_id BIGINT NOT NULL REFERENCES players(id),
+  id_hash TEXT NOT NULL, adult BOOLEAN NOT NULL, pi TEXT NOT NULL, verified_ms BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS subscriptions (
+  id BIGSERIAL PRIMARY KEY, player_id BIGINT NOT NULL REFERENCES players(id),
+  template_id TEXT NOT NULL, data TEXT NOT NULL, expire INTEGER NOT NULL, message_type TEXT NOT NULL,
+  created_ms BIGINT NOT NULL, cancelled_ms BIGINT);
+)";
+
+// Rolls back unless committed.
+class Tx {
+public:
+    explicit Tx(pg_conn* c) : c_(c) { Run(c_, "BEGIN"); }
+    ~Tx() {
+        if (c_) PQclear(PQexec(c_, "ROLLBACK"));
+    }
+    void Commit() {
+        Run(c_, "COMMIT");
+        c_ = nullptr;
+    }
+
+private:
+    pg_conn* c_;
+};
+
+}  // namespace
+
+// A connection borrowed from the pool for one operation.
+class PgStore::Lease {
+public:
+    explicit Lease(PgStore& s) : s_(s), c_(s.Acquire()) {}
+    ~Lease() { s_.Release(c_); }
+    pg_conn* get() const { return c_; }
+
+private:
+    PgStore& s_;
+    pg_conn* c_;
+};
+
+std::string PgStore::Redact(const std::string& uri) {
+    static const std::regex password(R"(^([a-z]+://[^:/@]*):[^@]*@)");
+    std::string out = std::regex_replace(uri, password, "$1:***@");
+    static const std::regex param(R"((password=)[^&]*)");
+    return std::regex_replace(out, param, "$1***");
+}
+
+PgStore::PgStore(const std::string& uri, int connections) : uri_(uri) {
+    if (connections < 1) connections = 1;
+    try {
+        for (int i = 0; i < connections; ++i) {
+            pg_conn* c = PQconnectdb(uri.c_str());
+            if (PQstatus(c) != CONNECTION_OK) {
+                std::string msg = PQerrorMessage(c);
+                PQfinish(c);
+                if (!msg.empty() && msg.back() == '\n') msg.pop_back();
+                throw std::runtime_error("postgresql: cannot connect to " + Redact(uri) + ": " + msg);
+            }
+            all_.push_back(c);
+            idle_.push_back(c);
+        }
+        pg_conn* c = all_.front();
+        PQclear(PQexec(c, "SET client_min_messages TO WARNING"));
+        // Processes starting together must not race on creating the tables.
+        Run(c, "SELECT pg_advisory_lock(860086)");
+        try {
+            // Several statements in one text: only the simple query protocol takes them.
+            PGresult* r = PQexec(c, kSchema);
+            bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            std::string msg = ok ? "" : PQresultErrorMessage(r);
+            PQclear(r);
+            if (!ok) throw std::runtime_error("postgresql: creating the tables: " + msg);
+        } catch (...) {
+            PQclear(PQexec(c, "SELECT pg_advisory_unlock(860086)"));
+            throw;
+        }
+        Run(c, "SELECT pg_advisory_unlock(860086)");
+    } catch (...) {
+        for (auto* c : all_) PQfinish(c);
+        throw;
+    }
+}
+
+PgStore::~PgStore() {
+    for (auto* c : all_) PQfinish(c);
+}
+
+pg_conn* PgStore::Acquire() {
+    std::unique_lock lock(mutex_);
+    available_.wait(lock, [&] { return !idle_.empty(); });
+    pg_conn* c = idle_.back();
+    idle_.pop_back();
+    lock.unlock();
+    if (PQstatus(c) != CONNECTION_OK) PQreset(c);
+    return c;
+}
+
+void PgStore::Release(pg_conn* c) {
+    {
+        std::lock_guard lock(mutex_);
+        idle_.push_back(c);
+    }
+    available_.notify_one();
+}
+
+Player PgStore::LoginPlayer(const Identity& who, const std::string& newTag) {
+    Lease l(*this);
+    static const char* find =
+        "SELECT id, user_tag FROM players WHERE umid=$1 AND channel=$2 AND platform=$3 AND uuid=$4 AND "
+        "openid=$5";
+    std::vector<Param> key{who.umid, who.channel, who.platform, who.uuid, who.openid};
+    auto r = Run(l.get(), find, key);
+    if (r->Rows() > 0) return {r->Int(0, 0), r->Text(0, 1), false};
+    auto params = key;
+    params.emplace_back(newTag);
+    params.emplace_back(NowMs());
+    auto ins = Run(l.get(),
+                   "INSERT INTO players (umid, channel, platform, uuid, openid, user_tag, created_ms) "
+                   "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT DO NOTHING RETURNING id, user_tag",
+                   params);
+    if (ins->Rows() > 0) return {ins->Int(0, 0), ins->Text(0, 1), true};
+    // Another process created the player between the two statements.
+    r = Run(l.get(), find, key);
+    if (r->Rows() == 0) throw std::runtime_error("postgresql: player vanished");
+    return {r->Int(0, 0), r->Text(0, 1), false};
+}
+
+int PgStore::ArchiveVersion(std::int64_t playerId) {
+    Lease l(*this);
+    auto r = Run(l.get(), "SELECT version FROM archives WHERE player_id=$1", {playerId});
+    return r->Rows() ? (int)r->Int(0, 0) : 0;
+}
+
+int PgStore::SaveArchive(std::int64_t playerId, int sentVersion,
+                         const std::map<std::string, std::string>& entries) {
+    Lease l(*this);
+    Tx tx(l.get());
+    Run(l.get(),
+        "INSERT INTO archives (player_id, version, updated_ms) VALUES ($1, 0, $2) ON CONFLICT (player_id) DO "
+        "NOTHING",
+        {playerId, NowMs()});
+    auto r = Run(l.get(), "SELECT version FROM archives WHERE player_id=$1 FOR UPDATE", {playerId});
+    int stored = (int)r->Int(0, 0);
+    for (const auto& [k, v] : entries)
+        Run(l.get(),
+            "INSERT INTO archive_entries (player_id, k, v) VALUES ($1, $2, $3) "
+            "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v",
+            {playerId, k, v});
+    int version = std::max(stored, sentVersion) + 1;
+    Run(l.get(), "UPDATE archives SET version=$2, updated_ms=$3 WHERE player_id=$1",
+        {playerId, version, NowMs()});
+    tx.Commit();
+    return version;
+}
+
+ArchiveSnapshot PgStore::LoadArchive(std::int64_t playerId) {
+    Lease l(*this);
+    Tx tx(l.get());  // one snapshot of version and entries
+    ArchiveSnapshot a;
+    auto v = Run(l.get(), "SELECT version FROM archives WHERE player_id=$1", {playerId});
+    if (v->Rows()) a.version = (int)v->Int(0, 0);
+    auto r = Run(l.get(), "SELECT k, v FROM archive_entries WHERE player_id=$1", {playerId});
+    for (int i = 0; i < r->Rows(); ++i) a.entries[r->Text(i, 0)] = r->Text(i, 1);
+    tx.Commit();
+    return a;
+}
+
+void PgStore::SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) {
+    Lease l(*this);
+    Tx tx(l.get());
+    for (const auto& s : scores)
+        Run(l.get(),
+            "INSERT INTO scores (score_key, player_id, value, user_name, avatar, extend_field, province, "
+            "city, "
+            "updated_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) "
+            "ON CONFLICT (score_key, player_id) DO UPDATE SET "
+            "value=GREATEST(scores.value, excluded.value), "
+            "updated_ms=CASE WHEN excluded.value > scores.value THEN excluded.updated_ms ELSE "
+            "scores.updated_ms END, "
+            "user_name=COALESCE(excluded.user_name, scores.user_name), "
+            "avatar=COALESCE(excluded.avatar, scores.avatar), "
+            "extend_field=COALESCE(excluded.extend_field, scores.extend_field), "
+            "province=COALESCE(excluded.province, scores.province), "
+            "city=COALESCE(excluded.city, scores.city)",
+            {s.key, playerId, s.value, s.userName, s.avatar, s.extendField, s.province, s.city, NowMs()});
+    tx.Commit();
+}
+
+namespace {
+ScoreRow ReadRow(const Result& r, int i) {
+    ScoreRow row;
+    row.playerId = r.Int(i, 0);
+    row.openId = r.Text(i, 1);
+    row.value = r.Real(i, 2);
+    row.userName = r.Text(i, 3);
+    row.avatar = r.Text(i, 4);
+    row.extendField = r.Text(i, 5);
+    row.province = r.Text(i, 6);
+    row.city = r.Text(i, 7);
+    return row;
+}
+}  // namespace
+
+std::vector<ScoreRow> PgStore::TopScores(const std::string& umid, const std::string& key, int limit) {
+    Lease l(*this);
+    auto r = Run(
+        l.get(),
+        "SELECT s.player_id, p.openid, s.value, s.user_name, s.avatar, s.extend_field, s.province, s.city "
+        "FROM scores s JOIN players p ON p.id = s.player_id WHERE s.score_key=$1 AND p.umid=$2 "
+        "ORDER BY s.value DESC, s.updated_ms, s.player_id LIMIT $3",
+        {key, umid, limit});
+    std::vector<ScoreRow> rows;
+    for (int i = 0; i < r->Rows(); ++i) rows.push_back(ReadRow(*r, i));
+    return rows;
+}
+
+std::optional<std::pair<ScoreRow, int>> PgStore::PlayerScore(std::int64_t playerId, const std::string& umid,
+                                                             const std::string& key) {
+    Lease l(*this);
+    auto r = Run(
+        l.get(),
+        "SELECT s.player_id, p.openid, s.value, s.user_name, s.avatar, s.extend_field, s.province, s.city, "
+        "(SELECT COUNT(*) FROM scores o JOIN players op ON op.id = o.player_id WHERE o.score_key=$1 "
+        " AND op.umid=$3 AND (o.value > s.value OR (o.value = s.value AND (o.updated_ms < s.updated_ms "
+        " OR (o.updated_ms = s.updated_ms AND o.player_id < s.player_id))))) "
+        "FROM scores s JOIN players p ON p.id = s.player_id WHERE s.score_key=$1 AND s.player_id=$2",
+        {key, playerId, umid});
+    if (r->Rows() == 0) return std::nullopt;
+    return std::make_pair(ReadRow(*r, 0), (int)r->Int(0, 8) + 1);
+}
+
+std::vector<ProvinceTotal> PgStore::ProvinceTotals(const std::string& umid, const std::string& key) {
+    Lease l(*this);
+    auto r = Run(l.get(),
+                 "SELECT s.province, CAST(SUM(s.value) AS BIGINT), COUNT(*) FROM scores s JOIN players p "
+                 "ON p.id = s.player_id WHERE s.score_key=$1 AND p.umid=$2 AND s.province IS NOT NULL "
+                 "AND s.province <> '' GROUP BY s.province ORDER BY 2 DESC, 1",
+                 {key, umid});
+    std::vector<ProvinceTotal> out;
+    for (int i = 0; i < r->Rows(); ++i) out.push_back({r->Text(i, 0), r->Int(i, 1), (int)r->Int(i, 2)});
+    return out;
+}
+
+std::int64_t PgStore::AppendEvent(const EventRecord& e) {
+    Lease l(*this);
+    auto r =
+        Run(l.get(),
+            "INSERT INTO events (family, received_ms, remote, headers, body) VALUES ($1, $2, $3, $4, $5) "
+            "RETURNING id",
+            {e.family, e.receivedMs ? e.receivedMs : NowMs(), e.remote, e.headersJson, Param::Bytes(e.body)});
+    return r->Int(0, 0);
+}
+
+std::vector<EventRecord> PgStore::Events(const std::string& family, int limit) {
+    Lease l(*this);
+    auto r =
+        Run(l.get(),
+            "SELECT id, family, received_ms, remote, headers, body FROM events WHERE family=$1 ORDER BY id "
+            "LIMIT $2",
+            {family, limit});
+    std::vector<EventRecord> out;
+    for (int i = 0; i < r->Rows(); ++i)
+        out.push_back(
+            {r->Int(i, 0), r->Text(i, 1), r->Int(i, 2), r->Text(i, 3), r->Text(i, 4), r->Bytes(i, 5)});
+    return out;
+}
+
+void PgStore::SaveVerification(const Verification& v) {
+    Lease l(*this);
+    Run(l.get(),
+        "INSERT INTO verifications (player_id, id_hash, adult, pi, verified_ms) VALUES ($1, $2, $3, $4, $5)",
+        {v.playerId, v.idHash, v.adult ? "true" : "false", v.pi, NowMs()});
+}
+
+std::vector<Verification> PgStore::Verifications(std::int64_t playerId) {
+    Lease l(*this);
+    auto r = Run(
+        l.get(),
+        "SELECT player_id, id_hash, adult, pi, verified_ms FROM verifications WHERE player_id=$1 ORDER BY id",
+        {playerId});
+    std::vector<Verification> out;
+    for (int i = 0; i < r->Rows(); ++i)
+        out.push_back({r->Int(i, 0), r->Text(i, 1), r->Text(i, 2) == "t", r->Text(i, 3), r->Int(i, 4)});
+    return out;
+}
+
+std::int64_t PgStore::Subscribe(const Subscription& s) {
+    Lease l(*this);
+    auto r = Run(l.get(),
+                 "INSERT INTO subscriptions (player_id, template_id, data, expire, message_type, created_ms) "
+                 "VALUES ($1, $2, $3, $4, $5, $6) RETURNING id",
+                 {s.playerId, s.templateId, s.dataJson, s.expire, s.messageType, NowMs()});
+    return r->Int(0, 0);
+}
+
+int PgStore::CancelSubscriptions(std::int64_t playerId, const std::string& templateId) {
+    Lease l(*this);
+    auto r = Run(l.get(),
+                 "UPDATE subscriptions SET cancelled_ms=$3 WHERE player_id=$1 AND template_id=$2 AND "
+                 "cancelled_ms IS NULL",
+                 {playerId, templateId, NowMs()});
+    return r->Affected();
+}
+
+std::vector<Subscription> PgStore::Subscriptions(std::int64_t playerId) {
+    Lease l(*this);
+    auto r = Run(l.get(),
+                 "SELECT id, player_id, template_id, data, message_type, expire, created_ms, cancelled_ms "
+                 "FROM subscriptions WHERE player_id=$1 ORDER BY id",
+                 {playerId});
+    std::vector<Subscription> out;
+    for (int i = 0; i < r->Rows(); ++i) {
+        Subscription s{r->Int(i, 0),  r->Int(i, 1),      r->Text(i, 2), r->Text(i, 3),
+                       r->Text(i, 4), (int)r->Int(i, 5), r->Int(i, 6),  std::nullopt};
+        if (!r->Null(i, 7)) s.cancelledMs = r->Int(i, 7);
+        out.push_back(s);
+    }
+    return out;
+}
+
+}  // namespace vesko::server

@@ -1,0 +1,58 @@
+#pragma once
+// The PostgreSQL store (libpq) for a studio that outgrows one machine: a pool of
+// connections, every statement parameterised, and each multi-row change in one
+// transaction, so several server processes can share one database.
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/Store.h"
+
+struct pg_conn;
+
+namespace vesko::server {
+
+class PgStore : public Store {
+public:
+    PgStore(const std::string& uri, int connections);
+    ~PgStore() override;
+
+    // The URI with any password replaced, for messages and logs.
+    static std::string Redact(const std::string& uri);
+
+    std::string Describe() const override { return Redact(uri_); }
+    bool Shared() const override { return true; }
+    Player LoginPlayer(const Identity& who, const std::string& newTag) override;
+    int ArchiveVersion(std::int64_t playerId) override;
+    int SaveArchive(std::int64_t playerId, int sentVersion,
+                    const std::map<std::string, std::string>& entries) override;
+    ArchiveSnapshot LoadArchive(std::int64_t playerId) override;
+    void SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) override;
+    std::vector<ScoreRow> TopScores(const std::string& umid, const std::string& key, int limit) override;
+    std::optional<std::pair<ScoreRow, int>> PlayerScore(std::int64_t playerId, const std::string& umid,
+                                                        const std::string& key) override;
+    std::vector<ProvinceTotal> ProvinceTotals(const std::string& umid, const std::string& key) override;
+    std::int64_t AppendEvent(const EventRecord& e) override;
+    std::vector<EventRecord> Events(const std::string& family, int limit) override;
+    void SaveVerification(const Verification& v) override;
+    std::vector<Verification> Verifications(std::int64_t playerId) override;
+    std::int64_t Subscribe(const Subscription& s) override;
+    int CancelSubscriptions(std::int64_t playerId, const std::string& templateId) override;
+    std::vector<Subscription> Subscriptions(std::int64_t playerId) override;
+
+private:
+    class Connection;
+    class Lease;
+    pg_conn* Acquire();
+    void Release(pg_conn* c);
+
+    std::string uri_;
+    std::mutex mutex_;
+    std::condition_variable available_;
+    std::vector<pg_conn*> idle_;
+    std::vector<pg_conn*> all_;
+};
+
+}  // namespace vesko::server

@@ -1,0 +1,52 @@
+#pragma once
+// The server's settings: defaults, then the operator's settings file, then the command
+// line. Secrets (BI signing keys, the identity-number hash key) live only here.
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace vesko::server {
+
+struct BoardSetting {
+    int paramId = 0;
+    std::string key;        // score name inside "rankContents"
+    bool province = false;  // a board of provinces instead of players
+};
+
+struct ProvinceOffset {
+    int virtualCount = 0, virtualSum = 0;
+};
+
+struct ServerSettings {
+    std::string listenHost = "127.0.0.1";
+    int listenPort = 8600;
+    std::string db;  // empty: a SQLite file in the data root
+    std::filesystem::path dataRoot;
+    std::filesystem::path gameConfigFile;  // empty: game-config.json in the data root
+    std::filesystem::path cdnRoot;         // empty: server-cdn next to the executable
+    std::string accessLog = "-";           // "-": standard output; "": off; otherwise a file
+    int threads = 32;
+    std::size_t maxBodyBytes = 1 << 20;
+    std::size_t maxArchiveBytes = 8 << 20;      // an inflated archive upload
+    std::map<std::string, std::string> biKeys;  // BI app id -> signing key
+    std::string idHashKey;                      // empty: a key file in the data root
+    std::vector<BoardSetting> boards{{1, "score", false}, {2, "score", true}};
+    int boardSize = 100;
+    nlohmann::json locations = nlohmann::json::array();
+    std::map<std::string, ProvinceOffset> provinceOffsets;
+
+    // Applies a settings file; throws std::runtime_error naming the file and the key.
+    void LoadFile(const std::filesystem::path& file);
+    // "HOST:PORT" or "[v6]:PORT"; throws std::invalid_argument.
+    void SetListen(const std::string& text);
+    // Fills in the defaults that depend on the data root and the executable's folder.
+    void Resolve(const std::filesystem::path& executableDir);
+    std::string DefaultDataRoot() const;
+};
+
+}  // namespace vesko::server

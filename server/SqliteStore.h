@@ -1,0 +1,54 @@
+#pragma once
+// The embedded store: one SQLite file in WAL mode with synchronous=FULL, so an
+// acknowledged write survives a crash or a power cut. One connection, one writer at a
+// time; the service's hot reads are cached above it.
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "server/Store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vesko::server {
+
+class SqliteStore : public Store {
+public:
+    explicit SqliteStore(const std::filesystem::path& file);
+    ~SqliteStore() override;
+
+    std::string Describe() const override { return "sqlite:" + file_.string(); }
+    bool Shared() const override { return false; }
+    Player LoginPlayer(const Identity& who, const std::string& newTag) override;
+    int ArchiveVersion(std::int64_t playerId) override;
+    int SaveArchive(std::int64_t playerId, int sentVersion,
+                    const std::map<std::string, std::string>& entries) override;
+    ArchiveSnapshot LoadArchive(std::int64_t playerId) override;
+    void SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) override;
+    std::vector<ScoreRow> TopScores(const std::string& umid, const std::string& key, int limit) override;
+    std::optional<std::pair<ScoreRow, int>> PlayerScore(std::int64_t playerId, const std::string& umid,
+                                                        const std::string& key) override;
+    std::vector<ProvinceTotal> ProvinceTotals(const std::string& umid, const std::string& key) override;
+    std::int64_t AppendEvent(const EventRecord& e) override;
+    std::vector<EventRecord> Events(const std::string& family, int limit) override;
+    void SaveVerification(const Verification& v) override;
+    std::vector<Verification> Verifications(std::int64_t playerId) override;
+    std::int64_t Subscribe(const Subscription& s) override;
+    int CancelSubscriptions(std::int64_t playerId, const std::string& templateId) override;
+    std::vector<Subscription> Subscriptions(std::int64_t playerId) override;
+
+private:
+    class Statement;
+    sqlite3_stmt* Prepare(const char* sql);
+    void Exec(const char* sql);
+    [[noreturn]] void Fail(const std::string& what) const;
+
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;
+    std::mutex mutex_;
+    std::unordered_map<const char*, sqlite3_stmt*> statements_;
+};
+
+}  // namespace vesko::server

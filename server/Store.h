@@ -1,0 +1,123 @@
+#pragma once
+// The server's storage, one interface over SQLite (the embedded default: one file, WAL,
+// every write durable before it is acknowledged) and PostgreSQL (several server
+// processes may share one database). All operations are safe to call from many threads.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesko::server {
+
+// Who a request comes from: the identity headers.
+struct Identity {
+    std::string umid, channel, platform, uuid, openid;
+};
+
+struct Player {
+    std::int64_t id = 0;
+    std::string userTag;
+    bool created = false;  // created by this call
+};
+
+struct ArchiveSnapshot {
+    int version = 0;
+    std::map<std::string, std::string> entries;  // stored key -> JSON text of its entry
+};
+
+struct ScoreUpdate {
+    std::string key;
+    double value = 0;
+    std::optional<std::string> userName, avatar, extendField, province, city;
+};
+
+struct ScoreRow {
+    std::int64_t playerId = 0;
+    std::string openId;
+    double value = 0;
+    std::string userName, avatar, extendField, province, city;
+};
+
+struct ProvinceTotal {
+    std::string province;
+    std::int64_t sum = 0;
+    int count = 0;
+};
+
+struct EventRecord {
+    std::int64_t id = 0;
+    std::string family;  // the request path, or "bi/<app id>"
+    std::int64_t receivedMs = 0;
+    std::string remote;
+    std::string headersJson;  // object of the request's headers
+    std::string body;         // bytes as received
+};
+
+struct Verification {
+    std::int64_t playerId = 0;
+    std::string idHash;  // keyed hash; the number itself is never stored
+    bool adult = false;
+    std::string pi;
+    std::int64_t verifiedMs = 0;
+};
+
+struct Subscription {
+    std::int64_t id = 0;
+    std::int64_t playerId = 0;
+    std::string templateId, dataJson, messageType;
+    int expire = 0;
+    std::int64_t createdMs = 0;
+    std::optional<std::int64_t> cancelledMs;
+};
+
+class Store {
+public:
+    virtual ~Store() = default;
+
+    // "sqlite:FILE" or a "postgresql://" (or "postgres://") connection URI; throws
+    // std::runtime_error with a message that carries no password.
+    static std::unique_ptr<Store> Open(const std::string& url, int connections);
+
+    virtual std::string Describe() const = 0;
+    // True when other processes may write the same data, so nothing may be cached.
+    virtual bool Shared() const = 0;
+
+    // Finds the player of `who`, creating it with `newTag` on first sight.
+    virtual Player LoginPlayer(const Identity& who, const std::string& newTag) = 0;
+    virtual int ArchiveVersion(std::int64_t playerId) = 0;
+    // Merges `entries` per key (last writer wins); the version becomes one more than the
+    // highest of the stored and the sent version. Returns the new version.
+    virtual int SaveArchive(std::int64_t playerId, int sentVersion,
+                            const std::map<std::string, std::string>& entries) = 0;
+    virtual ArchiveSnapshot LoadArchive(std::int64_t playerId) = 0;
+
+    // Keeps the best (highest) value per score key; profile fields only when sent.
+    virtual void SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) = 0;
+    // Best first, ties by earlier arrival; rows of the players of one app.
+    virtual std::vector<ScoreRow> TopScores(const std::string& umid, const std::string& key, int limit) = 0;
+    // The player's row and its 1-based rank on the board.
+    virtual std::optional<std::pair<ScoreRow, int>> PlayerScore(std::int64_t playerId,
+                                                                const std::string& umid,
+                                                                const std::string& key) = 0;
+    virtual std::vector<ProvinceTotal> ProvinceTotals(const std::string& umid, const std::string& key) = 0;
+
+    // Append-only; returns the record's id.
+    virtual std::int64_t AppendEvent(const EventRecord& e) = 0;
+    virtual std::vector<EventRecord> Events(const std::string& family, int limit) = 0;
+
+    virtual void SaveVerification(const Verification& v) = 0;
+    virtual std::vector<Verification> Verifications(std::int64_t playerId) = 0;
+
+    virtual std::int64_t Subscribe(const Subscription& s) = 0;
+    // Cancels the player's active subscriptions of the template; returns how many.
+    virtual int CancelSubscriptions(std::int64_t playerId, const std::string& templateId) = 0;
+    virtual std::vector<Subscription> Subscriptions(std::int64_t playerId) = 0;
+};
+
+std::int64_t NowMs();
+
+}  // namespace vesko::server
