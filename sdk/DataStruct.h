@@ -342,7 +342,9 @@ struct DataStruct {
         std::string msg;
         std::optional<std::vector<ShareData>> data;
         static void Reflect(engine::TypeBuilder<ShareRepon>& t) {
-            t.Field("code", &ShareRepon::code).Field("msg", &ShareRepon::msg).Field("data", &ShareRepon::data);
+            t.Field("code", &ShareRepon::code)
+                .Field("msg", &ShareRepon::msg)
+                .Field("data", &ShareRepon::data);
         }
     };
 };

@@ -40,10 +40,13 @@ public:
     static inline Setting<bool> IsArchive{false};
     // Simulated banner: x 0, y 0, the screen width when the setting is first used, height 300.
     static inline Setting<engine::Rect> BannerStyle{
-        engine::ComputedDefault, [] { return engine::Rect{0, 0, static_cast<float>(engine::Screen::width()), 300}; }};
+        engine::ComputedDefault, [] {
+            return engine::Rect{0, 0, static_cast<float>(engine::Screen::width()), 300};
+        }};
     // Avatar of simulated users, on the SDK data server.
     static inline Setting<std::string> AvatarUrl{
-        engine::ComputedDefault, [] { return VeskoFramework::FrameworkConfig::DataUrl() + "vesko/avatar/test_avatar.png"; }};
+        engine::ComputedDefault,
+        [] { return VeskoFramework::FrameworkConfig::DataUrl() + "vesko/avatar/test_avatar.png"; }};
 };
 
 }  // namespace VeskoSDK

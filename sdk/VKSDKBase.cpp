@@ -198,7 +198,8 @@ int32_t VKSDKBase::GetIntersType() {
         const std::string& spots = *config->spots;
         while (true) {
             const auto comma = spots.find(',', start);
-            entries.push_back(spots.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            entries.push_back(
+                spots.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             if (comma == std::string::npos) break;
             start = comma + 1;
         }
@@ -296,7 +297,8 @@ void VKSDKBase::QuitGame() {}
 
 void VKSDKBase::GetOnLineData(Action suc, Fail fail) {
     const std::string path =
-        "mini/login/login?dataVersion=0&gameVersion=" + std::to_string(GetGameVersion()) + "&newArchiveVersion=1";
+        "mini/login/login?dataVersion=0&gameVersion=" + std::to_string(GetGameVersion()) +
+        "&newArchiveVersion=1";
     engine::Ref<VKSDKBase> self(this);
     VeskoFramework::HttpManager::Instance().Get1(
         path,

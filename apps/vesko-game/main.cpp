@@ -12,6 +12,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneSystem.h"
+#include "framework/bootstrap/FrameworkConfig.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ const char* kUsage =
     "  --screen WxH        screen size in pixels (default 1080x1920)\n"
     "  --language NAME     the device language (a locale such as zh_CN or a name such as English)\n"
     "  --script FILE       timed pointer and key events\n"
+    "  --server URL        the studio's servers (vesko-server): the SDK API at URL, its files at URL/cdn/\n"
+    "                      (default http://127.0.0.1:8600/)\n"
     "  --has-window        exit 0 when this build has a desktop front end\n"
     "  --help              this text\n";
 
@@ -38,6 +41,7 @@ struct Args {
     double fixedDt = 1.0 / 60.0;
     bool realtime = false;
     std::string script;
+    std::string server;  // empty: the shipped addresses
 };
 
 [[noreturn]] void Usage(const std::string& error) {
@@ -93,6 +97,12 @@ Args Parse(int argc, char** argv) {
             a.options.systemLanguage = value();
         } else if (f == "--script") {
             a.script = value();
+        } else if (f == "--server") {
+            std::string url = value();
+            if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+                Usage("bad value for --server: '" + url + "' (expected http://HOST:PORT/)");
+            if (url.back() != '/') url += '/';
+            a.server = url;
         } else {
             Usage("unknown option " + f);
         }
@@ -111,6 +121,10 @@ int main(int argc, char** argv) {
     args.options.headless = args.headless;
     try {
         engine::Runtime rt(args.options);
+        if (!args.server.empty()) {
+            VeskoFramework::FrameworkConfig::BaseUrl = args.server;
+            VeskoFramework::FrameworkConfig::DataUrl = args.server + "cdn/";
+        }
         if (!args.script.empty()) {
             std::string text = engine::ReadFileBytes(args.script);
             rt.input().AddScript(engine::ParseInputScript(text, args.script));

@@ -34,7 +34,8 @@ public:
     template <class T>
     T& Get(const void* setting, const std::function<T()>& makeDefault) {
         auto it = values_.find(setting);
-        if (it == values_.end()) it = values_.emplace(setting, std::make_unique<Slot<T>>(makeDefault())).first;
+        if (it == values_.end())
+            it = values_.emplace(setting, std::make_unique<Slot<T>>(makeDefault())).first;
         return static_cast<Slot<T>*>(it->second.get())->value;
     }
 
@@ -54,12 +55,15 @@ template <class T>
 class ProcessSetting {
 public:
     explicit ProcessSetting(T defaultValue) : makeDefault_([d = std::move(defaultValue)] { return d; }) {}
-    ProcessSetting(ComputedDefaultTag, std::function<T()> makeDefault) : makeDefault_(std::move(makeDefault)) {}
+    ProcessSetting(ComputedDefaultTag, std::function<T()> makeDefault)
+        : makeDefault_(std::move(makeDefault)) {}
     ProcessSetting(const ProcessSetting&) = delete;
     ProcessSetting& operator=(const ProcessSetting&) = delete;
 
     // The value in the current runtime.
-    T& value() const { return Runtime::Current().Singleton<ProcessSettingValues>().Get<T>(this, makeDefault_); }
+    T& value() const {
+        return Runtime::Current().Singleton<ProcessSettingValues>().Get<T>(this, makeDefault_);
+    }
     T& operator()() const { return value(); }
     operator T&() const { return value(); }
     T* operator->() const { return &value(); }

@@ -104,8 +104,8 @@ engine::Coroutine HttpManager::Start(Request request) {
     return CoroutineManager::Instance().StartCoroutine(Send(std::move(request)));
 }
 
-engine::Coroutine HttpManager::Get(const std::string& url, TextCallback success, FailCallback fail, Header header,
-                                   int loop, int timeout) {
+engine::Coroutine HttpManager::Get(const std::string& url, TextCallback success, FailCallback fail,
+                                   Header header, int loop, int timeout) {
     Request r;
     r.kind = Kind::Get;
     r.url = url;
@@ -117,8 +117,8 @@ engine::Coroutine HttpManager::Get(const std::string& url, TextCallback success,
     return Start(std::move(r));
 }
 
-engine::Coroutine HttpManager::Get(const std::string& url, BytesCallback success, FailCallback fail, Header header,
-                                   int loop, int timeout) {
+engine::Coroutine HttpManager::Get(const std::string& url, BytesCallback success, FailCallback fail,
+                                   Header header, int loop, int timeout) {
     Request r;
     r.kind = Kind::Get;
     r.url = url;
@@ -132,8 +132,8 @@ engine::Coroutine HttpManager::Get(const std::string& url, BytesCallback success
 
 engine::Coroutine HttpManager::Get1(const std::string& path, TextCallback success, FailCallback fail,
                                     Header header, int loop, int timeout) {
-    return Get(FrameworkConfig::BaseUrl() + path, std::move(success), std::move(fail), std::move(header), loop,
-               timeout);
+    return Get(FrameworkConfig::BaseUrl() + path, std::move(success), std::move(fail), std::move(header),
+               loop, timeout);
 }
 
 engine::Coroutine HttpManager::Post1(const std::string& path, const std::optional<HttpHeader>& form,
@@ -145,8 +145,8 @@ engine::Coroutine HttpManager::Post1(const std::string& path, const std::optiona
 
 engine::Coroutine HttpManager::Post3(const std::string& path, const std::string& text, TextCallback success,
                                      FailCallback fail, Header header, int loop, int timeout) {
-    return Post4(FrameworkConfig::BaseUrl() + path, text, std::move(success), std::move(fail), std::move(header),
-                 loop, timeout);
+    return Post4(FrameworkConfig::BaseUrl() + path, text, std::move(success), std::move(fail),
+                 std::move(header), loop, timeout);
 }
 
 engine::Coroutine HttpManager::Post4(const std::string& url, const std::string& text, TextCallback success,
@@ -166,8 +166,8 @@ engine::Coroutine HttpManager::Post4(const std::string& url, const std::string& 
 engine::Coroutine HttpManager::Post5(const std::string& path, std::vector<std::uint8_t> bytes,
                                      TextCallback success, FailCallback fail, Header header, int loop,
                                      int timeout) {
-    return Post4(FrameworkConfig::BaseUrl() + path, std::string(bytes.begin(), bytes.end()), std::move(success),
-                 std::move(fail), std::move(header), loop, timeout);
+    return Post4(FrameworkConfig::BaseUrl() + path, std::string(bytes.begin(), bytes.end()),
+                 std::move(success), std::move(fail), std::move(header), loop, timeout);
 }
 
 engine::Coroutine HttpManager::Post(const std::string& url, const HttpForm& form, TextCallback success,
@@ -187,11 +187,12 @@ engine::Coroutine HttpManager::Post(const std::string& url, const HttpForm& form
 
 engine::Coroutine HttpManager::Post2(const std::string& path, const HttpForm& form, TextCallback success,
                                      FailCallback fail, Header header, int timeout) {
-    return Post(FrameworkConfig::BaseUrl() + path, form, std::move(success), std::move(fail), std::move(header),
-                timeout);
+    return Post(FrameworkConfig::BaseUrl() + path, form, std::move(success), std::move(fail),
+                std::move(header), timeout);
 }
 
-void HttpManager::Put(const std::string& url, TextCallback success, FailCallback fail, int loop, int timeout) {
+void HttpManager::Put(const std::string& url, TextCallback success, FailCallback fail, int loop,
+                      int timeout) {
     Request r;
     r.kind = Kind::Put;
     r.url = url;
@@ -202,7 +203,8 @@ void HttpManager::Put(const std::string& url, TextCallback success, FailCallback
     Start(std::move(r));
 }
 
-void HttpManager::Put1(const std::string& path, TextCallback success, FailCallback fail, int loop, int timeout) {
+void HttpManager::Put1(const std::string& path, TextCallback success, FailCallback fail, int loop,
+                       int timeout) {
     Put(FrameworkConfig::BaseUrl() + path, std::move(success), std::move(fail), loop, timeout);
 }
 

@@ -44,8 +44,9 @@ public:
                            Header header = std::nullopt, int loop = 1, int timeout = 0);
     // The body is the compact UTF-8 JSON object of `form`'s string members, in order;
     // empty without a form.
-    engine::Coroutine Post1(const std::string& path, const std::optional<HttpHeader>& form, TextCallback success,
-                            FailCallback fail, Header header = std::nullopt, int loop = 1, int timeout = 0);
+    engine::Coroutine Post1(const std::string& path, const std::optional<HttpHeader>& form,
+                            TextCallback success, FailCallback fail, Header header = std::nullopt,
+                            int loop = 1, int timeout = 0);
     // The raw posts send no Content-Type of their own: the header map supplies it.
     engine::Coroutine Post3(const std::string& path, const std::string& text, TextCallback success,
                             FailCallback fail, Header header = std::nullopt, int loop = 1, int timeout = 0);
@@ -54,13 +55,14 @@ public:
     engine::Coroutine Post5(const std::string& path, std::vector<std::uint8_t> bytes, TextCallback success,
                             FailCallback fail, Header header = std::nullopt, int loop = 1, int timeout = 0);
     // Form posts: one attempt.
-    engine::Coroutine Post(const std::string& url, const HttpForm& form, TextCallback success, FailCallback fail,
-                           Header header = std::nullopt, int timeout = 0);
+    engine::Coroutine Post(const std::string& url, const HttpForm& form, TextCallback success,
+                           FailCallback fail, Header header = std::nullopt, int timeout = 0);
     engine::Coroutine Post2(const std::string& path, const HttpForm& form, TextCallback success,
                             FailCallback fail, Header header = std::nullopt, int timeout = 0);
     // No header map: the one header is "Content-Type" "text/json;charset=utf-8".
     void Put(const std::string& url, TextCallback success, FailCallback fail, int loop = 1, int timeout = 0);
-    void Put1(const std::string& path, TextCallback success, FailCallback fail, int loop = 1, int timeout = 0);
+    void Put1(const std::string& path, TextCallback success, FailCallback fail, int loop = 1,
+              int timeout = 0);
 
     // What one request routine carries from attempt to attempt.
     struct Request {

@@ -51,8 +51,8 @@ void ServerTime::Update() {
 void ServerTime::RequestTime() {
     // The clock lives as long as the runtime whose frames deliver the answer.
     VeskoFramework::HttpManager::Instance().Get1(
-        "tool/time", [this](const std::string& text) { OnAnswer(text); }, [this](const std::string&) { FallBack(); },
-        std::nullopt, 1, 0);
+        "tool/time", [this](const std::string& text) { OnAnswer(text); },
+        [this](const std::string&) { FallBack(); }, std::nullopt, 1, 0);
 }
 
 void ServerTime::OnAnswer(const std::string& text) {

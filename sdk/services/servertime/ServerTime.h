@@ -20,7 +20,9 @@ struct TimeStampData {
     int32_t code = 0;
     int64_t data = 0;
     static void Reflect(engine::TypeBuilder<TimeStampData>& t) {
-        t.Field("msg", &TimeStampData::msg).Field("code", &TimeStampData::code).Field("data", &TimeStampData::data);
+        t.Field("msg", &TimeStampData::msg)
+            .Field("code", &TimeStampData::code)
+            .Field("data", &TimeStampData::data);
     }
 };
 
