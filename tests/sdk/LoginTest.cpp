@@ -274,3 +274,54 @@ TEST(Login, OperationsThatReadTheConfigurationWithAndWithoutIt) {
     sdk->VibrateShort();
     EXPECT_TRUE(p.log->Contains("VKSDK.isOpenVibrate = False"));
 }
+
+TEST(Login, InterstitialPacingAndKindRotationFollowTheConfiguration) {
+    Process p(TempDir("sdk-pacing"));
+    StartWithoutLogin(sdktest::ClosedBaseUrl());
+    VKSDKBase* sdk = VK::SDK();
+    EXPECT_TRUE(sdk->CheckCanShowSpot("pause", 1)) << "no pacing record: let through";
+    EXPECT_EQ(sdk->GetIntersType(), 0);
+
+    DataStruct::LoginData data;
+    data.gameConfig.emplace();
+    data.gameConfig->ad_interval.emplace();
+    data.gameConfig->ad_interval->interval = 0;
+    data.gameConfig->ad_interval->rates = std::vector<DataStruct::SpotOnlineDetail>(1);
+    (*data.gameConfig->ad_interval->rates)[0].rate = 2;
+    (*data.gameConfig->ad_interval->rates)[0].index = 3;
+    data.gameConfig->spots = "wxv1,wxicon,plain";
+    sdk->SetLoginData(data);
+    std::vector<bool> atFive, atTwo;
+    for (int i = 0; i < 4; ++i) atFive.push_back(sdk->CheckCanShowSpot("pause", 5));
+    for (int i = 0; i < 2; ++i) atTwo.push_back(sdk->CheckCanShowSpot("pause", 2));
+    EXPECT_EQ(atFive, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(atTwo, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(sdk->CheckCanShowSpot("finish", 5)) << "no rule for finish: let through";
+    EXPECT_TRUE(p.log->Contains("VKSDK.插屏check：err"));
+    EXPECT_TRUE(sdk->CheckCanShowSpot("other", 5));
+
+    sdk->_spotCount = 0;
+    std::vector<int> kinds;
+    for (int i = 0; i < 6; ++i) kinds.push_back(sdk->GetIntersType());
+    EXPECT_EQ(kinds, (std::vector<int>{1, 2, 0, 1, 2, 0}));
+
+    data.gameConfig->ad_interval->interval = 30;
+    sdk->SetLoginData(data);
+    EXPECT_TRUE(sdk->CheckCanShowSpot("pause", 5));
+    EXPECT_FALSE(sdk->CheckCanShowSpot("pause", 5)) << "within the interval";
+    sdk->_lastSpotTime -= 30;
+    EXPECT_TRUE(sdk->CheckCanShowSpot("pause", 5)) << "30 s later";
+
+    bool closed = false;
+    sdk->ShowIntersByPause(
+        3, [&](bool) { closed = true; }, "settings");
+    EXPECT_TRUE(p.log->Contains("VKSDK.ShowIntersByPause.scenesettings"));
+    ASSERT_TRUE(sdk->InterstitialCallback);
+    sdk->InterstitialCallback(true);
+    EXPECT_TRUE(closed);
+    sdk->ShowReward(
+        "", [] {}, nullptr);
+    EXPECT_TRUE(sdk->RewardAdSuc);
+    EXPECT_FALSE(sdk->RewardAdFail);
+    EXPECT_FALSE(sdk->IsRewardSuc);
+}
