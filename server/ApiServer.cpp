@@ -213,6 +213,8 @@ void ApiServer::Routes() {
     int threads = settings_.threads;
     http_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http_.set_keep_alive_max_count(100000);
+    // Headers and body go out in separate writes: without this, Nagle and delayed ACKs stall every answer.
+    http_.set_tcp_nodelay(true);
     http_.set_payload_max_length(settings_.maxBodyBytes);
     http_.set_file_extension_and_mimetype_mapping("txt", "text/plain; charset=utf-8");
     http_.set_mount_point("/cdn", settings_.cdnRoot.string());

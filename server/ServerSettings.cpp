@@ -91,9 +91,9 @@ void ServerSettings::LoadFile(const std::filesystem::path& file) {
     } catch (const std::exception& e) {
         throw std::runtime_error("settings file " + file.string() + ", \"" + key + "\": " + e.what());
     }
-    if (threads < 1 || boardSize < 1 || maxBodyBytes < 1024)
+    if (threads < 1 || dbConnections < 1 || boardSize < 1 || maxBodyBytes < 1024)
         throw std::runtime_error("settings file " + file.string() +
-                                 ": threads, boardSize or maxBodyBytes too small");
+                                 ": threads, dbConnections, boardSize or maxBodyBytes too small");
 }
 
 std::string ServerSettings::DefaultDataRoot() const {

@@ -31,6 +31,7 @@ struct ServerSettings {
     std::filesystem::path cdnRoot;         // empty: server-cdn next to the executable
     std::string accessLog = "-";           // "-": standard output; "": off; otherwise a file
     int threads = 32;
+    int dbConnections = 8;  // PostgreSQL connections per process
     std::size_t maxBodyBytes = 1 << 20;
     std::size_t maxArchiveBytes = 8 << 20;      // an inflated archive upload
     std::map<std::string, std::string> biKeys;  // BI app id -> signing key

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
+#include <thread>
 
 namespace vesko::server {
 
@@ -58,27 +59,58 @@ private:
     sqlite3_stmt* s_;
 };
 
-namespace {
-
-// Rolls back unless committed, so a throwing step leaves nothing half-written.
-class Transaction {
+// One write: its statements run in a savepoint of the current batch transaction, so a
+// failing write undoes only itself. Done() returns once the batch is durable: the first
+// writer of a batch commits it, after letting the writers queued behind it join.
+class SqliteStore::WriteScope {
 public:
-    explicit Transaction(sqlite3* db) : db_(db) {
-        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("sqlite: begin: ") + sqlite3_errmsg(db_));
+    explicit WriteScope(SqliteStore& s) : s_(s), lock_(s.mutex_) {
+        if (!s_.inBatch_) {
+            s_.Exec("BEGIN IMMEDIATE");
+            s_.inBatch_ = true;
+        }
+        s_.Exec("SAVEPOINT w");
     }
-    ~Transaction() {
-        if (db_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    ~WriteScope() {
+        if (!done_) {
+            sqlite3_exec(s_.db_, "ROLLBACK TO w", nullptr, nullptr, nullptr);
+            sqlite3_exec(s_.db_, "RELEASE w", nullptr, nullptr, nullptr);
+        }
     }
-    void Commit() {
-        if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("sqlite: commit: ") + sqlite3_errmsg(db_));
-        db_ = nullptr;
+    void Done() {
+        s_.Exec("RELEASE w");
+        done_ = true;
+        std::uint64_t mine = s_.batch_;
+        if (s_.committing_) {
+            s_.committedCv_.wait(lock_, [&] { return s_.doneBatch_ >= mine; });
+            if (s_.failedBatch_ == mine) throw std::runtime_error("sqlite: commit failed");
+            return;
+        }
+        s_.committing_ = true;
+        lock_.unlock();
+        for (int i = 0; i < 8; ++i) std::this_thread::yield();
+        lock_.lock();
+        bool ok = sqlite3_exec(s_.db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        std::string err = ok ? "" : sqlite3_errmsg(s_.db_);
+        if (!ok) {
+            sqlite3_exec(s_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            s_.failedBatch_ = mine;
+        }
+        s_.inBatch_ = false;
+        s_.committing_ = false;
+        s_.doneBatch_ = mine;
+        ++s_.batch_;
+        s_.committedCv_.notify_all();
+        if (!ok) throw std::runtime_error("sqlite: commit: " + err);
     }
 
 private:
-    sqlite3* db_;
+    SqliteStore& s_;
+    std::unique_lock<std::mutex> lock_;
+    bool done_ = false;
 };
+
+namespace {
 
 const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS players (
@@ -159,14 +191,18 @@ Player SqliteStore::LoginPlayer(const Identity& who, const std::string& newTag) 
     static const char* find =
         "SELECT id, user_tag FROM players WHERE umid=?1 AND channel=?2 AND platform=?3 AND uuid=?4 AND "
         "openid=?5";
-    std::lock_guard lock(mutex_);
     auto lookup = [&]() -> std::optional<Player> {
         Statement q(*this, find);
         q.Bind(1, who.umid).Bind(2, who.channel).Bind(3, who.platform).Bind(4, who.uuid).Bind(5, who.openid);
         if (!q.Step()) return std::nullopt;
         return Player{q.Int(0), q.Text(1), false};
     };
-    if (auto p = lookup()) return *p;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto p = lookup()) return *p;
+    }
+    WriteScope w(*this);
+    bool inserted = false;
     {
         Statement ins(*this,
                       "INSERT INTO players (umid, channel, platform, uuid, openid, user_tag, created_ms) "
@@ -178,10 +214,12 @@ Player SqliteStore::LoginPlayer(const Identity& who, const std::string& newTag) 
             .Bind(5, who.openid);
         ins.Bind(6, newTag).Bind(7, NowMs());
         ins.Step();
+        inserted = sqlite3_changes(db_) > 0;
     }
     auto p = lookup();
     if (!p) Fail("player vanished");
-    p->created = true;
+    p->created = inserted;
+    w.Done();
     return *p;
 }
 
@@ -194,8 +232,7 @@ int SqliteStore::ArchiveVersion(std::int64_t playerId) {
 
 int SqliteStore::SaveArchive(std::int64_t playerId, int sentVersion,
                              const std::map<std::string, std::string>& entries) {
-    std::lock_guard lock(mutex_);
-    Transaction tx(db_);
+    WriteScope w(*this);
     int stored = 0;
     {
         Statement q(*this, "SELECT version FROM archives WHERE player_id=?1");
@@ -218,7 +255,7 @@ int SqliteStore::SaveArchive(std::int64_t playerId, int sentVersion,
         up.Bind(1, playerId).Bind(2, (std::int64_t)version).Bind(3, NowMs());
         up.Step();
     }
-    tx.Commit();
+    w.Done();
     return version;
 }
 
@@ -237,8 +274,7 @@ ArchiveSnapshot SqliteStore::LoadArchive(std::int64_t playerId) {
 }
 
 void SqliteStore::SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) {
-    std::lock_guard lock(mutex_);
-    Transaction tx(db_);
+    WriteScope w(*this);
     for (const auto& s : scores) {
         Statement up(*this,
                      "INSERT INTO scores (score_key, player_id, value, user_name, avatar, extend_field, "
@@ -257,7 +293,7 @@ void SqliteStore::SaveScores(std::int64_t playerId, const std::vector<ScoreUpdat
         up.Bind(6, s.extendField).Bind(7, s.province).Bind(8, s.city).Bind(9, NowMs());
         up.Step();
     }
-    tx.Commit();
+    w.Done();
 }
 
 namespace {
@@ -329,7 +365,7 @@ std::vector<ProvinceTotal> SqliteStore::ProvinceTotals(const std::string& umid, 
 }
 
 std::int64_t SqliteStore::AppendEvent(const EventRecord& e) {
-    std::lock_guard lock(mutex_);
+    WriteScope w(*this);
     Statement ins(
         *this, "INSERT INTO events (family, received_ms, remote, headers, body) VALUES (?1, ?2, ?3, ?4, ?5)");
     ins.Bind(1, e.family)
@@ -338,7 +374,9 @@ std::int64_t SqliteStore::AppendEvent(const EventRecord& e) {
         .Bind(4, e.headersJson);
     ins.BindBlob(5, e.body);
     ins.Step();
-    return sqlite3_last_insert_rowid(db_);
+    std::int64_t id = sqlite3_last_insert_rowid(db_);
+    w.Done();
+    return id;
 }
 
 std::vector<EventRecord> SqliteStore::Events(const std::string& family, int limit) {
@@ -353,12 +391,13 @@ std::vector<EventRecord> SqliteStore::Events(const std::string& family, int limi
 }
 
 void SqliteStore::SaveVerification(const Verification& v) {
-    std::lock_guard lock(mutex_);
+    WriteScope w(*this);
     Statement ins(
         *this,
         "INSERT INTO verifications (player_id, id_hash, adult, pi, verified_ms) VALUES (?1, ?2, ?3, ?4, ?5)");
     ins.Bind(1, v.playerId).Bind(2, v.idHash).Bind(3, (std::int64_t)v.adult).Bind(4, v.pi).Bind(5, NowMs());
     ins.Step();
+    w.Done();
 }
 
 std::vector<Verification> SqliteStore::Verifications(std::int64_t playerId) {
@@ -373,7 +412,7 @@ std::vector<Verification> SqliteStore::Verifications(std::int64_t playerId) {
 }
 
 std::int64_t SqliteStore::Subscribe(const Subscription& s) {
-    std::lock_guard lock(mutex_);
+    WriteScope w(*this);
     Statement ins(
         *this,
         "INSERT INTO subscriptions (player_id, template_id, data, expire, message_type, created_ms) "
@@ -381,17 +420,21 @@ std::int64_t SqliteStore::Subscribe(const Subscription& s) {
     ins.Bind(1, s.playerId).Bind(2, s.templateId).Bind(3, s.dataJson).Bind(4, (std::int64_t)s.expire);
     ins.Bind(5, s.messageType).Bind(6, NowMs());
     ins.Step();
-    return sqlite3_last_insert_rowid(db_);
+    std::int64_t id = sqlite3_last_insert_rowid(db_);
+    w.Done();
+    return id;
 }
 
 int SqliteStore::CancelSubscriptions(std::int64_t playerId, const std::string& templateId) {
-    std::lock_guard lock(mutex_);
+    WriteScope w(*this);
     Statement up(*this,
                  "UPDATE subscriptions SET cancelled_ms=?3 WHERE player_id=?1 AND template_id=?2 AND "
                  "cancelled_ms IS NULL");
     up.Bind(1, playerId).Bind(2, templateId).Bind(3, NowMs());
     up.Step();
-    return sqlite3_changes(db_);
+    int n = sqlite3_changes(db_);
+    w.Done();
+    return n;
 }
 
 std::vector<Subscription> SqliteStore::Subscriptions(std::int64_t playerId) {

@@ -1,8 +1,10 @@
 #pragma once
 // The embedded store: one SQLite file in WAL mode with synchronous=FULL, so an
-// acknowledged write survives a crash or a power cut. One connection, one writer at a
-// time; the service's hot reads are cached above it.
+// acknowledged write survives a crash or a power cut. One connection; writers that arrive
+// together share one commit (group commit), so each fsync acknowledges many requests.
+// The service's hot reads are cached above it.
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -41,6 +43,7 @@ public:
 
 private:
     class Statement;
+    class WriteScope;
     sqlite3_stmt* Prepare(const char* sql);
     void Exec(const char* sql);
     [[noreturn]] void Fail(const std::string& what) const;
@@ -48,6 +51,9 @@ private:
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
     std::mutex mutex_;
+    std::condition_variable committedCv_;
+    bool inBatch_ = false, committing_ = false;
+    std::uint64_t batch_ = 1, doneBatch_ = 0, failedBatch_ = 0;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 

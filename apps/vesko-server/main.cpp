@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         settings.Resolve(ExecutableDir());
         std::filesystem::create_directories(settings.dataRoot);
 
-        auto store = vesko::server::Store::Open(settings.db, settings.threads);
+        auto store = vesko::server::Store::Open(settings.db, settings.dbConnections);
         std::string described = store->Describe();
         std::string host = settings.listenHost;
         vesko::server::ApiServer server(std::move(settings), std::move(store));

@@ -22,7 +22,7 @@ std::string StoreKind() {
 // The throw-away cluster's URL, written by the suite's set-up step; its absence is a failure, never a skip.
 std::string PgBaseUrl() {
     const char* file = std::getenv("VESKO_TEST_PG_FILE");
-    if (!file) throw std::runtime_error("VESKO_TEST_PG_FILE is not set: no PostgreSQL cluster for this run");
+    if (!file) file = VESKO_TEST_PG_FILE_DEFAULT;
     std::ifstream in(file);
     std::string url;
     if (!(in >> url)) throw std::runtime_error(std::string("no PostgreSQL cluster URL in ") + file);

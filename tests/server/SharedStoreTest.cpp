@@ -1,0 +1,43 @@
+// Two server processes on one database: what one saves, the other serves.
+
+#include <gtest/gtest.h>
+
+#include "ServerTestSupport.h"
+#include "TestFiles.h"
+#include "server/Codec.h"
+
+using namespace servertest;
+using nlohmann::json;
+using vesko::server::Codec;
+
+TEST(ServerSharedStore, AnArchiveSavedThroughOneProcessIsReadThroughAnother) {
+    TestDatabase db;
+    auto dir = vesko::test::TempDir("vesko-server-shared");
+    {
+        // Both share the identity-hash key through the settings, as a studio's fleet would.
+        vesko::test::WriteFile(dir / "settings.json", R"({"idHashKey": "fleet-key"})");
+        vesko::test::ServerProcess a({db.url(), dir / "a", dir / "settings.json", {}});
+        vesko::test::ServerProcess b({db.url(), dir / "b", dir / "settings.json", {}});
+        httplib::Client ca("127.0.0.1", a.port()), cb("127.0.0.1", b.port());
+        Device d;
+        const char* login = "/mini/login/login?dataVersion=0&gameVersion=1&newArchiveVersion=1";
+        std::string tag = Body(ca.Get(login, d.Headers()))["data"]["userTag"];
+        EXPECT_EQ(Body(cb.Get(login, d.Headers()))["data"]["userTag"], tag);  // one player, not two
+
+        json content = {{"vk_coins", json{{"t", 1}, {"k", "vk_coins"}, {"v", 250}}.dump()}};
+        json save = {{"archivesVersion", "4"},
+                     {"gameVersion", "1"},
+                     {"archivesContent", Codec::Base64Encode(content.dump())}};
+        ASSERT_EQ(Body(ca.Post("/mini/archives/saveArchives", d.Headers(), save.dump(),
+                               "application/json"))["code"],
+                  200);
+
+        auto got = Body(cb.Get("/mini/archives/getArchivesCategory?gameVersion=1", d.Headers()));
+        ASSERT_EQ(got["code"], 200);
+        EXPECT_EQ(got["data"]["archivesVersion"], 5);
+        EXPECT_EQ(json::parse(*Codec::Base64Decode(got["data"]["archivesContent"].get<std::string>())),
+                  content);
+        if (db.Open()->Shared()) EXPECT_EQ(Body(cb.Get(login, d.Headers()))["data"]["archivesVersion"], 5);
+    }
+    std::filesystem::remove_all(dir);
+}
