@@ -1,12 +1,20 @@
 // The SDK start-up against a real vesko-server on a free loopback port with a fresh
-// SQLite file: the first start-up logs in, keeps the device identifier and the user tag,
-// takes the game configuration and follows the server's clock; a second start-up is the
-// same player; a server that has gone lets the game in without online data.
+// SQLite file (or, with VESKO_TEST_STORE=postgresql, a fresh database of the throw-away
+// PostgreSQL cluster that the test run starts): the first start-up logs in, keeps the device identifier and
+// the user tag, takes the game configuration and follows the server's clock; a second start-up is the same
+// player; a server that has gone lets the game in without online data.
 
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <regex>
+#include <stdexcept>
 #include <string>
 
 #include "SdkTestSupport.h"
@@ -27,10 +35,32 @@ using Chain = VKSDKManager::ChainState;
 
 namespace {
 
-vesko::test::ServerProcess::Options FreshSqlite(const std::filesystem::path& root) {
+// A new empty database on the cluster whose URL (ending with "/") the run's set-up wrote.
+std::string FreshPostgresql() {
+    const char* file = std::getenv("VESKO_TEST_PG_FILE");
+    std::ifstream in(file ? file : VESKO_TEST_PG_FILE_DEFAULT);
+    std::string base;
+    if (!(in >> base))
+        throw std::runtime_error("no PostgreSQL cluster URL: the run's cluster set-up did not run");
+    static std::atomic<int> n{0};
+    const std::string name = "vesko_sdk_" + std::to_string(getpid()) + "_" + std::to_string(n++);
+    PGconn* c = PQconnectdb((base + "postgres").c_str());
+    const bool connected = PQstatus(c) == CONNECTION_OK;
+    PGresult* r = connected ? PQexec(c, ("CREATE DATABASE " + name).c_str()) : nullptr;
+    const bool created = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    const std::string error = PQerrorMessage(c);
+    if (r) PQclear(r);
+    PQfinish(c);
+    if (!created) throw std::runtime_error("cannot create a test database: " + error);
+    return base + name;
+}
+
+vesko::test::ServerProcess::Options FreshStore(const std::filesystem::path& root) {
     vesko::test::ServerProcess::Options o;
     o.dataRoot = root;
-    o.db = "sqlite:" + (root / "server.sqlite").string();
+    const char* store = std::getenv("VESKO_TEST_STORE");
+    o.db = store && std::string(store) == "postgresql" ? FreshPostgresql()
+                                                       : "sqlite:" + (root / "server.sqlite").string();
     return o;
 }
 
@@ -65,7 +95,7 @@ double OffsetFromRealTime() {
 
 TEST(ServerIntegration, FirstStartUpLogsInKeepsTheIdentityAndFollowsTheServerClock) {
     const auto root = TempDir("sdk-server");
-    vesko::test::ServerProcess server(FreshSqlite(root));
+    vesko::test::ServerProcess server(FreshStore(root));
     const auto device = TempDir("sdk-server-device");
     std::string uuid, tag;
     {
