@@ -281,6 +281,72 @@ struct DataStruct {
                 .Field("data", &LoginRepon::data);
         }
     };
+    // Records of the social operations of mini-game hosts.
+    struct UserInfo {
+        VESKO_RECORD(UserInfo)
+        std::string nickName;
+        std::string avatarUrl;
+        static void Reflect(engine::TypeBuilder<UserInfo>& t) {
+            t.Field("nickName", &UserInfo::nickName).Field("avatarUrl", &UserInfo::avatarUrl);
+        }
+    };
+
+    struct InviteDataList {
+        VESKO_RECORD(InviteDataList)
+        int32_t id = 0;
+        std::string umid, channel, platform, openid, nickName, avatar, type, action, location;
+        static void Reflect(engine::TypeBuilder<InviteDataList>& t) {
+            t.Field("id", &InviteDataList::id)
+                .Field("umid", &InviteDataList::umid)
+                .Field("channel", &InviteDataList::channel)
+                .Field("platform", &InviteDataList::platform)
+                .Field("openid", &InviteDataList::openid)
+                .Field("nickName", &InviteDataList::nickName)
+                .Field("avatar", &InviteDataList::avatar)
+                .Field("type", &InviteDataList::type)
+                .Field("action", &InviteDataList::action)
+                .Field("location", &InviteDataList::location);
+        }
+    };
+
+    struct InviteDataListRespon {
+        VESKO_RECORD(InviteDataListRespon)
+        int32_t code = 0;
+        std::string msg;
+        std::optional<std::vector<InviteDataList>> data;
+        static void Reflect(engine::TypeBuilder<InviteDataListRespon>& t) {
+            t.Field("code", &InviteDataListRespon::code)
+                .Field("msg", &InviteDataListRespon::msg)
+                .Field("data", &InviteDataListRespon::data);
+        }
+    };
+
+    struct ShareData {
+        VESKO_RECORD(ShareData)
+        int32_t id = 0;
+        std::string umid, text, imageUrl, location, shareName, combineShareId;
+        static void Reflect(engine::TypeBuilder<ShareData>& t) {
+            t.Field("id", &ShareData::id)
+                .Field("umid", &ShareData::umid)
+                .Field("text", &ShareData::text)
+                .Field("imageUrl", &ShareData::imageUrl)
+                .Field("location", &ShareData::location)
+                .Field("shareName", &ShareData::shareName)
+                .Field("combineShareId", &ShareData::combineShareId);
+        }
+    };
+
+    struct ShareRepon {
+        VESKO_RECORD(ShareRepon)
+        int32_t code = 0;
+        std::string msg;
+        std::optional<std::vector<ShareData>> data;
+        static void Reflect(engine::TypeBuilder<ShareRepon>& t) {
+            t.Field("code", &ShareRepon::code)
+                .Field("msg", &ShareRepon::msg)
+                .Field("data", &ShareRepon::data);
+        }
+    };
 };
 
 }  // namespace VeskoSDK

@@ -16,6 +16,7 @@
 #include "sdk/VKEditor.h"
 #include "sdk/VKFileBase.h"
 #include "sdk/VKSDKBase.h"
+#include "sdk/services/servertime/ServerTime.h"
 #include "sdk/services/storage/ArchivesManager.h"
 #include "sdk/services/storage/StoragerManager.h"
 
@@ -73,6 +74,7 @@ void VKSDKManager::InitGameLoder() {
     if (engine::GameObject::Find("GameLoader")) return;
     engine::GameObject* loader = engine::GameObject::Create("GameLoader");
     loader->AddComponent<VeskoFramework::GameLoader>();
+    ServerTime::Instance().Init();
 }
 
 void VKSDKManager::InitSDK(engine::GameObject* sdkObj) {
@@ -190,7 +192,7 @@ VKFileBase* VKSDKManager::GetFile() {
 }
 
 engine::DateTime VKSDKManager::Now() const {
-    return engine::DateTime::Now();
+    return ServerTime::Instance().Now();
 }
 
 bool VKSDKManager::IsLog() {

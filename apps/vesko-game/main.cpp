@@ -15,6 +15,7 @@
 #include "engine/core/SceneSystem.h"
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "game/AutoPlay.h"
+#include "framework/bootstrap/FrameworkConfig.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ const char* kUsage =
     "  --screen WxH        screen size in pixels (default 1080x1920)\n"
     "  --language NAME     the device language (a locale such as zh_CN or a name such as English)\n"
     "  --script FILE       timed pointer and key events\n"
+    "  --server URL        the studio's servers (vesko-server): the SDK API at URL, its files at URL/cdn/\n"
+    "                      (default http://127.0.0.1:8600/)\n"
     "  --start-level       start each level at once, as the start control does\n"
     "  --autoplay          a bot plays each level through the pointer and reports how it went\n"
     "  --window WxH        the window's size in points (default 540x960)\n"
@@ -51,6 +54,7 @@ struct Args {
     engine::DesktopOptions desktop;
     bool startLevel = false;
     bool autoplay = false;
+    std::string server;  // empty: the shipped addresses
 };
 
 [[noreturn]] void Usage(const std::string& error) {
@@ -124,6 +128,12 @@ Args Parse(int argc, char** argv) {
             a.autoplay = true;
         } else if (f == "--script") {
             a.script = value();
+        } else if (f == "--server") {
+            std::string url = value();
+            if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+                Usage("bad value for --server: '" + url + "' (expected http://HOST:PORT/)");
+            if (url.back() != '/') url += '/';
+            a.server = url;
         } else {
             Usage("unknown option " + f);
         }
@@ -140,6 +150,10 @@ int main(int argc, char** argv) {
     args.options.headless = args.headless;
     try {
         engine::Runtime rt(args.options);
+        if (!args.server.empty()) {
+            VeskoFramework::FrameworkConfig::BaseUrl = args.server;
+            VeskoFramework::FrameworkConfig::DataUrl = args.server + "cdn/";
+        }
         if (!args.script.empty()) {
             std::string text = engine::ReadFileBytes(args.script);
             rt.input().AddScript(engine::ParseInputScript(text, args.script));

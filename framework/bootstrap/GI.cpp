@@ -8,6 +8,7 @@
 #include "framework/bootstrap/CameraManager.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/bootstrap/SceneManager.h"
+#include "framework/http/HttpManager.h"
 #include "framework/routines/CoroutineManager.h"
 #include "framework/routines/TimerManager.h"
 #include "framework/utility/UtilityDebug.h"
@@ -31,6 +32,7 @@ void GI::StaticInit() {
         CoroutineManager::Instance();
         TimerManager::Instance();
         VeskoFramework::SceneManager::Instance();
+        HttpManager::Instance();
         if (FrameworkConfig::UseFMCamera()) CameraManager::Instance();
         Utility::Debug::LogFM("VKFramework Init Completed");
     } catch (const std::exception& e) {
@@ -53,6 +55,11 @@ TimerManager& GI::Timer() {
 VeskoFramework::SceneManager& GI::SceneManager() {
     StaticInit();
     return VeskoFramework::SceneManager::Instance();
+}
+
+HttpManager& GI::Http() {
+    StaticInit();
+    return HttpManager::Instance();
 }
 
 engine::Camera* GI::Camera() {

@@ -12,6 +12,7 @@ namespace VeskoFramework {
 class CoroutineManager;
 class TimerManager;
 class SceneManager;
+class HttpManager;
 
 class GI {
 public:
@@ -20,6 +21,7 @@ public:
     static CoroutineManager& GCoroutine();
     static TimerManager& Timer();
     static VeskoFramework::SceneManager& SceneManager();
+    static HttpManager& Http();
     // The framework's UI camera; its first use creates it even when the canvases do not
     // render through it.
     static engine::Camera* Camera();

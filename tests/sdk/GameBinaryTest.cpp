@@ -1,9 +1,12 @@
-// The built game on a fresh data folder, twice: the framework's start-up lines, the SDK's
-// start-up to its end, and the launch and login records it leaves in the preferences.
+// The built game on a fresh data folder, twice (in real time, so that answers arrive), against a vesko-server
+// given with
+// --server: the framework's start-up lines, the SDK's start-up with its login to its end,
+// and the launch, identity and login records it leaves in the preferences.
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "SdkTestSupport.h"
+#include "ServerProcess.h"
 #include "engine/core/DateTime.h"
 
 namespace {
@@ -42,9 +46,9 @@ Result Run(const std::string& command) {
     return r;
 }
 
-Result Game(const std::filesystem::path& data) {
-    return Run(kBin + "vesko-game --headless --seconds 3 --resources " + kResources + " --data-dir " +
-               data.string());
+Result Game(const std::filesystem::path& data, const std::string& server) {
+    return Run(kBin + "vesko-game --headless --realtime --seconds 1.5 --resources " + kResources +
+               " --data-dir " + data.string() + " --server " + server);
 }
 
 std::string Pref(const std::filesystem::path& data, const std::string& key) {
@@ -65,19 +69,30 @@ TEST(GameBinary, TwoRunsOnAFreshDataFolderStartUpAndCountLogins) {
     ASSERT_TRUE(std::filesystem::exists(kBin + "vesko-game")) << "build the vesko-game target first";
     ASSERT_TRUE(std::filesystem::exists(kBin + "vesko-prefs")) << "build the vesko-prefs target first";
     const auto data = sdktest::TempDir("game-binary");
+    vesko::test::ServerProcess server;
 
-    Result first = Game(data);
+    Result first = Game(data, server.BaseUrl());
     ASSERT_EQ(first.status, 0);
-    EXPECT_EQ(WithPrefix(first.lines, "VKFM."), (std::vector<std::string>{
-                                                    "VKFM.VKFramework Init Start Version: 1.0.7",
-                                                    "VKFM.CoroutineManager init",
-                                                    "VKFM.TimerManager.init",
-                                                    "VKFM.VKFramework Init Completed",
-                                                }));
+    std::vector<std::string> framework = WithPrefix(first.lines, "VKFM.");
+    framework.resize(std::min<size_t>(framework.size(), 5));
+    EXPECT_EQ(framework, (std::vector<std::string>{
+                             "VKFM.VKFramework Init Start Version: 1.0.7",
+                             "VKFM.CoroutineManager init",
+                             "VKFM.TimerManager.init",
+                             "VKFM.HttpManager init",
+                             "VKFM.VKFramework Init Completed",
+                         }));
     std::vector<std::string> sdk = WithPrefix(first.lines, "VKSDK.VKSDKManager.");
     ASSERT_GE(sdk.size(), 2u);
     EXPECT_EQ(sdk.front(), "VKSDK.VKSDKManager.Init version = 1.0.9 GameName:");
     EXPECT_EQ(sdk.back(), "VKSDK.VKSDKManager.InitEnd.times 0");
+    EXPECT_EQ(WithPrefix(first.lines, "VKSDK.SDK.GetOnLineDataSuc").size(), 1u) << "logged in";
+    EXPECT_EQ(WithPrefix(first.lines, "VKFM.HttpManager.Get.done = " + server.BaseUrl() + "mini/login/login")
+                  .size(),
+              1u);
+    EXPECT_EQ(WithPrefix(first.lines, "VKFM.DataAnalytics.RequestTime.suc:").size(), 1u) << "server time";
+    EXPECT_EQ(Pref(data, "vesko_sdk_openid_uuid").size(), 32u);
+    EXPECT_NE(Pref(data, "vk_userTag"), "");
     const std::string firstLaunch = Pref(data, "FirstLaunchGameTime");
     engine::DateTime parsed;
     EXPECT_TRUE(engine::DateTime::TryParse(firstLaunch, parsed)) << firstLaunch;
@@ -85,7 +100,7 @@ TEST(GameBinary, TwoRunsOnAFreshDataFolderStartUpAndCountLogins) {
 
     // The launch times have a resolution of one second.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    Result second = Game(data);
+    Result second = Game(data, server.BaseUrl());
     ASSERT_EQ(second.status, 0);
     EXPECT_EQ(WithPrefix(second.lines, "VKSDK.VKSDKManager.InitEnd.").back(),
               "VKSDK.VKSDKManager.InitEnd.times 1");

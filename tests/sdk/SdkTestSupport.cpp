@@ -1,10 +1,36 @@
 #include "SdkTestSupport.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "framework/bootstrap/FrameworkConfig.h"
 
 namespace sdktest {
+
+std::string ClosedBaseUrl() {
+    // Bound once and closed: the kernel does not hand the port out again at once.
+    static const int port = [] {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            throw std::runtime_error("no loopback port for the closed address");
+        close(fd);
+        return static_cast<int>(ntohs(a.sin_port));
+    }();
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
 
 Process::Process(const std::filesystem::path& dataDir, const engine::DateTime& utcNow,
                  const std::filesystem::path& resources)
@@ -16,6 +42,19 @@ Process::Process(const std::filesystem::path& dataDir, const engine::DateTime& u
     rt = std::make_unique<engine::Runtime>(o);
     log = std::make_unique<engine::LogCapture>(rt->log());
     engine::DateTime::UtcClock() = [this] { return now; };
+    VeskoFramework::FrameworkConfig::BaseUrl = ClosedBaseUrl();
+    VeskoFramework::FrameworkConfig::DataUrl = ClosedBaseUrl() + "cdn/";
+}
+
+bool Process::StepUntil(const std::function<bool()>& done, double realSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        rt->Step(1.0 / 60);
+        // Loopback answers take a moment: let them, rather than running game time away.
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return true;
 }
 
 Process::~Process() {

@@ -6,6 +6,7 @@
 // a fixed clock.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +22,13 @@ inline void Write(const std::filesystem::path& file, const std::string& text) {
     vesko::test::WriteFile(file, text);
 }
 
+// "http://127.0.0.1:PORT/" of a loopback port nothing listens on.
+std::string ClosedBaseUrl();
+
 // A runtime with the packaged resources (or `resources`), its log captured, and the
-// clock stopped at `utcNow`.
+// clock stopped at `utcNow`. The SDK's servers point at a closed loopback port, so that
+// no test reaches whatever may run on the shipped address; a test that wants a server
+// sets FrameworkConfig::BaseUrl.
 struct Process {
     explicit Process(const std::filesystem::path& dataDir, const engine::DateTime& utcNow = DefaultNow(),
                      const std::filesystem::path& resources = {});
@@ -32,6 +38,9 @@ struct Process {
     }
 
     std::vector<std::string> Lines(const std::string& prefix) const;
+    // Runs frames of 1/60 s until `done` holds or a few seconds of real time have passed
+    // (network answers arrive in later frames); returns whether it held.
+    bool StepUntil(const std::function<bool()>& done, double realSeconds = 5);
 
     std::unique_ptr<engine::Runtime> rt;
     std::unique_ptr<engine::LogCapture> log;

@@ -35,7 +35,7 @@ TEST(SplashScene, BarFillsIn31StepsThenTheGameSceneFollowsAfterHalfASecond) {
     ASSERT_TRUE(splash->loadingImage);
     ASSERT_TRUE(splash->loadingText);
     ASSERT_TRUE(splash->messageText);
-    EXPECT_TRUE(p.log->Contains("VKSDK.VKSDKManager.InitEnd.times 0")) << "the splash starts the SDK";
+    EXPECT_TRUE(p.log->Contains("VKSDK.VKSDKManager.Init version")) << "the splash starts the SDK";
     EXPECT_EQ(engine::Application::targetFrameRate(), 60);
     EXPECT_EQ(splash->messageText->text, "") << "no online configuration, no publication number";
     EXPECT_FLOAT_EQ(splash->loadingImage->fillAmount(), 0.03f) << "the first step runs in the first frame";

@@ -44,7 +44,12 @@ size_t IndexOf(const Lines& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) - lines.begin();
 }
 
-const std::string kNoLogin = "the login request mini/login/login is not available in this build";
+// Starts the SDK and runs frames until the start-up chain has ended (the login answer,
+// here a refused connection, arrives in a later frame).
+bool StartUp(Process& p) {
+    VK::Init();
+    return p.StepUntil([] { return VKSDKManager::Instance().GetChainState() == Chain::Ended; });
+}
 
 // Runs start-up up to the online data, which the platform refuses to go without, then
 // hands the chain the configuration as a login answer would and lets it go on.
@@ -66,7 +71,7 @@ TEST(StartUp, LaunchesCountLoginsAndDaysAndKeepTheDeviceIdentity) {
         Process p(dir, first);
         int completes = 0;
         SDKEvent::InitComplete().Add([&] { ++completes; });
-        VK::Init();
+        ASSERT_TRUE(StartUp(p));
         Lines sdk = p.Lines("VKSDK.");
         EXPECT_EQ(Count(sdk, "VKSDK.VKSDKManager.Init version = 1.0.9 GameName:"), 1);
         EXPECT_EQ(Count(sdk, "VKSDK.VKSDKManager.InitEnd.times 0"), 1);
@@ -105,7 +110,7 @@ TEST(StartUp, LaunchesCountLoginsAndDaysAndKeepTheDeviceIdentity) {
     const engine::DateTime second = first.AddMinutes(30);
     {
         Process p(dir, second);
-        VK::Init();
+        ASSERT_TRUE(StartUp(p));
         EXPECT_EQ(Count(p.Lines("VKSDK."), "VKSDK.VKSDKManager.InitEnd.times 1"), 1);
         EXPECT_EQ(PlayerPrefs::GetInt("vk_login_times"), 2);
         EXPECT_EQ(PlayerPrefs::GetInt("vk_login_days"), 1) << "the same day counts once";
@@ -117,7 +122,7 @@ TEST(StartUp, LaunchesCountLoginsAndDaysAndKeepTheDeviceIdentity) {
     }
     {
         Process p(dir, first.AddDays(1));
-        VK::Init();
+        ASSERT_TRUE(StartUp(p));
         EXPECT_EQ(PlayerPrefs::GetInt("vk_login_times"), 3);
         EXPECT_EQ(PlayerPrefs::GetInt("vk_login_days"), 2);
     }
@@ -151,25 +156,34 @@ TEST(StartUp, OnlineDataStageRunsOrPassesAndStopsTheChainOnlyWhenTheGameCannotGo
         SCOPED_TRACE(testing::Message() << "NeedOnlineData " << c.needOnlineData << ", IsEnterGameNoData "
                                         << c.enterWithoutData);
         Process p(TempDir("sdk-online"));
-        VKEditorConfig::NeedOnlineData() = c.needOnlineData;
-        VKEditorConfig::IsEnterGameNoData() = c.enterWithoutData;
+        VKEditorConfig::NeedOnlineData = c.needOnlineData;
+        VKEditorConfig::IsEnterGameNoData = c.enterWithoutData;
         int completes = 0;
         Lines failures;
         SDKEvent::InitComplete().Add([&] { ++completes; });
         SDKEvent::GetOnlineDataFail().Add([&](const std::string& m) { failures.push_back(m); });
         VK::Init();
+        if (c.asked) {
+            EXPECT_EQ(VKSDKManager::Instance().GetChainState(), Chain::OnlineData)
+                << "the login answer comes in a later frame";
+            EXPECT_EQ(completes, 0);
+        }
+        p.StepUntil([&] { return completes > 0 || !failures.empty(); });
 
         Lines sdk = p.Lines("VKSDK.");
-        EXPECT_EQ(Count(sdk, "VKSDK.VKSDKBase.GetOnLineData.fail " + kNoLogin), c.asked ? 1 : 0);
         EXPECT_EQ(Count(sdk, "VKSDK.SDK.GetOnLineDataComplete"), c.asked ? 1 : 0);
+        EXPECT_EQ(
+            p.log->Count("VKFM.HttpManager.Get.done = " + sdktest::ClosedBaseUrl() +
+                         "mini/login/login?dataVersion=0&gameVersion=1&newArchiveVersion=1 result: loop = 0"),
+            c.asked ? 1 : 0);
         EXPECT_EQ(completes, c.ended ? 1 : 0);
         EXPECT_EQ(PlayerPrefs::HasKey("vk_login_times"), c.ended);
         EXPECT_EQ(VKSDKManager::Instance().GetChainState(), c.ended ? Chain::Ended : Chain::OnlineData);
         if (c.ended) {
             EXPECT_TRUE(failures.empty());
         } else {
-            EXPECT_EQ(failures, Lines{kNoLogin});
-            EXPECT_EQ(Count(sdk, "VKSDK.InitOnlineData.fail " + kNoLogin), 1);
+            EXPECT_EQ(failures, Lines{""}) << "no answer: the failure text is empty";
+            EXPECT_EQ(Count(sdk, "VKSDK.InitOnlineData.fail "), 1);
         }
     }
 }
@@ -302,6 +316,7 @@ TEST(StartUp, BuildParametersDecideTheLogSwitch) {
         EXPECT_EQ(mgr.IsAbroad(), c.abroad);
         EXPECT_EQ(p.log->Contains("VKSDKManager.GetBuildParameter.fail"), c.unreadable);
         mgr.Init();
+        ASSERT_TRUE(p.StepUntil([] { return VKSDKManager::Instance().GetChainState() == Chain::Ended; }));
         EXPECT_EQ(p.rt->log().logEnabled, c.logOn);
         EXPECT_EQ(p.log->Contains("VKSDK.VKSDKManager.InitEnd.times 0"), c.logOn);
         EXPECT_EQ(PlayerPrefs::GetInt("vk_login_times"), 1) << "start-up runs either way";
@@ -328,7 +343,7 @@ TEST(StartUp, LevelReportAdFreeSwitchAndFiles) {
         EXPECT_EQ(PlayerPrefs::GetInt("vk_cur_level"), 7) << "level reports are never prefixed";
         EXPECT_EQ(mgr.GetLevelModel(), "hard");
 
-        VK::Init();
+        ASSERT_TRUE(StartUp(p));
         std::vector<std::string> failures;
         mgr.SaveImageToAlbum(
             nullptr, [] { FAIL() << "no success for a null texture"; },
@@ -359,7 +374,7 @@ TEST(StartUp, LevelReportAdFreeSwitchAndFiles) {
         Process p(dir);
         SDKConfig::ArchivesAddPrefix() = true;
         SDKConfig::GameName() = "G1";
-        VK::Init();
+        ASSERT_TRUE(StartUp(p));
         EXPECT_TRUE(VKSDKManager::Instance().IsRemoveAd())
             << "the stored switch is loaded at the end of start-up";
         EXPECT_EQ(VKSDKManager::Instance().GetCurLevel(), 7);

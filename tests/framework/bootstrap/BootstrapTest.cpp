@@ -60,6 +60,7 @@ const Lines kStartLines = {
     "VKFM.VKFramework Init Start Version: 1.0.7",
     "VKFM.CoroutineManager init",
     "VKFM.TimerManager.init",
+    "VKFM.HttpManager init",
     "VKFM.VKFramework Init Completed",
 };
 
