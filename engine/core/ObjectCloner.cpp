@@ -29,16 +29,16 @@ public:
     Copier(SceneData* scene, bool asTemplate)
         : world_(Runtime::Current().world()),
           budget_(CurrentBudget()),
+          cap_(Runtime::Current().options().maxObjectsPerInstantiation),
           scene_(scene),
           asTemplate_(asTemplate) {}
 
     GameObject* root = nullptr;
 
     void Structure(const GameObject* orig, Transform* parentCopy) {
-        if (++budget_.made > ObjectCloner::kMaxObjectsPerInstantiation)
+        if (++budget_.made > cap_)
             throw std::length_error("Instantiate: '" + budget_.label + "' would create more than " +
-                                    std::to_string(ObjectCloner::kMaxObjectsPerInstantiation) +
-                                    " objects (templates nested too widely?)");
+                                    std::to_string(cap_) + " objects (templates nested too widely?)");
         const TypeInfo& transformType = orig->transform()->GetType();
         bool rect = &transformType != &TypeOf<Transform>() && transformType.name == "RectTransform";
         GameObject* go = asTemplate_ ? world_.CreateTemplateObject(orig->name, rect)
@@ -81,6 +81,7 @@ public:
 private:
     World& world_;
     CloneBudget& budget_;
+    std::size_t cap_;
     SceneData* scene_;
     bool asTemplate_;
     FieldCopyContext ctx_;

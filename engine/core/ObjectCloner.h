@@ -18,6 +18,7 @@ public:
     // or one template file's build with every template nested in it. Far above any real
     // scene (the game's largest holds a few hundred); it stops files whose templates fan
     // out (ten copies of a template of ten copies of ...) before they exhaust memory.
+    // The default of RuntimeOptions::maxObjectsPerInstantiation, which applies.
     static constexpr std::size_t kMaxObjectsPerInstantiation = 100'000;
 
     // Counts every copy made while it lives, nested ones included, as one instantiation
@@ -32,7 +33,7 @@ public:
 
     // A copy in `scene` (null: the active scene), or made of template objects. The
     // caller parents it and brings it to life (World::Awaken). On error nothing is left;
-    // past kMaxObjectsPerInstantiation it throws std::length_error naming the template.
+    // past the cap it throws std::length_error naming the template.
     static GameObject* Clone(const GameObject* original, SceneData* scene, bool asTemplate = false);
 };
 

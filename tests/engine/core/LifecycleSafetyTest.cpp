@@ -113,8 +113,8 @@ struct Case {
 std::string Describe(const Case& c) {
     static const char* situations[] = {"activation", "deactivation", "destruction", "AddComponent",
                                        "scene unload"};
-    static const char* victims[] = {"itself", "its own component", "a sibling", "its parent", "another root",
-                                    "its child"};
+    static const char* victims[] = {"itself",     "its own component", "a sibling",
+                                    "its parent", "another root",      "its child"};
     return std::string(c.callback) + " during " + situations[static_cast<int>(c.situation)] + " destroys " +
            victims[static_cast<int>(c.victim)];
 }
@@ -148,12 +148,24 @@ void RunCase(const Case& k) {
         fired = true;
         Transform* t = h->transform();
         switch (k.victim) {
-            case Victim::Self: DestroyImmediate(h->gameObject()); break;
-            case Victim::OwnComponent: DestroyImmediate(h); break;
-            case Victim::Sibling: DestroyImmediate(GameObject::Find("B")); break;
-            case Victim::Parent: DestroyImmediate(t->parent() ? t->parent()->gameObject() : nullptr); break;
-            case Victim::OtherRoot: DestroyImmediate(GameObject::Find("R")); break;
-            case Victim::Child: DestroyImmediate(t->childCount() ? t->GetChild(0)->gameObject() : nullptr); break;
+            case Victim::Self:
+                DestroyImmediate(h->gameObject());
+                break;
+            case Victim::OwnComponent:
+                DestroyImmediate(h);
+                break;
+            case Victim::Sibling:
+                DestroyImmediate(GameObject::Find("B"));
+                break;
+            case Victim::Parent:
+                DestroyImmediate(t->parent() ? t->parent()->gameObject() : nullptr);
+                break;
+            case Victim::OtherRoot:
+                DestroyImmediate(GameObject::Find("R"));
+                break;
+            case Victim::Child:
+                DestroyImmediate(t->childCount() ? t->GetChild(0)->gameObject() : nullptr);
+                break;
         }
         // Creating from the same callback is safe too; the object goes to the active scene,
         // never to one being unloaded.
@@ -317,7 +329,8 @@ public:
                 break;
             case 5:
                 if (any && any->components().size() > 1)
-                    DestroyImmediate(any->components()[1 + Pick(static_cast<int>(any->components().size()) - 1)].get());
+                    DestroyImmediate(
+                        any->components()[1 + Pick(static_cast<int>(any->components().size()) - 1)].get());
                 break;
             case 6:
                 if (any) any->SetActive(!any->activeSelf());
