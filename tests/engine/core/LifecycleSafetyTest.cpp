@@ -293,17 +293,24 @@ public:
     explicit Chaos(unsigned seed) : rng_(seed) {}
 
     int opsLeft = 0;
+    int performed = 0;          // operations done
+    int fromCallbacks = 0;      // of which from inside a callback
+    int immediateDestroys = 0;  // DestroyImmediate calls among them
 
     void Act(Hook* from) {
         if (depth_ >= 4 || opsLeft <= 0) return;
         ++depth_;
         int n = Pick(3);  // zero to two operations per callback
-        for (int i = 0; i < n && opsLeft > 0; ++i) One(from);
+        for (int i = 0; i < n && opsLeft > 0; ++i) {
+            ++fromCallbacks;
+            One(from);
+        }
         --depth_;
     }
 
     void One(Hook* from) {
         --opsLeft;
+        ++performed;
         World& world = Runtime::Current().world();
         // What is picked here stays readable while this operation's callbacks run.
         World::Batch batch(world);
@@ -315,7 +322,11 @@ public:
                 if (objects.size() > 150) break;
                 GameObject* g = GameObject::Create("made");
                 if (Pick(2)) g->AddComponent<Hook>();
-                if (any && Pick(2)) g->transform()->SetParent(any->transform(), Pick(2));
+                try {
+                    // The Hook's Awake may have put `any` under `g` meanwhile: a refused cycle.
+                    if (any && Pick(2)) g->transform()->SetParent(any->transform(), Pick(2));
+                } catch (const std::invalid_argument&) {
+                }
                 break;
             }
             case 2:
@@ -323,9 +334,11 @@ public:
                 break;
             case 3:
                 if (any) DestroyImmediate(any);
+                immediateDestroys += any != nullptr;
                 break;
             case 4:
                 if (from) DestroyImmediate(Pick(2) ? static_cast<Object*>(from) : from->gameObject());
+                immediateDestroys += from != nullptr;
                 break;
             case 5:
                 if (any && any->components().size() > 1)
@@ -404,14 +417,14 @@ const char* kChaosScene = R"({"objects":[
 TEST(LifecycleSafety, RandomisedLifecycleKeepsTheWorldSound) {
     auto o = enginetest::QuietOptions();
     o.resourcesDir = ScenesOf("safety-chaos", {{"One", kChaosScene}, {"Two", kChaosScene}});
-    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Chaos chaos(seed);
         {
             Runtime rt(o);
             Hook::action = [&](Hook* h, const std::string&) { chaos.Act(h); };
             SceneManager::LoadScene("One");
-            for (int frame = 0; frame < 120; ++frame) {
+            for (int frame = 0; frame < 300; ++frame) {
                 chaos.opsLeft = 40;
                 // From outside any callback as well.
                 chaos.One(nullptr);
@@ -423,6 +436,10 @@ TEST(LifecycleSafety, RandomisedLifecycleKeepsTheWorldSound) {
         }
         Hook::action = nullptr;
         if (HasFatalFailure()) return;
+        // The run did what it is for: many operations, most from inside callbacks.
+        EXPECT_GT(chaos.performed, 1500);
+        EXPECT_GT(chaos.fromCallbacks, chaos.performed / 2);
+        EXPECT_GT(chaos.immediateDestroys, 100);
     }
 }
 
