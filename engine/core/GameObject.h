@@ -40,6 +40,7 @@ public:
     // Inside DestroyImmediate (its destroy callbacks are running).
     bool dying() const { return dying_; }
 
+    // Null when the new component's Awake destroyed it (or this object).
     template <class T>
     T* AddComponent() {
         return static_cast<T*>(AddComponent(TypeOf<T>()));
@@ -102,6 +103,8 @@ void Destroy(Object* obj, float delaySeconds = 0);
 void DestroyImmediate(Object* obj);
 void DontDestroyOnLoad(GameObject* obj);
 // Copies the template (or live object) with references inside the copy pointing into it.
+// Null when the copy's own Awake destroyed it. A copy of more objects than
+// RuntimeOptions::maxObjectsPerInstantiation fails (std::length_error).
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr,
                         bool worldPositionStays = false);
 template <class T>

@@ -46,15 +46,13 @@ T* Component::GetComponentInParent() const {
     return gameObject_->GetComponentInParent<T>();
 }
 
+namespace detail {
+Component* InstantiateComponent(const Component* original, Transform* parent, bool worldPositionStays);
+}
+
 template <class T>
 T* Instantiate(const T* originalComponent, Transform* parent, bool worldPositionStays) {
-    const GameObject* src = originalComponent->gameObject();
-    GameObject* copy = Instantiate(src, parent, worldPositionStays);
-    // The component at the same position of the copy's component list.
-    const auto& from = src->components();
-    for (size_t i = 0; i < from.size(); ++i)
-        if (from[i].get() == originalComponent) return static_cast<T*>(copy->components()[i].get());
-    return nullptr;
+    return static_cast<T*>(detail::InstantiateComponent(originalComponent, parent, worldPositionStays));
 }
 
 template <class T>

@@ -11,7 +11,9 @@
 
 namespace engine {
 
-GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+namespace {
+// The copy, parented and posed, not yet awake.
+GameObject* CopyOf(const GameObject* original, Transform* parent, bool worldPositionStays) {
     if (!original) throw std::invalid_argument("Instantiate: the object to instantiate is null");
     if (parent && parent->gameObject()->isTemplate())
         throw std::invalid_argument("Instantiate: '" + parent->name() +
@@ -33,8 +35,31 @@ GameObject* Instantiate(const GameObject* original, Transform* parent, bool worl
         world.DestroyImmediate(copy);
         throw;
     }
-    world.Awaken(copy);
     return copy;
 }
+}  // namespace
+
+GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+    GameObject* copy = CopyOf(original, parent, worldPositionStays);
+    // Its own Awake may destroy it at once.
+    Ref<GameObject> result(copy);
+    Runtime::Current().world().Awaken(copy);
+    return result.get();
+}
+
+namespace detail {
+Component* InstantiateComponent(const Component* original, Transform* parent, bool worldPositionStays) {
+    if (!original) throw std::invalid_argument("Instantiate: the component to instantiate is null");
+    const GameObject* src = original->gameObject();
+    GameObject* copy = CopyOf(src, parent, worldPositionStays);
+    // The component at the same place in the copy, picked before any callback can change the list.
+    Ref<Component> result;
+    const auto& from = src->components();
+    for (size_t i = 0; i < from.size(); ++i)
+        if (from[i].get() == original && i < copy->components().size()) result = copy->components()[i].get();
+    Runtime::Current().world().Awaken(copy);
+    return result.get();
+}
+}  // namespace detail
 
 }  // namespace engine

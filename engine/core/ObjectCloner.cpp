@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/FieldCodec.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
@@ -12,14 +13,32 @@
 namespace engine {
 
 namespace {
+// The instantiation being counted, per runtime.
+struct CloneBudget {
+    int depth = 0;
+    std::size_t made = 0;
+    std::string label;
+};
+
+CloneBudget& CurrentBudget() {
+    return Runtime::Current().Singleton<CloneBudget>();
+}
+
 class Copier {
 public:
     Copier(SceneData* scene, bool asTemplate)
-        : world_(Runtime::Current().world()), scene_(scene), asTemplate_(asTemplate) {}
+        : world_(Runtime::Current().world()),
+          budget_(CurrentBudget()),
+          cap_(Runtime::Current().options().maxObjectsPerInstantiation),
+          scene_(scene),
+          asTemplate_(asTemplate) {}
 
     GameObject* root = nullptr;
 
     void Structure(const GameObject* orig, Transform* parentCopy) {
+        if (++budget_.made > cap_)
+            throw std::length_error("Instantiate: '" + budget_.label + "' would create more than " +
+                                    std::to_string(cap_) + " objects (templates nested too widely?)");
         const TypeInfo& transformType = orig->transform()->GetType();
         bool rect = &transformType != &TypeOf<Transform>() && transformType.name == "RectTransform";
         GameObject* go = asTemplate_ ? world_.CreateTemplateObject(orig->name, rect)
@@ -61,6 +80,8 @@ public:
 
 private:
     World& world_;
+    CloneBudget& budget_;
+    std::size_t cap_;
     SceneData* scene_;
     bool asTemplate_;
     FieldCopyContext ctx_;
@@ -68,8 +89,23 @@ private:
 };
 }  // namespace
 
+ObjectCloner::Budget::Budget(std::string label) {
+    CloneBudget& b = CurrentBudget();
+    if (b.depth++ == 0) {
+        b.made = 0;
+        b.label = std::move(label);
+    }
+}
+
+ObjectCloner::Budget::~Budget() {
+    if (Runtime* rt = Runtime::CurrentOrNull())
+        if (auto* b = rt->FindSingleton<CloneBudget>()) --b->depth;
+}
+
 GameObject* ObjectCloner::Clone(const GameObject* original, SceneData* scene, bool asTemplate) {
     if (!original) throw std::invalid_argument("The object to copy is null");
+    const std::string* path = detail::TemplatePathOf(original);
+    Budget budget(path ? *path : original->name);
     Copier copier(scene, asTemplate);
     try {
         copier.Structure(original, nullptr);

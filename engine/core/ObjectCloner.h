@@ -4,6 +4,9 @@
 // with references into the subtree pointing at the copies. What Instantiate and the
 // template instances of scene files are made of.
 
+#include <cstddef>
+#include <string>
+
 namespace engine {
 
 class GameObject;
@@ -11,8 +14,26 @@ struct SceneData;
 
 class ObjectCloner {
 public:
+    // The most objects one instantiation may create: one copy of an object or template,
+    // or one template file's build with every template nested in it. Far above any real
+    // scene (the game's largest holds a few hundred); it stops files whose templates fan
+    // out (ten copies of a template of ten copies of ...) before they exhaust memory.
+    // The default of RuntimeOptions::maxObjectsPerInstantiation, which applies.
+    static constexpr std::size_t kMaxObjectsPerInstantiation = 100'000;
+
+    // Counts every copy made while it lives, nested ones included, as one instantiation
+    // named `label` (the template's resource path). Scopes nest: the outermost one counts.
+    class Budget {
+    public:
+        explicit Budget(std::string label);
+        ~Budget();
+        Budget(const Budget&) = delete;
+        Budget& operator=(const Budget&) = delete;
+    };
+
     // A copy in `scene` (null: the active scene), or made of template objects. The
-    // caller parents it and brings it to life (World::Awaken). On error nothing is left.
+    // caller parents it and brings it to life (World::Awaken). On error nothing is left;
+    // past the cap it throws std::length_error naming the template.
     static GameObject* Clone(const GameObject* original, SceneData* scene, bool asTemplate = false);
 };
 

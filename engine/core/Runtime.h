@@ -34,6 +34,8 @@ struct RuntimeOptions {
     int screenHeight = 1920;
     bool headless = true;
     bool console = true;  // the console log sink
+    // The most objects one instantiation may create (see ObjectCloner::kMaxObjectsPerInstantiation).
+    std::size_t maxObjectsPerInstantiation = 100'000;
 };
 
 // Phases of a frame that modules above the core (physics, tweens, rendering, network)

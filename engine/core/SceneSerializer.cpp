@@ -336,6 +336,8 @@ GameObject* SceneSerializer::LoadTemplateFile(const std::filesystem::path& file,
     }
     loads.push_back(resourcePath);
     GameObject* root = nullptr;
+    // The copies of nested templates count as this template's instantiation.
+    ObjectCloner::Budget budget(resourcePath);
     try {
         root = BuildTemplate(doc, file.string());
     } catch (...) {

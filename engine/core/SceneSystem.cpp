@@ -89,14 +89,17 @@ void SceneSystem::Activate(Pending& p) {
         world_.RemoveScene(scene);
         throw;
     }
+    World::Batch batch(world_);
+    // The new scene is active before the old ones go: what their OnDestroy creates lands in it.
+    if (p.mode == LoadSceneMode::Single || !world_.activeScene()) world_.SetActiveScene(scene);
     if (p.mode == LoadSceneMode::Single) {
         std::vector<SceneData*> old;
         for (auto& s : world_.scenes())
             if (s.get() != world_.dontDestroyScene() && s.get() != scene) old.push_back(s.get());
         for (SceneData* s : old) world_.RemoveScene(s);
     }
-    if (p.mode == LoadSceneMode::Single || !world_.activeScene()) world_.SetActiveScene(scene);
-    for (GameObject* r : roots) world_.Awaken(r);
+    // Every object of the scene exists (and is found) before the first Awake.
+    world_.Awaken(roots);
     p.op->Complete();
     Scene s = ToScene(scene);
     auto handlers = loaded_;

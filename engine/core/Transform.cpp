@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -102,6 +103,10 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
         if (p == this)
             throw std::invalid_argument("Transform.SetParent: '" + name() +
                                         "' cannot become a child of its own descendant");
+    Runtime* rt = Runtime::CurrentOrNull();
+    // The activation callbacks below may destroy this object: keep its memory until the end.
+    std::optional<World::Batch> batch;
+    if (rt) batch.emplace(rt->world());
     Vector3 wp{}, ws{};
     Quaternion wr{};
     if (keepWorldPose) {
@@ -109,8 +114,8 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
         wr = rotation();
         ws = lossyScale();
     }
-    if (Runtime* rt = Runtime::CurrentOrNull(); rt && !gameObject()->isTemplate()) {
-        rt->world().SetParent(this, parent);
+    if (rt && !gameObject()->isTemplate()) {
+        if (!rt->world().SetParent(this, parent) || !World::Alive(this)) return;
     } else {
         if (parent_) std::erase(parent_->children_, this);
         parent_ = parent;

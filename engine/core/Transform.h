@@ -45,7 +45,8 @@ public:
     Transform* parent() const { return parent_; }
     Transform* root() const;
     // keepWorldPose: the object stays where it is in the world; otherwise its local
-    // values are kept and it moves with its new parent.
+    // values are kept and it moves with its new parent. Refused (an error logged) while
+    // the object or the new parent is being destroyed.
     void SetParent(Transform* parent, bool keepWorldPose = true);
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int index) const;

@@ -22,6 +22,29 @@ void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
 }
 }  // namespace
 
+bool World::Alive(const Object* obj) {
+    return obj && obj->slot()->object != nullptr;
+}
+
+void World::Bury(std::unique_ptr<Object> obj) {
+    if (!obj) return;
+    obj->slot_->object = nullptr;
+    destroyed_.push_back(std::move(obj));
+}
+
+void World::ReleaseDestroyed() {
+    // Destructors may destroy more; that waits for the next round of this loop.
+    ++batchDepth_;
+    while (!destroyed_.empty() || !removedScenes_.empty()) {
+        std::vector<std::unique_ptr<Object>> dead;
+        dead.swap(destroyed_);
+        // In burial order: a component goes before the object it was on.
+        for (auto& o : dead) o.reset();
+        removedScenes_.clear();
+    }
+    --batchDepth_;
+}
+
 World::World() {
     auto dd = std::make_unique<SceneData>();
     dd->handle = -1;
@@ -32,6 +55,7 @@ World::World() {
 
 World::~World() {
     // The process is ending: objects go without callbacks (the quit sequence ran before).
+    ReleaseDestroyed();
     for (GameObject* go : objects_) delete go;
     objects_.clear();
     templates_.clear();
@@ -99,23 +123,36 @@ void World::Register(GameObject* go) {
 }
 
 void World::Awaken(GameObject* root) {
+    Awaken(std::vector<GameObject*>{root});
+}
+
+void World::Awaken(const std::vector<GameObject*>& roots) {
+    Batch batch(*this);
     std::vector<GameObject*> subtree;
-    CollectSubtree(root, subtree);
+    for (GameObject* root : roots)
+        if (Alive(root) && !root->dying_) CollectSubtree(root, subtree);
     for (GameObject* go : subtree)
         if (!go->live_) {
             Register(go);
             go->transform_->awoken_ = true;
         }
-    Transform* p = root->transform_->parent();
-    bool parentActive = !p || p->gameObject()->activeInHierarchy_;
-    if (parentActive) ActivateTree(root);
+    // Everything is found before the first Awake: a scene's objects look each other up there.
+    std::vector<GameObject*> order;
+    for (GameObject* root : roots) {
+        if (!Alive(root) || root->dying_) continue;
+        Transform* p = root->transform_->parent();
+        if (!p || p->gameObject()->activeInHierarchy_) MarkActive(root, order);
+    }
+    Wake(order);
 }
 
 Component* World::AddComponent(GameObject* go, const TypeInfo& type) {
+    Batch batch(*this);
+    if (!Alive(go)) throw std::invalid_argument("AddComponent: the game object has been destroyed");
     if (type.isTransform) {
         // Swapping the transform for a derived kind (a UI rectangle): keep pose and place.
         Transform* old = go->transform_;
-        if (old->GetType().IsA(type)) return old;
+        if (old->GetType().IsA(type) || go->dying_) return old;
         auto* t = static_cast<Transform*>(type.create());
         t->gameObject_ = go;
         t->localPosition_ = old->localPosition_;
@@ -132,6 +169,8 @@ Component* World::AddComponent(GameObject* go, const TypeInfo& type) {
         t->awoken_ = old->awoken_;
         t->enableCalled_ = old->enableCalled_;
         go->transform_ = t;
+        // A walk may still hold the old transform: it goes with the other destroyed objects.
+        Bury(std::move(go->components_[0]));
         go->components_[0].reset(t);
         t->Invalidate();
         return t;
@@ -141,12 +180,14 @@ Component* World::AddComponent(GameObject* go, const TypeInfo& type) {
                                     "' cannot be created (abstract or not a component)");
     Component* c = type.create();
     c->gameObject_ = go;
+    // Added while its object is being destroyed: it goes with it, without callbacks.
+    c->destroyRequested_ = go->dying_;
     go->components_.emplace_back(c);
-    if (go->live_ && go->activeInHierarchy_) {
+    if (go->live_ && go->activeInHierarchy_ && !go->dying_) {
         AwakeComponent(c);
-        if (c->enabled_ && go->activeInHierarchy_ && !c->destroyRequested()) EnableComponent(c);
+        if (Alive(c) && c->enabled_ && go->activeInHierarchy_ && !c->destroyRequested()) EnableComponent(c);
     }
-    return c;
+    return Alive(c) ? c : nullptr;
 }
 
 // --- lifecycle ---
@@ -195,39 +236,71 @@ void World::RemoveFromLists(Component* c) {
 }
 
 void World::ActivateTree(GameObject* go) {
-    if (!go->activeSelf_ || go->activeInHierarchy_) return;
+    Batch batch(*this);
+    std::vector<GameObject*> order;
+    MarkActive(go, order);
+    Wake(order);
+}
+
+// The whole subtree is active in the hierarchy before the first callback runs.
+void World::MarkActive(GameObject* go, std::vector<GameObject*>& order) {
+    if (!go->live_ || !go->activeSelf_ || go->activeInHierarchy_ || go->dying_) return;
     go->activeInHierarchy_ = true;
-    // Components may add components or deactivate the object from their callbacks.
-    for (size_t i = 0; i < go->components_.size(); ++i) {
-        Component* c = go->components_[i].get();
-        if (c->destroyRequested()) continue;
-        AwakeComponent(c);
-        if (!go->activeInHierarchy_) return;
-        if (c->enabled_) EnableComponent(c);
-        if (!go->activeInHierarchy_) return;
-    }
-    std::vector<Transform*> children = go->transform_->children_;
-    for (Transform* child : children) {
-        if (child->parent_ != go->transform_) continue;
-        ActivateTree(child->gameObject());
+    order.push_back(go);
+    for (Transform* child : go->transform_->children_) MarkActive(child->gameObject(), order);
+}
+
+// Awake/OnEnable in hierarchy order. A callback may destroy, deactivate, reparent or add
+// anything; an object it took out of the active hierarchy gets nothing more from this walk.
+void World::Wake(const std::vector<GameObject*>& order) {
+    auto stillActive = [](GameObject* go) { return Alive(go) && !go->dying_ && go->activeInHierarchy_; };
+    for (GameObject* go : order) {
+        for (size_t i = 0; i < go->components_.size() && stillActive(go);) {
+            Component* c = go->components_[i].get();
+            if (!c->destroyRequested()) {
+                AwakeComponent(c);
+                if (!stillActive(go)) break;
+                if (Alive(c) && c->enabled_) EnableComponent(c);
+            }
+            // The callbacks removed components before this one: start over (the calls
+            // above happen once per component, so a second pass only skips).
+            if (i < go->components_.size() && go->components_[i].get() == c)
+                ++i;
+            else
+                i = 0;
+        }
     }
 }
 
 void World::DeactivateTree(GameObject* go) {
+    Batch batch(*this);
+    std::vector<GameObject*> order;
+    MarkInactive(go, order);
+    RoutineScheduler& routines = Runtime::Current().routines();
+    for (GameObject* g : order) {
+        // Skipped once destroyed, or made active again by a callback.
+        for (size_t i = 0; i < g->components_.size() && Alive(g) && !g->activeInHierarchy_;) {
+            Component* c = g->components_[i].get();
+            DisableComponent(c);
+            routines.StopAll(c);
+            if (i < g->components_.size() && g->components_[i].get() == c)
+                ++i;
+            else
+                i = 0;
+        }
+    }
+}
+
+void World::MarkInactive(GameObject* go, std::vector<GameObject*>& order) {
     if (!go->activeInHierarchy_) return;
     go->activeInHierarchy_ = false;
-    RoutineScheduler& routines = Runtime::Current().routines();
-    for (size_t i = 0; i < go->components_.size(); ++i) {
-        Component* c = go->components_[i].get();
-        DisableComponent(c);
-        routines.StopAll(c);
-    }
-    std::vector<Transform*> children = go->transform_->children_;
-    for (Transform* child : children) DeactivateTree(child->gameObject());
+    order.push_back(go);
+    for (Transform* child : go->transform_->children_) MarkInactive(child->gameObject(), order);
 }
 
 void World::SetActive(GameObject* go, bool value) {
-    if (go->activeSelf_ == value) return;
+    Batch batch(*this);
+    if (!Alive(go) || go->activeSelf_ == value) return;
     go->activeSelf_ = value;
     Transform* p = go->transform_->parent();
     bool parentActive = !p || p->gameObject()->activeInHierarchy_;
@@ -238,7 +311,8 @@ void World::SetActive(GameObject* go, bool value) {
 }
 
 void World::SetEnabled(Component* c, bool value) {
-    if (c->enabled_ == value) return;
+    Batch batch(*this);
+    if (!Alive(c) || c->enabled_ == value) return;
     c->enabled_ = value;
     if (!c->gameObject_->activeInHierarchy_ || !c->awoken_) return;
     if (value)
@@ -270,8 +344,21 @@ void World::AddToRoots(Transform* t) {
     if (SceneData* s = t->gameObject()->scene_) s->roots.push_back(t);
 }
 
-void World::SetParent(Transform* child, Transform* parent) {
+bool World::SetParent(Transform* child, Transform* parent) {
+    Batch batch(*this);
     GameObject* go = child->gameObject();
+    if (!Alive(child) || (parent && !Alive(parent))) {
+        Runtime::Current().log().Error("Cannot set the parent of a destroyed object.");
+        return false;
+    }
+    // The subtree being destroyed is fixed when its destruction starts.
+    if (go->dying_ || (parent && parent->gameObject()->dying_)) {
+        Runtime::Current().log().Error(
+            "Cannot set the parent of the GameObject \"" + go->name + "\" while " +
+            (go->dying_ ? std::string("it") : "its new parent \"" + parent->name() + "\"") +
+            " is being destroyed.");
+        return false;
+    }
     if (child->parent_)
         std::erase(child->parent_->children_, child);
     else
@@ -289,15 +376,17 @@ void World::SetParent(Transform* child, Transform* parent) {
     } else {
         AddToRoots(child);
     }
-    if (!go->live_) return;
+    if (!go->live_) return true;
     bool parentActive = !parent || parent->gameObject()->activeInHierarchy_;
     if (parentActive && go->activeSelf_ && !go->activeInHierarchy_)
         ActivateTree(go);
     else if (!parentActive && go->activeInHierarchy_)
         DeactivateTree(go);
+    return true;
 }
 
 void World::DontDestroyOnLoad(GameObject* go) {
+    if (!Alive(go)) return;
     Transform* root = go->transform_->root();
     if (root != go->transform_)
         Runtime::Current().log().Warning(
@@ -314,7 +403,7 @@ void World::DontDestroyOnLoad(GameObject* go) {
 // --- destruction ---
 
 void World::Destroy(Object* obj, float delaySeconds) {
-    if (obj->destroyRequested_) return;
+    if (!Alive(obj) || obj->destroyRequested_) return;
     if (auto* t = dynamic_cast<Transform*>(obj)) {
         Runtime::Current().log().Error("Destroying the transform component of '" + t->name() +
                                        "' is not permitted; destroy the game object instead.");
@@ -326,6 +415,8 @@ void World::Destroy(Object* obj, float delaySeconds) {
 }
 
 void World::DestroyImmediate(Object* obj) {
+    Batch batch(*this);
+    if (!Alive(obj)) return;
     if (auto* go = dynamic_cast<GameObject*>(obj)) {
         DestroyObjectNow(go);
     } else if (auto* c = dynamic_cast<Component*>(obj)) {
@@ -339,6 +430,7 @@ void World::DestroyImmediate(Object* obj) {
 }
 
 void World::FlushDestroyed(double now) {
+    Batch batch(*this);
     // Destroy callbacks may destroy more; those go in this same flush.
     for (int guard = 0; guard < 64 && !pendingDestroy_.empty(); ++guard) {
         std::vector<PendingDestroy> batch;
@@ -366,28 +458,49 @@ void World::CollectDying(GameObject* go, std::vector<GameObject*>& out) {
     }
 }
 
+bool World::ComponentDying(const Component* c) const {
+    return std::find(dyingComponents_.begin(), dyingComponents_.end(), c) != dyingComponents_.end();
+}
+
 void World::DestroyComponentNow(Component* c) {
+    Batch batch(*this);
     GameObject* go = c->gameObject_;
+    // Inside its own destruction, or its object's: that destruction takes care of it.
+    if (go->dying_ || ComponentDying(c)) return;
     c->destroyRequested_ = true;
     if (go->live_) {
+        dyingComponents_.push_back(c);
         DisableComponent(c);
         Runtime::Current().routines().StopAll(c);
         if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
+        std::erase(dyingComponents_, c);
+        // Its object may have been destroyed by the callbacks, and the component with it.
+        if (!Alive(c)) return;
         RemoveFromLists(c);
     }
     auto& comps = go->components_;
     auto it = std::find_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; });
-    if (it != comps.end()) comps.erase(it);
+    if (it == comps.end()) return;
+    std::unique_ptr<Component> owned = std::move(*it);
+    comps.erase(it);
+    Bury(std::move(owned));
 }
 
 void World::DestroyObjectNow(GameObject* go) {
+    Batch batch(*this);
     if (go->isTemplate_) {
         // Templates belong to the resource cache; destroying one just drops it.
         std::vector<GameObject*> sub;
         CollectSubtree(go, sub);
         if (go->transform_->parent_) std::erase(go->transform_->parent_->children_, go->transform_);
-        for (auto it = sub.rbegin(); it != sub.rend(); ++it)
-            std::erase_if(templates_, [g = *it](auto& p) { return p.get() == g; });
+        go->transform_->parent_ = nullptr;
+        for (auto it = sub.rbegin(); it != sub.rend(); ++it) {
+            auto owned = std::find_if(templates_.begin(), templates_.end(),
+                                      [g = *it](auto& p) { return p.get() == g; });
+            if (owned == templates_.end()) continue;
+            Bury(std::move(*owned));
+            templates_.erase(owned);
+        }
         return;
     }
     if (go->dying_) return;  // destroyed again from one of its own destroy callbacks
@@ -398,23 +511,18 @@ void World::DestroyObjectNow(GameObject* go) {
         g->destroyRequested_ = true;
         for (auto& c : g->components_) c->destroyRequested_ = true;
     }
-    ++destroying_;
     if (go->live_) {
-        if (go->activeInHierarchy_) {
-            // OnDisable for the whole subtree, as if deactivated, then OnDestroy.
-            bool self = go->activeSelf_;
-            DeactivateTree(go);
-            go->activeSelf_ = self;
-        }
+        // OnDisable for the whole subtree, as if deactivated, then OnDestroy.
+        if (go->activeInHierarchy_) DeactivateTree(go);
         RoutineScheduler& routines = Runtime::Current().routines();
+        // Components cannot leave a dying object; callbacks may add some (those get none).
         for (GameObject* g : sub)
             for (size_t i = 0; i < g->components_.size(); ++i) {
                 Component* c = g->components_[i].get();
                 routines.StopAll(c);
-                if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
+                if (c->awoken_ && !ComponentDying(c)) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
             }
     }
-    --destroying_;
     Transform* t = go->transform_;
     if (t->parent_)
         std::erase(t->parent_->children_, t);
@@ -439,21 +547,52 @@ void World::DestroyObjectNow(GameObject* go) {
     for (auto it = sub.rbegin(); it != sub.rend(); ++it) {
         GameObject* g = *it;
         // Components first (reverse order of adding), so a component's destructor still sees its object.
-        while (!g->components_.empty()) g->components_.pop_back();
-        delete g;
+        while (!g->components_.empty()) {
+            Bury(std::move(g->components_.back()));
+            g->components_.pop_back();
+        }
+        Bury(std::unique_ptr<Object>(g));
     }
 }
 
 void World::DestroyScene(SceneData* scene) {
-    std::vector<Transform*> roots = scene->roots;
-    for (Transform* r : roots) DestroyObjectNow(r->gameObject());
+    Batch batch(*this);
+    // The roots are taken out of the scene's list as a whole, so that each destruction
+    // does not search the list (a scene of many roots goes in linear time). Roots the
+    // callbacks add meanwhile go in the next round.
+    for (;;) {
+        std::vector<Transform*> roots;
+        roots.swap(scene->roots);
+        for (Transform* r : roots) {
+            GameObject* g = r->gameObject();
+            // Destroyed, reparented or moved to another scene by an earlier callback.
+            if (!Alive(g) || g->dying_ || r->parent_ || g->scene_ != scene) continue;
+            DestroyObjectNow(g);
+        }
+        if (std::none_of(scene->roots.begin(), scene->roots.end(),
+                         [](Transform* r) { return !r->gameObject()->dying_; }))
+            break;
+    }
 }
 
 void World::DestroyAll() {
-    for (auto& s : scenes_) DestroyScene(s.get());
-    // Objects outside the scene lists (none in practice) go without callbacks.
-    for (GameObject* go : objects_) delete go;
-    objects_.clear();
+    Batch batch(*this);
+    // Callbacks may create objects (and so scenes) meanwhile: by index, and again.
+    for (int round = 0; round < 4 && !objects_.empty(); ++round)
+        for (size_t i = 0; i < scenes_.size(); ++i) DestroyScene(scenes_[i].get());
+    // Objects still left (created by the last round's callbacks) go without callbacks.
+    std::vector<GameObject*> left;
+    left.swap(objects_);
+    for (auto& l : lists_) l.clear();
+    tagIndex_.clear();
+    for (auto& s : scenes_) s->roots.clear();
+    for (GameObject* go : left) {
+        while (!go->components_.empty()) {
+            Bury(std::move(go->components_.back()));
+            go->components_.pop_back();
+        }
+        Bury(std::unique_ptr<Object>(go));
+    }
 }
 
 // --- scenes ---
@@ -470,10 +609,22 @@ SceneData* World::CreateScene(std::string name, std::string path, int buildIndex
 }
 
 void World::RemoveScene(SceneData* s) {
+    Batch batch(*this);
     if (s == dontDestroy_) return;
+    if (activeScene_ == s) {
+        activeScene_ = nullptr;
+        for (auto& other : scenes_)
+            if (other.get() != s && other.get() != dontDestroy_) {
+                activeScene_ = other.get();
+                break;
+            }
+    }
     DestroyScene(s);
-    if (activeScene_ == s) activeScene_ = nullptr;
-    std::erase_if(scenes_, [s](auto& p) { return p.get() == s; });
+    auto it = std::find_if(scenes_.begin(), scenes_.end(), [s](auto& p) { return p.get() == s; });
+    if (it == scenes_.end()) return;
+    // An object whose destruction is further up the stack may still read its scene.
+    removedScenes_.push_back(std::move(*it));
+    scenes_.erase(it);
 }
 
 // --- lookup ---
@@ -520,6 +671,7 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
 // --- frame phases ---
 
 void World::RunStarts() {
+    Batch keep(*this);
     // Components that become enabled during these Starts get theirs next frame.
     std::vector<Ref<Component>> batch;
     batch.swap(pendingStart_);
@@ -534,6 +686,7 @@ void World::RunStarts() {
 }
 
 void World::RunList(int l, const char* name, void (Component::*fn)()) {
+    Batch batch(*this);
     std::vector<Component*>& list = lists_[l];
     // Components listed during this pass wait for the next frame.
     size_t n = list.size();
@@ -564,6 +717,7 @@ void World::RunFixedUpdate() {
 }
 
 void World::BroadcastPause(bool paused) {
+    Batch batch(*this);
     std::vector<GameObject*> snapshot = objects_;
     std::vector<Ref<Component>> targets;
     for (GameObject* go : snapshot)
@@ -576,6 +730,7 @@ void World::BroadcastPause(bool paused) {
 }
 
 void World::BroadcastQuit() {
+    Batch batch(*this);
     std::vector<Ref<Component>> targets;
     for (GameObject* go : objects_)
         for (auto& c : go->components_)

@@ -1,6 +1,11 @@
 #pragma once
 // The world of a runtime: owns every game object, runs their lifecycle and the
 // per-frame callback lists, keeps the tag index and destroys objects at frame end.
+//
+// Any callback may create or destroy anything, at once, while a walk over objects or
+// components is on the stack. Destroyed objects are therefore cut out of every list at
+// once (weak handles read null), but their memory is kept until the outermost world
+// call returns (see Batch): a walk checks liveness, it never reads freed memory.
 
 #include <exception>
 #include <memory>
@@ -26,6 +31,24 @@ public:
     World();
     ~World();
 
+    // Holds back the freeing of objects destroyed while it lives (nested: the outermost
+    // one frees). Every world call that runs callbacks opens one; so does code outside
+    // the world that walks objects across callbacks.
+    class Batch {
+    public:
+        explicit Batch(World& world) : world_(world) { ++world_.batchDepth_; }
+        ~Batch() {
+            if (--world_.batchDepth_ == 0) world_.ReleaseDestroyed();
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        World& world_;
+    };
+    // False once the object has been destroyed (only valid while a Batch keeps its memory).
+    static bool Alive(const Object* obj);
+
     // --- objects ---
     // Creates an object in `scene` (null: the active scene). With live=false the
     // object is being built from data: components get no callbacks until Awaken().
@@ -33,20 +56,25 @@ public:
                              bool rectTransform = false);
     // A template object, outside every scene, never awake.
     GameObject* CreateTemplateObject(std::string name, bool rectTransform = false);
-    // Brings an object built with live=false (and its subtree) to life: registers it,
-    // then Awake/OnEnable for each component in hierarchy order.
+    // Brings objects built with live=false (and their subtrees) to life as one: every
+    // object is registered and active first (found by name and tag), then Awake/OnEnable
+    // go to each component in hierarchy order, root after root.
     void Awaken(GameObject* root);
+    void Awaken(const std::vector<GameObject*>& roots);
+    // Null when the new component's Awake destroyed it (or its object).
     Component* AddComponent(GameObject* go, const TypeInfo& type);
 
     void SetActive(GameObject* go, bool value);
     void SetEnabled(Component* c, bool value);
     void SetTag(GameObject* go, std::string tag);
-    void SetParent(Transform* child, Transform* parent);
+    // False (with an error logged) when the child or the new parent is being destroyed.
+    bool SetParent(Transform* child, Transform* parent);
 
     void Destroy(Object* obj, float delaySeconds);
     void DestroyImmediate(Object* obj);
     void DontDestroyOnLoad(GameObject* go);
-    // Destroys every object of a scene now (single scene loads and unloads).
+    // Destroys every object of a scene now (single scene loads and unloads), including
+    // roots its destroy callbacks add to it.
     void DestroyScene(SceneData* scene);
     // Every object of every scene, with their callbacks (the process ending).
     void DestroyAll();
@@ -63,6 +91,9 @@ public:
     void SetActiveScene(SceneData* s) { activeScene_ = s; }
     SceneData* dontDestroyScene() const { return dontDestroy_; }
     const std::vector<std::unique_ptr<SceneData>>& scenes() const { return scenes_; }
+    // Destroys the scene's objects and drops it. When it is the active scene, another
+    // loaded scene becomes active first, so that objects made by its destroy callbacks
+    // do not land in it.
     void RemoveScene(SceneData* s);
 
     // --- frame phases ---
@@ -87,8 +118,11 @@ private:
     friend class GameObject;
     void Register(GameObject* go);
     void ActivateTree(GameObject* go);
+    void MarkActive(GameObject* go, std::vector<GameObject*>& order);
+    void Wake(const std::vector<GameObject*>& order);
     void RunList(int list, const char* name, void (Component::*fn)());
     void DeactivateTree(GameObject* go);
+    void MarkInactive(GameObject* go, std::vector<GameObject*>& order);
     void EnableComponent(Component* c);
     void DisableComponent(Component* c);
     void AwakeComponent(Component* c);
@@ -99,6 +133,11 @@ private:
     void DestroyComponentNow(Component* c);
     void RemoveFromRoots(Transform* t);
     void AddToRoots(Transform* t);
+    bool ComponentDying(const Component* c) const;
+    // Cuts the object out of reach (weak handles read null) and keeps its memory until
+    // the outermost Batch ends.
+    void Bury(std::unique_ptr<Object> obj);
+    void ReleaseDestroyed();
 
     std::vector<GameObject*> objects_;  // live objects, owned
     std::vector<std::unique_ptr<GameObject>> templates_;
@@ -115,7 +154,10 @@ private:
     SceneData* activeScene_ = nullptr;
     SceneData* dontDestroy_ = nullptr;
     int nextSceneHandle_ = 1;
-    int destroying_ = 0;
+    int batchDepth_ = 0;
+    std::vector<std::unique_ptr<Object>> destroyed_;         // freed when the outermost Batch ends
+    std::vector<std::unique_ptr<SceneData>> removedScenes_;  // likewise
+    std::vector<const Component*> dyingComponents_;          // inside DestroyImmediate(component)
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/core/ActionEvent.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ObjectCloner.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
@@ -269,6 +270,45 @@ TEST_F(SceneFileTest, TemplatesLoadOnceAsTemplatesAndScenesCopyThem) {
         EXPECT_NE(std::string(e.what()).find("Loop"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("contains itself"), std::string::npos) << e.what();
     }
+}
+
+TEST(SceneFileCap, TemplatesThatFanOutPastTheCapFailNamingTheTemplate) {
+    auto res = enginetest::TempDir("vesko-fan");
+    // Prefabs/L<k> holds ten copies of Prefabs/L<k-1>: L3 is 1 111 objects, L4 11 111.
+    Write(res / "Prefabs/L0.prefab.json", R"({"objects":[{"name":"L0"}]})");
+    for (int k = 1; k <= 4; ++k) {
+        std::string children;
+        for (int i = 0; i < 10; ++i)
+            children +=
+                std::string(i ? "," : "") + R"({"template":"Prefabs/L)" + std::to_string(k - 1) + R"("})";
+        Write(res / ("Prefabs/L" + std::to_string(k) + ".prefab.json"),
+              R"({"objects":[{"name":"L)" + std::to_string(k) + R"(","children":[)" + children + "]}]}");
+    }
+    Write(res / "Scenes/Fan.json",
+          R"({"objects":[{"name":"ok","template":"Prefabs/L3"},{"template":"Prefabs/L4"}]})");
+    auto o = enginetest::QuietOptions();
+    o.resourcesDir = res;
+    EXPECT_EQ(o.maxObjectsPerInstantiation, engine::ObjectCloner::kMaxObjectsPerInstantiation);
+    o.maxObjectsPerInstantiation = 5000;  // the same check as the default's, at a test's size
+    engine::Runtime rt(o);
+    try {
+        rt.scenes().LoadFile((res / "Scenes/Fan.json").string(), engine::LoadSceneMode::Single);
+        FAIL() << "expected SceneFileError";
+    } catch (const engine::SceneFileError& e) {
+        std::string m = e.what();
+        EXPECT_NE(m.find("Fan.json"), std::string::npos) << m;
+        EXPECT_NE(m.find("'Prefabs/L4' would create more than 5000 objects"), std::string::npos) << m;
+    }
+    EXPECT_TRUE(rt.world().objects().empty()) << "the failed load leaves nothing";
+    // Within the cap the same templates work, and a copy counts as one instantiation.
+    engine::GameObject* l3 = engine::Resources::LoadTemplate("Prefabs/L3");
+    ASSERT_NE(l3, nullptr);
+    for (int i = 0; i < 4; ++i) ASSERT_NE(engine::Instantiate(l3), nullptr);
+    EXPECT_EQ(rt.world().objects().size(), 4 * 1111u);
+    engine::GameObject* big = engine::GameObject::Create("big");
+    for (int i = 0; i < 5; ++i) engine::Instantiate(l3, big->transform());
+    EXPECT_THROW(engine::Instantiate(big), std::length_error) << "5 556 objects";
+    fs::remove_all(res);
 }
 
 TEST_F(SceneFileTest, RectObjectsTakeTheRegisteredRectTransform) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "TestSupport.h"
 #include "engine/core/SceneManager.h"
@@ -22,17 +23,37 @@ std::string SceneWith(const std::string& objectName) {
            objectName + R"(Child"}]}]})";
 }
 
+// In its Awake, notes whether the scene's later root is already there, by name and by tag.
+class Seeker : public Recorder {
+    VESKO_TYPE(Seeker, Recorder)
+public:
+    void Awake() override {
+        Recorder::Awake();
+        journal->push_back(std::string("by name: ") + (GameObject::Find("later") ? "found" : "missing"));
+        journal->push_back(std::string("by tag: ") +
+                           (GameObject::FindWithTag("Player") ? "found" : "missing"));
+    }
+};
+VESKO_REGISTER(Seeker);
+
 class SceneLoad : public ::testing::Test {
 protected:
     SceneLoad() {
         res = enginetest::TempDir("scene-res");
         vesko::test::WriteFile(res / "ProjectSettings.json",
-                               R"({"scenes":["First","Second","Extra","Broken"]})");
+                               R"({"scenes":["First","Second","Extra","Broken","Order","Many"]})");
         vesko::test::WriteFile(res / "Scenes/First.json", SceneWith("first"));
         vesko::test::WriteFile(res / "Scenes/Second.json", SceneWith("second"));
         vesko::test::WriteFile(res / "Scenes/Extra.json", SceneWith("extra"));
         vesko::test::WriteFile(res / "Scenes/Broken.json",
                                R"({"objects":[{"name":"b","components":[{"type":"NoSuchType"}]}]})");
+        vesko::test::WriteFile(res / "Scenes/Order.json", R"({"objects":[
+            {"name":"first","components":[{"type":"Seeker"}]},
+            {"name":"later","tag":"Player","components":[{"type":"Recorder"}]}]})");
+        nlohmann::json many = nlohmann::json::array();
+        for (int i = 0; i < kManyRoots; ++i)
+            many.push_back({{"name", "r" + std::to_string(i)}, {"components", {{{"type", "Recorder"}}}}});
+        vesko::test::WriteFile(res / "Scenes/Many.json", nlohmann::json{{"objects", many}}.dump());
         auto o = enginetest::QuietOptions();
         o.resourcesDir = res;
         rt = std::make_unique<Runtime>(o);
@@ -42,6 +63,7 @@ protected:
         rt.reset();
         Recorder::journal = nullptr;
     }
+    static constexpr int kManyRoots = 3000;
     std::filesystem::path res;
     std::unique_ptr<Runtime> rt;
     Journal journal;
@@ -121,4 +143,28 @@ TEST_F(SceneLoad, UnknownScenesAndBadSceneDataAreErrors) {
     }
     EXPECT_NE(GameObject::Find("first"), nullptr) << "a failed load leaves the loaded scene as it was";
     EXPECT_EQ(SceneManager::GetActiveScene().name, "First");
+}
+
+TEST_F(SceneLoad, EveryObjectOfASceneExistsBeforeItsFirstAwake) {
+    SceneManager::LoadScene("Order");
+    rt->Step(0.01);
+    EXPECT_EQ(Journal(journal.begin(), journal.begin() + 10),
+              (Journal{"first.Awake", "by name: found", "by tag: found", "first.OnEnable", "later.Awake",
+                       "later.OnEnable", "first.Start", "later.Start", "first.Update", "later.Update"}))
+        << "objects created, then Awake/OnEnable in file order, then Start before the first Update";
+}
+
+TEST_F(SceneLoad, RemovingASceneOfManyRootsDestroysEachRootOnce) {
+    SceneManager::LoadScene("Many");
+    rt->Step(0.01);
+    ASSERT_EQ(rt->world().objects().size(), static_cast<size_t>(kManyRoots));
+    journal.clear();
+    SceneManager::LoadScene("First");
+    rt->Step(0.01);
+    size_t destroyed = std::count_if(journal.begin(), journal.end(), [](const std::string& j) {
+        return j.size() > 10 && j.compare(j.size() - 10, 10, ".OnDestroy") == 0;
+    });
+    EXPECT_EQ(destroyed, static_cast<size_t>(kManyRoots));
+    EXPECT_EQ(journal.front(), "r0.OnDisable") << "in file order";
+    EXPECT_EQ(rt->world().objects().size(), 2u) << "only the new scene's objects are left";
 }
