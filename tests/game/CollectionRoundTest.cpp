@@ -153,6 +153,7 @@ TEST_F(Round, CountdownShowsMinutesAndSecondsSoundsTheAlarmOnceAndEndsTheLevelOn
     text->transform()->SetParent(pulse->transform(), false);
     auto* mesh = text->AddComponent<engine::TextMesh>();
     auto* timer = engine::GameObject::Create("UiManager")->AddComponent<Timer>();
+    engine::GameObject::Create("Item")->SetTag("weapons");  // one item left: only the countdown ends it
     timer->timerTextMesh = engine::Ref<engine::TextMesh>(mesh);
     Frames(1);
     ASSERT_EQ(GameManager::instance(), level);
