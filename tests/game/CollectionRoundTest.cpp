@@ -27,7 +27,9 @@
 #include "game/GameDataManager.h"
 #include "game/GameManager.h"
 #include "game/LevelLoader.h"
+#include "engine/ui/Button.h"
 #include "game/PlayerControl.h"
+#include "game/SetInteriorButton.h"
 #include "game/SoundManager.h"
 #include "game/Timer.h"
 #include "game/VibrationManager.h"
@@ -244,6 +246,47 @@ TEST_F(Round, ASecondStoreObjectRemovesItselfAndLeavesTheFirstUntouched) {
     EXPECT_EQ(first->coins, 15);
     EXPECT_EQ(ammo->GetAmmo("BigBullet"), 1) << "the rounds stay";
     EXPECT_EQ(engine::FindObjectsOfType<GameDataManager>().size(), 1u);
+}
+
+TEST_F(Round, SettingTogglesFlipTheirSwitchOnceAndTellTheSoundService) {
+    Mardel::SoundManager* s = Sound();
+    auto* music = engine::GameObject::Create("MusicSource")->AddComponent<engine::AudioSource>();
+    music->playOnAwake = false;
+    s->bgmSource = engine::Ref<engine::AudioSource>(music);
+    s->GameMusic.clip = s->Collect.clip;
+    s->PlayMusic(s->GameMusic, true);
+    ASSERT_EQ(s->musicState, Mardel::SoundManager::PlayingState::Playing);
+
+    auto* panel = engine::GameObject::Create("Settings");
+    auto* on = engine::GameObject::Create("On");
+    auto* off = engine::GameObject::Create("Off");
+    auto* toggleGo = engine::GameObject::Create("MusicToggle");
+    toggleGo->transform()->SetParent(panel->transform(), false);
+    toggleGo->SetActive(false);  // wired up before it is first enabled, as scene data is
+    auto* button = toggleGo->AddComponent<engine::Button>();
+    auto* toggle = toggleGo->AddComponent<SetInteriorButton>();
+    toggle->settingButtonType = SettingButtonType::Music;
+    toggle->settingButtonName = "Music";
+    toggle->button = engine::Ref<engine::Button>(button);
+    toggle->settingButton_on = engine::Ref<engine::GameObject>(on);
+    toggle->settingButton_off = engine::Ref<engine::GameObject>(off);
+    toggleGo->SetActive(true);
+    EXPECT_TRUE(toggle->buttonIsOn);
+    EXPECT_TRUE(on->activeSelf());
+    EXPECT_FALSE(off->activeSelf());
+
+    // Closing and opening the panel must not register the click twice.
+    panel->SetActive(false);
+    panel->SetActive(true);
+    button->Press();
+    EXPECT_FALSE(toggle->buttonIsOn);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Music", -1), 1);
+    EXPECT_TRUE(off->activeSelf());
+    EXPECT_EQ(s->musicState, Mardel::SoundManager::PlayingState::Paused);
+    button->Press();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Music", -1), 0);
+    EXPECT_EQ(s->musicState, Mardel::SoundManager::PlayingState::Playing) << "the paused clip resumes";
+    EXPECT_EQ(music->clip, s->GameMusic.clip);
 }
 
 TEST(LevelChoice, LevelsBeyondFiftyReplayOneOfTheFirstFifty) {
