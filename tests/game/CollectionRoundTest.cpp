@@ -18,16 +18,22 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/ProjectSettings.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/fx/TextMesh.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Button.h"
 #include "game/AmmoManager.h"
+#include "game/Collectible.h"
 #include "game/CollectibleDestroy.h"
 #include "game/GameDataManager.h"
 #include "game/GameManager.h"
+#include "game/LayerSwitch.h"
 #include "game/LevelLoader.h"
-#include "engine/ui/Button.h"
 #include "game/PlayerControl.h"
 #include "game/SetInteriorButton.h"
 #include "game/SoundManager.h"
@@ -287,6 +293,63 @@ TEST_F(Round, SettingTogglesFlipTheirSwitchOnceAndTellTheSoundService) {
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Music", -1), 0);
     EXPECT_EQ(s->musicState, Mardel::SoundManager::PlayingState::Playing) << "the paused clip resumes";
     EXPECT_EQ(music->clip, s->GameMusic.clip);
+}
+
+TEST_F(Round, AnItemUnderTheZoneFallsThroughTheGroundAndOneLeftBehindStopsFalling) {
+    const auto& settings = rt->settings();
+    auto* ground = engine::GameObject::Create("Ground");
+    ground->SetLayer(settings.NameToLayer("Ground"));
+    ground->transform()->SetPosition({0, -0.1f, 0});
+    ground->transform()->SetLocalScale({20, 0.2f, 20});
+    ground->AddComponent<engine::BoxCollider>();
+
+    auto makeItem = [&](float x) {
+        auto* go = engine::GameObject::Create("Crate");
+        go->SetTag("weapons");
+        go->SetLayer(settings.NameToLayer("Collectible"));
+        go->transform()->SetPosition({x, 0.21f, 0});
+        go->transform()->SetLocalScale({0.4f, 0.4f, 0.4f});
+        go->AddComponent<engine::BoxCollider>();
+        go->AddComponent<engine::Rigidbody>();
+        auto* item = go->AddComponent<Collectible>();
+        item->WeaponName = "SmallBullet";
+        item->damage = 1;
+        return item;
+    };
+    Collectible* caught = makeItem(0);
+    Collectible* left = makeItem(3);
+
+    auto* holder = engine::GameObject::Create("Player");
+    holder->transform()->SetPosition({-6, 0, 0});
+    auto* body = holder->AddComponent<engine::Rigidbody>();
+    body->isKinematic = true;
+    body->useGravity = false;
+    auto* zone = engine::GameObject::Create("FallZone");
+    zone->SetLayer(settings.NameToLayer("Zone"));
+    zone->transform()->SetParent(holder->transform(), false);
+    auto* capsule = zone->AddComponent<engine::CapsuleCollider>();
+    capsule->SetIsTrigger(true);
+    capsule->SetRadius(0.6f);
+    capsule->SetHeight(6);
+    auto* sw = zone->AddComponent<LayerSwitch>();
+    sw->BeginLayer = "Collectible";
+    sw->EndLayer = "Falling";
+    Frames(30);
+    ASSERT_NEAR(caught->transform()->position().y, 0.2f, 0.02f) << "resting on the ground";
+
+    holder->transform()->SetPosition({0, 0, 0});
+    Frames(20);
+    EXPECT_EQ(caught->gameObject()->layer(), settings.NameToLayer("Falling"));
+    EXPECT_TRUE(caught->isFalling);
+    EXPECT_LT(caught->transform()->position().y, -0.3f) << "through the ground";
+
+    holder->transform()->SetPosition({3, 0, 0});
+    Frames(2);
+    EXPECT_TRUE(left->isFalling);
+    holder->transform()->SetPosition({8, 0, 0});
+    Frames(2);
+    EXPECT_FALSE(left->isFalling);
+    EXPECT_EQ(left->gameObject()->layer(), settings.NameToLayer("Collectible"));
 }
 
 TEST(LevelChoice, LevelsBeyondFiftyReplayOneOfTheFirstFifty) {
