@@ -93,34 +93,56 @@ void AutoPlay::Steer() {
     const float h = static_cast<float>(engine::Screen::height());
     engine::Vector3 me = player->transform()->position();
 
-    // The nearest item on screen; when none is in view, the nearest one remembered.
-    engine::Vector3 best{};
-    float bestSeen = std::numeric_limits<float>::max(), bestAny = bestSeen;
-    engine::Vector3 any{};
-    for (engine::GameObject* go : engine::GameObject::FindGameObjectsWithTag("weapons")) {
-        auto* item = go->GetComponent<Collectible>();
-        if (item && (item->isFalling || item->collected())) continue;
+    // The nearest item on screen; when none is in view, the nearest one remembered. A
+    // person sticks to the item they went for until it drops or a much closer one turns
+    // up, instead of wavering between two at the same distance.
+    auto usable = [](engine::GameObject* go) {
+        auto* item = go ? go->GetComponent<Collectible>() : nullptr;
+        return go && !(item && (item->isFalling || item->collected()));
+    };
+    auto distance = [&me](engine::GameObject* go) {
         engine::Vector3 p = go->transform()->position();
-        float dx = p.x - me.x, dz = p.z - me.z;
-        float d = dx * dx + dz * dz;
-        engine::Vector3 s = cam->WorldToScreenPoint(p);
-        bool seen = s.z > 0 && s.x >= 0 && s.x <= w && s.y >= 0 && s.y <= h;
-        if (seen && d < bestSeen) {
+        return std::hypot(p.x - me.x, p.z - me.z);
+    };
+    engine::GameObject* seen = nullptr;
+    engine::GameObject* any = nullptr;
+    float bestSeen = std::numeric_limits<float>::max(), bestAny = bestSeen;
+    for (engine::GameObject* go : engine::GameObject::FindGameObjectsWithTag("weapons")) {
+        if (!usable(go)) continue;
+        float d = distance(go);
+        engine::Vector3 s = cam->WorldToScreenPoint(go->transform()->position());
+        bool visible = s.z > 0 && s.x >= 0 && s.x <= w && s.y >= 0 && s.y <= h;
+        if (visible && d < bestSeen) {
             bestSeen = d;
-            best = p;
+            seen = go;
         }
         if (d < bestAny) {
             bestAny = d;
-            any = p;
+            any = go;
         }
     }
-    if (bestSeen == std::numeric_limits<float>::max()) {
-        if (bestAny == std::numeric_limits<float>::max()) return;
-        best = any;
-        bestSeen = bestAny;
+    engine::GameObject* candidate = seen ? seen : any;
+    float candidateDistance = seen ? bestSeen : bestAny;
+    engine::GameObject* current = target_.get();
+    // The item being swallowed stays the goal until it is gone: leaving it at the rim
+    // would let it climb back out.
+    const float hole = 0.8f * player->transform()->localScale().x;
+    bool keep = current && !current->dying() && (usable(current) || distance(current) > 0.45f * hole);
+    if (keep && usable(current) && candidate && candidateDistance < 0.5f * distance(current)) keep = false;
+    if (!keep) {
+        current = candidate;
+        target_ = engine::Ref<engine::GameObject>(current);
     }
+    if (!current) return;
+    engine::Vector3 best = current->transform()->position();
+    float gap = distance(current);
     engine::Vector3 from = cam->WorldToScreenPoint(me);
-    engine::Vector3 to = cam->WorldToScreenPoint(best);
+    // Aim at a point a short way toward the item: an item far off screen (or behind the
+    // camera) would project to a meaningless spot, a point next to the player never does.
+    engine::Vector3 toward{best.x - me.x, 0, best.z - me.z};
+    float span = toward.magnitude();
+    if (span < 1e-4f) return;
+    engine::Vector3 to = cam->WorldToScreenPoint(me + toward * (std::min(span, 1.f) / span));
     engine::Vector2 dir{to.x - from.x, to.y - from.y};
     float len = dir.magnitude();
     if (len < 1e-3f) return;
@@ -135,8 +157,7 @@ void AutoPlay::Steer() {
     }
     // Full reach while far, easing off near the item so as not to overshoot it.
     float limit = player->screenPositionFollowThreshold * h;
-    float hole = 0.8f * player->transform()->localScale().x;
-    float reach = std::clamp(std::sqrt(bestSeen) / (1.5f * hole), 0.35f, 0.95f);
+    float reach = std::clamp(gap / (1.5f * hole), 0.35f, 0.95f);
     Feed(engine::InputEvent::Type::PointerMove, press_ + dir * (limit * reach));
 }
 

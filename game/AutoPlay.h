@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/MathTypes.h"
 #include "engine/core/Ref.h"
 #include "game/GameManager.h"
@@ -38,6 +39,7 @@ private:
     void OnBattleLoaded();
 
     engine::Ref<GameManager> level_;
+    engine::Ref<engine::GameObject> target_;
     bool pressed_ = false;
     engine::Vector2 press_;
     int levelNumber_ = 0;

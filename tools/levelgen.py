@@ -8,7 +8,7 @@ same files byte for byte. Run from anywhere:
     python3 tools/levelgen.py --check    # exits 1 if the committed files differ
 
 How the levels grow with their number:
-- more items (40 on the first level, about 380 on the 50th), in more clusters, spread
+- more items (40 on the first level, 210 on the 50th), in more clusters, spread
   over a wider area;
 - more kinds of cluster: grids, rows, rings and piles first, then spirals, pyramids and
   mixed blocks;
@@ -192,7 +192,7 @@ class Level:
 
     def build(self):
         n, t, rng = self.n, self.t, self.rng
-        total = int(round(40 + 340 * t ** 1.15))
+        total = int(round(40 + 170 * t ** 1.1))
         shapes = ["grid", "row", "ring", "pile"]
         if n >= 8:
             shapes.append("spiral")
@@ -201,7 +201,7 @@ class Level:
         if n >= 22:
             shapes.append("mixed")
         clusters = 2 + int(round(7 * t)) + rng.randint(0, 1)
-        spread = 5.5 + 12.5 * t  # how far from the start the clusters reach
+        spread = 5.5 + 7.5 * t  # how far from the start the clusters reach
         budgets = self.split(total, clusters)
         centres = []
         for budget in budgets:
