@@ -295,4 +295,55 @@ void VKSDKManager::ShowRealName(std::function<void()> suc) {
     if (suc) suc();
 }
 
+void VKSDKManager::ShowIntersByPause(int32_t level, std::function<void(bool)> complate,
+                                     const std::string& scene) {
+    VKSDKBase* sdk = sdk_.get();
+    if (!SDKConfig::EnableInterAd()) {
+        LogSDK("ShowIntersByPause fail, SDKConfig.EnableInterAd = false");
+        return;
+    }
+    if (!sdk || !sdk->IsOpneInters()) {
+        LogSDK("ShowIntersByPause fail, IsOpneInters = false");
+        return;
+    }
+    if (_removedAd) return;
+    sdk->ShowIntersByPause(level, std::move(complate), scene);
+    engine::Ref<VKSDKBase> platform = sdk_;
+    VeskoFramework::CoroutineManager::Instance().Delay(kDevelopmentAdSeconds, [platform] {
+        VKSDKBase* p = platform.get();
+        if (!p || !p->InterstitialCallback) return;
+        LogSDK("VKSDKManager.ShowIntersByPause: development answer, the interstitial was shown and closed");
+        auto done = std::move(p->InterstitialCallback);
+        p->InterstitialCallback = nullptr;
+        done(true);
+    });
+}
+
+void VKSDKManager::ShowReward(std::function<void()> suc, std::function<void()> fail) {
+    ShowReward("", std::move(suc), std::move(fail));
+}
+
+void VKSDKManager::ShowReward(const std::string& scene, std::function<void()> suc,
+                              std::function<void()> fail) {
+    VKSDKBase* sdk = sdk_.get();
+    StartShowRewardAdTime = Now();
+    if (!sdk) {
+        LogSDK("VKSDKManager.ShowReward fail: no platform");
+        if (fail) fail();
+        return;
+    }
+    sdk->ShowReward(scene, std::move(suc), std::move(fail));
+    engine::Ref<VKSDKBase> platform = sdk_;
+    VeskoFramework::CoroutineManager::Instance().Delay(kDevelopmentAdSeconds, [platform] {
+        VKSDKBase* p = platform.get();
+        if (!p || !p->RewardAdSuc) return;
+        LogSDK("VKSDKManager.ShowReward: development answer, the video counts as watched");
+        auto reward = std::move(p->RewardAdSuc);
+        p->RewardAdSuc = nullptr;
+        p->RewardAdFail = nullptr;
+        p->IsRewardSuc = true;
+        reward();
+    });
+}
+
 }  // namespace VeskoSDK

@@ -98,6 +98,14 @@ public:
     // The real-name dialog; `suc` is called when it closes, whatever its result.
     void ShowRealName(std::function<void()> suc);
 
+    // Adverts, through the SDK-wide gates to the platform. Until the advert service lands,
+    // a development answer stands in for the host: a rewarded video counts as watched and
+    // an interstitial as shown and closed after kDevelopmentAdSeconds, with a log line.
+    static constexpr float kDevelopmentAdSeconds = 0.5f;
+    void ShowIntersByPause(int32_t level, std::function<void(bool)> complate, const std::string& scene);
+    void ShowReward(std::function<void()> suc, std::function<void()> fail);
+    void ShowReward(const std::string& scene, std::function<void()> suc, std::function<void()> fail);
+
 private:
     // Moves the chain to `stage`; false when it is already there or past it.
     bool Enter(ChainState stage, const char* name);
