@@ -107,19 +107,25 @@ bool Near(const Quaternion& a, const Quaternion& b) {
 }
 
 // The records hold every object a body's passes touch, so those can be fetched a few
-// bodies ahead, all at once, while the current body is worked on. The component and
-// its object are only read by the sync pass (settings, pending forces, layer).
-template <class Record>
-void PrefetchAhead(const std::vector<Record>& records, size_t i, bool withComponent) {
-    constexpr size_t kAhead = 6;
+// bodies ahead, all at once, while the current body is worked on. The sync pass reads
+// the component (settings, pending forces), its object (layer) and the transform's
+// change flag; the write-back reads the Bullet body's pose and activation state and
+// writes the transform.
+enum class Pass { Sync, WriteBack };
+template <Pass kPass, class Record>
+void PrefetchAhead(const std::vector<Record>& records, size_t i) {
+    constexpr size_t kAhead = 8;
     if (i + kAhead >= records.size()) return;
     const Record& r = records[i + kAhead];
     __builtin_prefetch(r.transform);
-    __builtin_prefetch(r.body);
-    __builtin_prefetch(reinterpret_cast<const char*>(r.body) + 64);
-    if (withComponent) {
+    if constexpr (kPass == Pass::Sync) {
         __builtin_prefetch(r.component);
         __builtin_prefetch(r.object);
+    } else {
+        const char* body = reinterpret_cast<const char*>(r.body);
+        __builtin_prefetch(body);  // the pose: btCollisionObject's first two lines
+        __builtin_prefetch(body + 64);
+        __builtin_prefetch(body + 240);  // the activation state (Bullet 3.2x layout)
     }
 }
 
@@ -654,7 +660,7 @@ void PhysicsWorld::SyncAll(float dt) {
     }
     FlushDirty();
     for (size_t i = 0; i < records_.size(); ++i) {
-        PrefetchAhead(records_, i, true);
+        PrefetchAhead<Pass::Sync>(records_, i);
         SyncBody<kWithMotion>(records_[i], dt);
     }
     for (size_t i = 0; i < tracked_.size(); ++i) SyncTracked(tracked_[i]);
@@ -790,7 +796,7 @@ void PhysicsWorld::ApplyMotion(BodyRecord& r, float dt) {
 
 void PhysicsWorld::WriteBack() {
     for (size_t i = 0; i < records_.size(); ++i) {
-        PrefetchAhead(records_, i, false);
+        PrefetchAhead<Pass::WriteBack>(records_, i);
         BodyRecord& r = records_[i];
         btRigidBody* body = r.body;
         bool write;
