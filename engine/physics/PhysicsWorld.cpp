@@ -680,7 +680,10 @@ void PhysicsWorld::SyncBody(BodyRecord& r, float dt) {
         rb->useGravity != b.useGravity || rb->drag != b.drag || rb->angularDrag != b.angularDrag ||
         dt != b.dt || rb->constraints != b.constraints || rb->sleepThreshold != b.sleepThreshold)
         ApplySettings(rb, dt);
-    Transform* t = r.transform;
+    // An object can swap its transform for a derived kind (a UI rectangle); the object
+    // is read here anyway, for its layer.
+    Transform* t = r.object->transform();
+    r.transform = t;
     if (t->hasChanged) {
         changed_.push_back(t);
         Vector3 scale = t->lossyScale();
