@@ -255,3 +255,27 @@ void BM_DenseScene(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DenseScene)->Arg(500)->Arg(2000)->Arg(5000)->ArgName("boxes")->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// Creating the dense scene's boxes (collider first, then the body, as a scene file
+// builds them) and the first step that brings them into the simulation, per box: should
+// stay flat as the count grows.
+void BM_CreateBodies(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rt = std::make_unique<Runtime>(benchsupport::BenchOptions());
+        state.ResumeTiming();
+        DenseEngineScene(n);
+        PhysicsWorld::Current().Step(kDt);
+        state.PauseTiming();  // the runtime's teardown is not creation
+        rt.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CreateBodies)->Arg(500)->Arg(2000)->Arg(5000)->ArgName("boxes")->Unit(benchmark::kMillisecond);

@@ -106,20 +106,26 @@ bool Near(const Quaternion& a, const Quaternion& b) {
     return d > 1 - 1e-6f;
 }
 
-// The per-body passes of a step read a body's component, its object, the object's
-// transform and the Bullet body, four allocations apart. With thousands of bodies those
-// miss the cache on every body and the cost per body grows with the count; fetching
-// them a few bodies ahead, each level once the one before has arrived, keeps it flat.
-template <class Body>
-void PrefetchAhead(const std::vector<Body*>& bodies, size_t i) {
-    constexpr size_t kFar = 12, kMid = 8, kNear = 4;
-    size_t n = bodies.size();
-    if (i + kFar < n) __builtin_prefetch(bodies[i + kFar]);
-    if (i + kMid < n) __builtin_prefetch(bodies[i + kMid]->gameObject());
-    if (i + kNear < n) {
-        const Body* b = bodies[i + kNear];
-        __builtin_prefetch(b->gameObject()->transform());
-        __builtin_prefetch(b->bulletBody());
+// The records hold every object a body's passes touch, so those can be fetched a few
+// bodies ahead, all at once, while the current body is worked on. The sync pass reads
+// the component (settings, pending forces), its object (layer) and the transform's
+// change flag; the write-back reads the Bullet body's pose and activation state and
+// writes the transform.
+enum class Pass { Sync, WriteBack };
+template <Pass kPass, class Record>
+void PrefetchAhead(const std::vector<Record>& records, size_t i) {
+    constexpr size_t kAhead = 8;
+    if (i + kAhead >= records.size()) return;
+    const Record& r = records[i + kAhead];
+    __builtin_prefetch(r.transform);
+    if constexpr (kPass == Pass::Sync) {
+        __builtin_prefetch(r.component);
+        __builtin_prefetch(r.object);
+    } else {
+        const char* body = reinterpret_cast<const char*>(r.body);
+        __builtin_prefetch(body);  // the pose: btCollisionObject's first two lines
+        __builtin_prefetch(body + 64);
+        __builtin_prefetch(body + 240);  // the activation state (Bullet 3.2x layout)
     }
 }
 
@@ -152,9 +158,11 @@ PhysicsWorld::~PhysicsWorld() {
     for (Collider* c : triggers_)
         if (c->object_) bt_->world.removeCollisionObject(c->object_.get());
     for (Collider* c : tracked_)
-        if (c->object_ && c->triggerIndex_ < 0) bt_->world.removeCollisionObject(c->object_.get());
-    for (Rigidbody* rb : bodies_) {
-        bt_->world.removeRigidBody(rb->body_.get());
+        if (c->object_ && c->triggerIndex_ < 0 && c->object_->getBroadphaseHandle())
+            bt_->world.removeCollisionObject(c->object_.get());
+    for (BodyRecord& r : records_) {
+        Rigidbody* rb = r.component;
+        if (r.body->isInWorld()) bt_->world.removeRigidBody(r.body);
         for (Collider* c : rb->parts_) c->world_ = nullptr, c->attached_ = nullptr;
         for (Collider* c : rb->triggers_) c->world_ = nullptr, c->attached_ = nullptr;
         rb->parts_.clear();
@@ -175,10 +183,10 @@ void PhysicsWorld::SetGravity(Vector3 g) {
     gravity_ = g;
     bt_->world.setGravity(ToBt(g));
     // Bullet updates only awake bodies; sleeping ones would wake with the old gravity.
-    for (Rigidbody* rb : bodies_)
-        if (rb->useGravity && !rb->isKinematic) {
-            rb->body_->setGravity(ToBt(g));
-            rb->body_->activate(true);
+    for (BodyRecord& r : records_)
+        if (r.component->useGravity && !r.component->isKinematic) {
+            r.body->setGravity(ToBt(g));
+            r.body->activate(true);
         }
 }
 
@@ -247,17 +255,27 @@ Bounds PhysicsWorld::BoundsOf(const Collider* c) const {
     return Bounds::FromMinMax(FromBt(lo), FromBt(hi));
 }
 
+PhysicsWorld::BodyRecord& PhysicsWorld::RecordOf(const Rigidbody* rb) {
+    return records_[static_cast<size_t>(rb->index_)];
+}
+
+void PhysicsWorld::SetFlag(Rigidbody* rb, uint8_t flag, bool on) {
+    if (rb->index_ < 0) return;
+    uint8_t& f = RecordOf(rb).flags;
+    f = on ? static_cast<uint8_t>(f | flag) : static_cast<uint8_t>(f & ~flag);
+}
+
 void PhysicsWorld::AddRigidbody(Rigidbody* rb) {
     rb->world_ = this;
-    rb->index_ = static_cast<int>(bodies_.size());
-    bodies_.push_back(rb);
     Transform* t = rb->transform();
-    rb->layer_ = rb->gameObject()->layer();
     rb->builtScale_ = t->lossyScale();
     rb->emptyShape_ = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, rb->emptyShape_.get());
     rb->body_ = std::make_unique<btRigidBody>(info);
     btRigidBody* body = rb->body_.get();
+    rb->index_ = static_cast<int>(records_.size());
+    records_.push_back({body, t, rb->gameObject(), rb, rb->gameObject()->layer(), kAwake});
+    int layer = records_.back().layer;
     btTransform pose = ToBt(t->position(), t->rotation());
     body->setWorldTransform(pose);
     body->setInterpolationWorldTransform(pose);
@@ -268,7 +286,6 @@ void PhysicsWorld::AddRigidbody(Rigidbody* rb) {
     ConfigureBody(rb, lastDt_);
     body->setLinearVelocity(ToBt(rb->velocity_));
     body->setAngularVelocity(ToBt(rb->angularVelocity_));
-    bt_->world.addRigidBody(body, LayerBit(rb->layer_), Mask(rb->layer_));
     // Colliders already in the world below this body now move with it.
     std::vector<Collider*> found;
     CollectColliders(t, rb, found);
@@ -276,6 +293,10 @@ void PhysicsWorld::AddRigidbody(Rigidbody* rb) {
         Unlink(c);
         Link(c);
     }
+    // A body that gained solid parts enters the Bullet world when its shape is built;
+    // adding it here only to take it out again would clean its pairs out of the whole
+    // pair cache once per new body.
+    if (!rb->shapeDirty_) bt_->world.addRigidBody(body, LayerBit(layer), Mask(layer));
 }
 
 void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
@@ -295,13 +316,12 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
         else
             Link(c);
     }
-    Leave(body);
+    if (body->isInWorld()) Leave(body);
     std::erase(dirtyBodies_, rb);
     rb->shapeDirty_ = false;
-    Rigidbody* last = bodies_.back();
-    bodies_[rb->index_] = last;
-    last->index_ = rb->index_;
-    bodies_.pop_back();
+    records_[static_cast<size_t>(rb->index_)] = records_.back();
+    records_.back().component->index_ = rb->index_;
+    records_.pop_back();
     rb->index_ = -1;
     rb->body_.reset();
     rb->compound_.reset();
@@ -401,7 +421,10 @@ void PhysicsWorld::Link(Collider* c) {
         AddObject(c->object_.get(), c->layer_);
         c->triggerIndex_ = static_cast<int>(triggers_.size());
         triggers_.push_back(c);
-        if (rb) rb->triggers_.push_back(c);
+        if (rb) {
+            rb->triggers_.push_back(c);
+            SetFlag(rb, kHasTriggers, true);
+        }
     } else if (rb) {
         rb->parts_.push_back(c);
         MarkBodyDirty(rb);
@@ -414,9 +437,9 @@ void PhysicsWorld::Link(Collider* c) {
         obj->setUserIndex2(c->unbounded() ? kPlane : 0);
         obj->setWorldTransform(ColliderWorldPose(c));
         c->object_ = std::move(obj);
-        AddObject(c->object_.get(), c->layer_);
-        // Static objects sleep: resting bodies against them need no new tests.
-        c->object_->setActivationState(ISLAND_SLEEPING);
+        // Enters the Bullet world at the next flush: a collider whose body comes right
+        // after it (added first on the same object) never enters as a static object.
+        pendingStatic_.push_back(c);
     }
     if (!rb || go != rb->gameObject()) Track(c);
     if (rb && go != rb->gameObject() && !c->isTrigger_) rb->hasChildParts_ = true;
@@ -426,7 +449,11 @@ void PhysicsWorld::Link(Collider* c) {
 
 void PhysicsWorld::Unlink(Collider* c) {
     if (c->object_) {
-        Leave(c->object_.get());
+        if (c->object_->getBroadphaseHandle())
+            Leave(c->object_.get());
+        else if (auto it = std::find(pendingStatic_.rbegin(), pendingStatic_.rend(), c);
+                 it != pendingStatic_.rend())
+            pendingStatic_.erase(std::next(it).base());
         c->object_.reset();
     }
     if (c->triggerIndex_ >= 0) {
@@ -438,7 +465,7 @@ void PhysicsWorld::Unlink(Collider* c) {
     }
     if (Rigidbody* rb = c->attached_) {
         if (std::erase(rb->parts_, c)) MarkBodyDirty(rb);
-        std::erase(rb->triggers_, c);
+        if (std::erase(rb->triggers_, c)) SetFlag(rb, kHasTriggers, !rb->triggers_.empty());
         c->attached_ = nullptr;
     }
     Untrack(c);
@@ -455,7 +482,7 @@ void PhysicsWorld::MarkBodyDirty(Rigidbody* rb) {
 
 void PhysicsWorld::RebuildBody(Rigidbody* rb) {
     btRigidBody* body = rb->body_.get();
-    Leave(body);
+    if (body->isInWorld()) Leave(body);
     rb->compound_.reset();
     rb->hasChildParts_ = false;
     btCollisionShape* shape = rb->emptyShape_.get();
@@ -473,9 +500,10 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
     body->setCollisionShape(shape);
     rb->built_.mass = -1;  // the inertia follows the new shape
     ConfigureBody(rb, lastDt_);
-    bt_->world.addRigidBody(body, LayerBit(rb->layer_), Mask(rb->layer_));
+    int layer = RecordOf(rb).layer;
+    bt_->world.addRigidBody(body, LayerBit(layer), Mask(layer));
     body->activate(true);
-    rb->awake_ = true;
+    SetFlag(rb, kAwake, true);
     aabbsStale_ = true;
 }
 
@@ -547,18 +575,20 @@ void PhysicsWorld::ConfigureBody(Rigidbody* rb, float dt) {
         b.sleepThreshold = rb->sleepThreshold;
     }
     b.isKinematic = kinematic;
+    SetFlag(rb, kKinematic, kinematic);
     body->setUserIndex2((kinematic ? 0 : kDynamic) |
                         (body->getCollisionShape() == rb->emptyShape_.get() ? kEmpty : 0));
 }
 
 void PhysicsWorld::ApplySettings(Rigidbody* rb, float dt) {
     // Bullet keeps static, kinematic and dynamic bodies apart: a change of kind re-adds.
-    bool readd = rb->isKinematic != rb->built_.isKinematic;
+    bool readd = rb->isKinematic != rb->built_.isKinematic && rb->body_->isInWorld();
     if (readd) Leave(rb->body_.get());
     ConfigureBody(rb, dt);
     if (readd) {
-        bt_->world.addRigidBody(rb->body_.get(), LayerBit(rb->layer_), Mask(rb->layer_));
-        rb->awake_ = true;
+        int layer = RecordOf(rb).layer;
+        bt_->world.addRigidBody(rb->body_.get(), LayerBit(layer), Mask(layer));
+        SetFlag(rb, kAwake, true);
     }
 }
 
@@ -585,6 +615,12 @@ void PhysicsWorld::FlushDirty() {
     }
     dirtyBodies_.clear();
     retired_.clear();
+    for (Collider* c : pendingStatic_) {
+        AddObject(c->object_.get(), c->layer_);
+        // Static objects sleep: resting bodies against them need no new tests.
+        c->object_->setActivationState(ISLAND_SLEEPING);
+    }
+    pendingStatic_.clear();
 }
 
 // --- the step ---
@@ -606,9 +642,9 @@ template <bool kWithMotion>
 void PhysicsWorld::SyncAll(float dt) {
     if (matrixChanged_) {
         // New matrix: every proxy's mask, then every pair checked again.
-        for (Rigidbody* rb : bodies_)
-            if (btBroadphaseProxy* p = rb->body_->getBroadphaseHandle()) {
-                p->m_collisionFilterMask = Mask(rb->layer_);
+        for (const BodyRecord& r : records_)
+            if (btBroadphaseProxy* p = r.body->getBroadphaseHandle()) {
+                p->m_collisionFilterMask = Mask(r.layer);
                 relayered_.push_back(p);
             }
         auto remask = [&](Collider* c) {
@@ -623,9 +659,9 @@ void PhysicsWorld::SyncAll(float dt) {
             if (c->trackedIndex_ < 0) remask(c);
     }
     FlushDirty();
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-        PrefetchAhead(bodies_, i);
-        SyncBody<kWithMotion>(bodies_[i], dt);
+    for (size_t i = 0; i < records_.size(); ++i) {
+        PrefetchAhead<Pass::Sync>(records_, i);
+        SyncBody<kWithMotion>(records_[i], dt);
     }
     for (size_t i = 0; i < tracked_.size(); ++i) SyncTracked(tracked_[i]);
     // Rescaled colliders and moved parts found above.
@@ -637,13 +673,17 @@ void PhysicsWorld::SyncAll(float dt) {
 }
 
 template <bool kWithMotion>
-void PhysicsWorld::SyncBody(Rigidbody* rb, float dt) {
+void PhysicsWorld::SyncBody(BodyRecord& r, float dt) {
+    Rigidbody* rb = r.component;
     const Rigidbody::Built& b = rb->built_;
     if (rb->isKinematic != b.isKinematic || std::max(rb->mass, 1e-7f) != b.mass ||
         rb->useGravity != b.useGravity || rb->drag != b.drag || rb->angularDrag != b.angularDrag ||
         dt != b.dt || rb->constraints != b.constraints || rb->sleepThreshold != b.sleepThreshold)
         ApplySettings(rb, dt);
-    Transform* t = rb->gameObject()->transform();
+    // An object can swap its transform for a derived kind (a UI rectangle); the object
+    // is read here anyway, for its layer.
+    Transform* t = r.object->transform();
+    r.transform = t;
     if (t->hasChanged) {
         changed_.push_back(t);
         Vector3 scale = t->lossyScale();
@@ -655,12 +695,12 @@ void PhysicsWorld::SyncBody(Rigidbody* rb, float dt) {
             for (Collider* c : rb->triggers_)
                 if (c->gameObject() == rb->gameObject()) ColliderChanged(c);
         }
-        Teleport(rb, t->position(), t->rotation());
+        Teleport(r, t->position(), t->rotation());
     }
-    int layer = rb->gameObject()->layer();
-    if (layer != rb->layer_) {
-        rb->layer_ = layer;
-        LayerChanged(rb->body_.get(), layer);
+    int layer = r.object->layer();
+    if (layer != r.layer) {
+        r.layer = layer;
+        LayerChanged(r.body, layer);
         for (Collider* c : rb->triggers_)
             if (c->trackedIndex_ < 0 && c->layer_ != layer) {
                 c->layer_ = layer;
@@ -668,7 +708,7 @@ void PhysicsWorld::SyncBody(Rigidbody* rb, float dt) {
             }
     }
     if constexpr (kWithMotion) {
-        if (rb->hasPending_ || rb->hasMovePosition_ || rb->hasMoveRotation_) ApplyMotion(rb, dt);
+        if (rb->hasPending_ || rb->hasMovePosition_ || rb->hasMoveRotation_) ApplyMotion(r, dt);
     }
 }
 
@@ -707,20 +747,21 @@ void PhysicsWorld::SyncTracked(Collider* c) {
     bt_->world.updateSingleAabb(c->object_.get());
 }
 
-void PhysicsWorld::Teleport(Rigidbody* rb, Vector3 p, Quaternion q) {
-    btRigidBody* body = rb->body_.get();
+void PhysicsWorld::Teleport(BodyRecord& r, Vector3 p, Quaternion q) {
+    btRigidBody* body = r.body;
     btTransform pose = ToBt(p, q);
     body->setWorldTransform(pose);
     // Also the previous pose, so that a kinematic body gets no velocity out of a jump.
     body->setInterpolationWorldTransform(pose);
-    if (!rb->isKinematic) body->activate(true);
-    rb->awake_ = true;
-    if (!rb->triggers_.empty()) PlaceTriggers(rb);
+    if (!(r.flags & kKinematic)) body->activate(true);
+    r.flags |= kAwake;
+    if (r.flags & kHasTriggers) PlaceTriggers(r.component);
     aabbsStale_ = true;
 }
 
-void PhysicsWorld::ApplyMotion(Rigidbody* rb, float dt) {
-    btRigidBody* body = rb->body_.get();
+void PhysicsWorld::ApplyMotion(BodyRecord& r, float dt) {
+    Rigidbody* rb = r.component;
+    btRigidBody* body = r.body;
     if (rb->hasMovePosition_ || rb->hasMoveRotation_) {
         btTransform pose = body->getWorldTransform();
         if (rb->hasMovePosition_) pose.setOrigin(ToBt(rb->movePosition_));
@@ -732,9 +773,8 @@ void PhysicsWorld::ApplyMotion(Rigidbody* rb, float dt) {
             body->activate(true);
         }
         rb->hasMovePosition_ = rb->hasMoveRotation_ = false;
-        rb->moved_ = true;
-        rb->awake_ = true;
-        if (!rb->triggers_.empty()) PlaceTriggers(rb);
+        r.flags |= kMoved | kAwake;
+        if (r.flags & kHasTriggers) PlaceTriggers(rb);
     }
     if (rb->hasPending_) {
         if (!rb->isKinematic) {
@@ -749,7 +789,7 @@ void PhysicsWorld::ApplyMotion(Rigidbody* rb, float dt) {
             btVector3 dw = ToBt(ang[1] * dt + ang[3]) * body->getAngularFactor();
             body->setAngularVelocity(body->getAngularVelocity() + dw);
             body->activate(true);
-            rb->awake_ = true;
+            r.flags |= kAwake;
         }
         for (auto& row : rb->pending_)
             for (Vector3& v : row) v = Vector3::zero();
@@ -758,27 +798,27 @@ void PhysicsWorld::ApplyMotion(Rigidbody* rb, float dt) {
 }
 
 void PhysicsWorld::WriteBack() {
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-        PrefetchAhead(bodies_, i);
-        Rigidbody* rb = bodies_[i];
-        btRigidBody* body = rb->body_.get();
+    for (size_t i = 0; i < records_.size(); ++i) {
+        PrefetchAhead<Pass::WriteBack>(records_, i);
+        BodyRecord& r = records_[i];
+        btRigidBody* body = r.body;
         bool write;
-        if (rb->isKinematic) {
-            write = rb->moved_;
+        if (r.flags & kKinematic) {
+            write = r.flags & kMoved;
         } else {
             // One more write after falling asleep: the step that sent it to sleep moved it.
             bool active = body->isActive();
-            write = active || rb->awake_;
-            rb->awake_ = active;
+            write = active || (r.flags & kAwake);
+            r.flags = static_cast<uint8_t>(active ? r.flags | kAwake : r.flags & ~kAwake);
         }
-        rb->moved_ = false;
+        r.flags &= static_cast<uint8_t>(~kMoved);
         if (!write) continue;
         const btTransform& pose = body->getWorldTransform();
-        Transform* t = rb->gameObject()->transform();
+        Transform* t = r.transform;
         t->SetPosition(FromBt(pose.getOrigin()));
         t->SetRotation(FromBt(pose.getRotation()));
         t->hasChanged = false;
-        if (!rb->triggers_.empty()) PlaceTriggers(rb);
+        if (r.flags & kHasTriggers) PlaceTriggers(r.component);
     }
 }
 

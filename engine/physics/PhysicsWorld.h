@@ -35,6 +35,7 @@
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
 class btCollisionShape;
+class btRigidBody;
 struct btBroadphaseProxy;
 
 namespace engine {
@@ -79,12 +80,32 @@ public:
 
     // The Bullet world itself, for measurements and diagnostics.
     btDiscreteDynamicsWorld& dynamicsWorld();
-    int bodyCount() const { return static_cast<int>(bodies_.size()); }
+    int bodyCount() const { return static_cast<int>(records_.size()); }
 
 private:
     friend class Collider;
     friend class Rigidbody;
     struct Bullet;
+    // What the step reads and writes of each body, side by side in one array so that the
+    // per-body passes walk contiguous memory and fetch the body's objects in parallel
+    // instead of one through the other. The component keeps its index (index_), which a
+    // removal moves from the last record into the hole.
+    struct BodyRecord {
+        btRigidBody* body;
+        Transform* transform;
+        GameObject* object;
+        Rigidbody* component;
+        int layer;  // the layer the body's proxy was filtered with
+        uint8_t flags;
+    };
+    enum BodyFlags : uint8_t {
+        kKinematic = 1 << 0,    // configured as kinematic
+        kAwake = 1 << 1,        // was awake after the last step (its pose gets written back)
+        kMoved = 1 << 2,        // a kinematic body was moved by MovePosition this step
+        kHasTriggers = 1 << 3,  // trigger colliders move with it
+    };
+    BodyRecord& RecordOf(const Rigidbody* rb);
+    void SetFlag(Rigidbody* rb, uint8_t flag, bool on);
     struct TriggerPair {
         uint64_t key;
         Collider* a;  // the lower instance id
@@ -124,10 +145,10 @@ private:
     template <bool kWithMotion>
     void SyncAll(float dt);
     template <bool kWithMotion>
-    void SyncBody(Rigidbody* rb, float dt);
+    void SyncBody(BodyRecord& r, float dt);
     void SyncTracked(Collider* c);
-    void Teleport(Rigidbody* rb, Vector3 p, Quaternion q);
-    void ApplyMotion(Rigidbody* rb, float dt);
+    void Teleport(BodyRecord& r, Vector3 p, Quaternion q);
+    void ApplyMotion(BodyRecord& r, float dt);
     void LayerChanged(btCollisionObject* o, int layer);
     void Refilter();
     void WriteBack();
@@ -148,11 +169,12 @@ private:
     int hooks_[2] = {0, 0};
     float lastDt_ = 0.02f;
 
-    std::vector<Rigidbody*> bodies_;
+    std::vector<BodyRecord> records_;
     std::vector<Collider*> tracked_;   // colliders whose own transform is watched
     std::vector<Collider*> triggers_;  // colliders with a trigger object
     std::vector<Collider*> planes_;    // ground planes, cast against exactly
     std::vector<Collider*> dirtyColliders_;
+    std::vector<Collider*> pendingStatic_;  // static objects still to enter the Bullet world
     std::vector<Rigidbody*> dirtyBodies_;
     std::vector<std::unique_ptr<btCollisionShape>> retired_;  // still referenced until dirty bodies rebuild
     std::vector<Transform*> changed_;  // transforms pushed this sync, whose hasChanged is cleared after

@@ -93,11 +93,8 @@ private:
         RigidbodyConstraints constraints = RigidbodyConstraints::None;
     } built_;
     Vector3 builtScale_{};
-    int layer_ = 0;
-    int index_ = -1;
+    int index_ = -1;  // its record in the world
     bool shapeDirty_ = false;
-    bool awake_ = true;           // was awake after the last step (its pose gets written back)
-    bool moved_ = false;          // a kinematic body was moved by MovePosition this step
     bool hasChildParts_ = false;  // a part sits on a child object: its offset is checked each step
 };
 

@@ -15,6 +15,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/ui/RectTransform.h"
 
 using namespace engine;
 using namespace physicstest;
@@ -259,6 +260,21 @@ TEST_F(PhysicsTest, TransformsAndBodiesStayInSyncBothWays) {
     platform->transform()->SetLocalScale({3, 1, 1});
     Physics::SyncTransforms();
     EXPECT_NEAR(platform->bounds().size().x, 6.f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, ABodyFollowsItsObjectsSwappedTransform) {
+    // A body whose object turns its transform into a UI rectangle writes its pose to the
+    // new one and is teleported by it.
+    GroundPlane();
+    Rigidbody* box = DynamicBox("box", {0, 3, 0});
+    Steps(1);
+    box->gameObject()->AddComponent<RectTransform>();
+    ASSERT_NE(dynamic_cast<RectTransform*>(box->transform()), nullptr);
+    Seconds(2);
+    EXPECT_NEAR(box->transform()->position().y, 0.5f, 0.02f);
+    box->transform()->SetPosition({4, 2, 0});
+    Steps(1);
+    EXPECT_NEAR(box->position().x, 4.f, 1e-5f);
 }
 
 TEST_F(PhysicsTest, ChildCollidersMakeOneCompoundBody) {
