@@ -8,6 +8,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "framework/utility/UtilityDebug.h"
 #include "sdk/SDKConfig.h"
 #include "sdk/VK.h"
 #include "sdk/VKSDKBase.h"
@@ -44,7 +45,8 @@ void Splash::Start() {
     }
     engine::Application::targetFrameRate() = 60;
     if (!loadingImage)
-        engine::Runtime::Current().log().Warning("Splash.loadingImage is not set: loading without a bar");
+        VeskoFramework::Utility::Debug::LogWarningSDK(
+            "Splash.loadingImage is not set: loading without a bar");
     // The bar starts empty whatever the scene left in it, or it would read as full.
     SetFill(0);
     LoadScene(1);
@@ -65,15 +67,29 @@ void Splash::SetFill(float value) {
     if (engine::Image* image = loadingImage.get()) image->SetFillAmount(value);
 }
 
+namespace {
+// Lets a held-back load in when the routine that holds it ends, however it ends. The
+// engine keeps every later load waiting behind a held-back one, so a routine that finds
+// the bar already full (a second routine, or a scene control calling after the bar
+// filled) or is stopped with its object must not leave its load held back.
+struct AllowActivationOnExit {
+    std::shared_ptr<engine::SceneLoadOperation> op;
+    ~AllowActivationOnExit() {
+        if (op) op->allowSceneActivation = true;
+    }
+};
+}  // namespace
+
 engine::Routine Splash::LoadSceneAsync(int sceneIndex) {
     std::shared_ptr<engine::SceneLoadOperation> op;
     try {
         op = engine::SceneManager::LoadSceneAsync(sceneIndex);
     } catch (const std::exception& e) {
-        engine::Runtime::Current().log().Error(std::string("Splash.LoadSceneAsync.fail ") + e.what());
+        VeskoFramework::Utility::Debug::LogErrorSDK(std::string("Splash.LoadSceneAsync.fail ") + e.what());
         co_return;
     }
     op->allowSceneActivation = false;
+    AllowActivationOnExit release{op};
     // Single precision on purpose: 30 steps of 0.03f stay just below 0.9, so the bar is
     // full on the 31st.
     while (Fill() < 0.9f) {

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/core/Guard.h"
 #include "engine/core/JsonUtility.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Resources.h"
@@ -23,6 +24,8 @@
 namespace VeskoSDK {
 
 namespace {
+using VeskoFramework::Utility::Debug::LogErrorSDK;
+using VeskoFramework::Utility::Debug::LogExceptionSDK;
 using VeskoFramework::Utility::Debug::LogSDK;
 
 constexpr const char* kFirstLaunch = "FirstLaunchGameTime";
@@ -33,11 +36,10 @@ constexpr const char* kLastLaunch = "LastLaunchGameTime";
 template <class Event, class... Args>
 void Raise(Event& event, const char* origin, Args&&... args) {
     if (event.IsNull()) return;
-    try {
-        event.Invoke(std::forward<Args>(args)...);
-    } catch (const std::exception& e) {
-        engine::Runtime::Current().log().Exception(std::string(origin) + " listener failed: " + e.what());
-    }
+    engine::GuardWith([&] { event.Invoke(std::forward<Args>(args)...); },
+                      [origin](const std::string& what) {
+                          LogExceptionSDK(std::string(origin) + " listener failed: " + what);
+                      });
 }
 
 // The built-in dialog of a kind: landscape or portrait by the reference resolution,
@@ -79,7 +81,7 @@ void VKSDKManager::InitGameLoder() {
 
 void VKSDKManager::InitSDK(engine::GameObject* sdkObj) {
     if (!sdkObj) {
-        engine::Runtime::Current().log().Error("VKSDKManager.InitSDK.fail sdkObj = null");
+        LogErrorSDK("VKSDKManager.InitSDK.fail sdkObj = null");
         return;
     }
     VKSDKBase* sdk = sdkObj->AddComponent<VKAndroid>();
@@ -207,14 +209,16 @@ bool VKSDKManager::IsAbroad() {
 
 const DataStruct::BuildParameter* VKSDKManager::GetBuildParameter() {
     if (_buildParameter) return &*_buildParameter;
+    if (buildParameterDamaged_) return nullptr;
     try {
         auto text = engine::Resources::Load<engine::TextAsset>("BuildParameter");
         if (!text) return nullptr;
         _buildParameter = engine::JsonUtility::FromJson<DataStruct::BuildParameter>(text->text());
     } catch (const std::exception& e) {
-        // A damaged resource counts as a missing one: the SDKConfig settings apply.
-        engine::Runtime::Current().log().Error(std::string("VKSDKManager.GetBuildParameter.fail ") +
-                                               e.what());
+        // A damaged resource counts as a missing one: the SDKConfig settings apply. It
+        // does not mend itself while the game runs, so it is read and reported once.
+        buildParameterDamaged_ = true;
+        LogErrorSDK(std::string("VKSDKManager.GetBuildParameter.fail ") + e.what());
         return nullptr;
     }
     return &*_buildParameter;
@@ -239,8 +243,8 @@ engine::TimeSpan VKSDKManager::GetTimeFromFirstLaunchToNow() {
     if (text.empty()) return engine::TimeSpan::Zero;
     engine::DateTime first;
     if (!engine::DateTime::TryParse(text, first)) {
-        engine::Runtime::Current().log().Error("VKSDKManager.GetTimeFromFirstLaunchToNow.fail unreadable " +
-                                               std::string(kFirstLaunch) + " '" + text + "'");
+        LogErrorSDK("VKSDKManager.GetTimeFromFirstLaunchToNow.fail unreadable " + std::string(kFirstLaunch) +
+                    " '" + text + "'");
         return engine::TimeSpan::Zero;
     }
     return Now() - first;

@@ -115,6 +115,8 @@ private:
     int32_t _showBanner = 0;
     bool _removedAd = false;
     std::optional<DataStruct::BuildParameter> _buildParameter;
+    // The resource exists but cannot be read: said once, then treated as missing.
+    bool buildParameterDamaged_ = false;
     ChainState chainState_ = ChainState::NotStarted;
 };
 

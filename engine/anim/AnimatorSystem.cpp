@@ -6,6 +6,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 
@@ -40,11 +41,14 @@ void AnimatorSystem::Update() {
         if (std::find(animators_.begin(), animators_.end(), a) == animators_.end()) continue;
         float dt =
             a->updateMode == AnimatorUpdateMode::UnscaledTime ? time.unscaledDeltaTime : time.deltaTime;
-        try {
-            a->Evaluate(dt);
-        } catch (const std::exception& e) {
-            runtime_.log().Exception("Exception in Animator.Evaluate on '" + a->name() + "': " + e.what());
-        }
+        // An animation event may destroy the animator: name it only while it lives.
+        Ref<Animator> alive(a);
+        GuardWith([a, dt] { a->Evaluate(dt); },
+                  [&alive](const std::string& what) {
+                      LogGuardedException("Animator.Evaluate on '" +
+                                              (alive ? alive->name() : std::string("(destroyed)")) + "'",
+                                          what);
+                  });
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 
@@ -28,12 +29,13 @@ namespace {
 // Logs what a camera update throws, as the world does for lifecycle callbacks.
 template <class F>
 void Guarded(Component* c, const char* what, F&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Runtime::Current().log().Exception(std::string("Exception in ") + c->GetType().name + "." + what +
-                                           " on '" + c->name() + "': " + e.what());
-    }
+    // The update may destroy the component: name it only while it lives.
+    const std::string& type = c->GetType().name;
+    Ref<Component> alive(c);
+    GuardWith(std::forward<F>(fn), [&](const std::string& error) {
+        LogGuardedException(
+            type + "." + what + " on '" + (alive ? alive->name() : std::string("(destroyed)")) + "'", error);
+    });
 }
 
 template <class T>

@@ -194,18 +194,8 @@ void ActionEventBase::InvokePersistent(const MethodArg& value) const {
                                              call.typeName);
             continue;
         }
-        try {
-            call.method->invoke(receiver, call.dynamic ? value : call.argument);
-        } catch (const std::exception& e) {
-            LogListenerException(e.what());
-        } catch (...) {
-            LogListenerException("unknown exception");
-        }
+        Guard(kListenerOrigin, [&] { call.method->invoke(receiver, call.dynamic ? value : call.argument); });
     }
-}
-
-void ActionEventBase::LogListenerException(const char* what) {
-    Runtime::Current().log().Exception(std::string("Exception in event listener: ") + what);
 }
 
 }  // namespace engine

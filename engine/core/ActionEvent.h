@@ -16,6 +16,7 @@
 
 #include "engine/core/FieldCodec.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeBuilder.h"
 
@@ -52,7 +53,7 @@ protected:
     // eventArg: the kind of the event's one argument that methods can take, else None.
     explicit ActionEventBase(ArgKind eventArg) : eventArg_(eventArg) {}
     void InvokePersistent(const MethodArg& value) const;
-    static void LogListenerException(const char* what);
+    static constexpr const char* kListenerOrigin = "event listener";
 
 private:
     PersistentCall Resolve(const std::string& typeName, const std::string& method, MethodArg argument) const;
@@ -84,15 +85,7 @@ public:
         InvokePersistent(ToArg(args...));
         // Listeners added or removed by a listener count from the next Invoke.
         std::vector<Entry> snapshot = listeners_;
-        for (auto& e : snapshot) {
-            try {
-                (*e.fn)(args...);
-            } catch (const std::exception& ex) {
-                LogListenerException(ex.what());
-            } catch (...) {
-                LogListenerException("unknown exception");
-            }
-        }
+        for (auto& e : snapshot) Guard(kListenerOrigin, [&] { (*e.fn)(args...); });
     }
 
 private:

@@ -3,6 +3,9 @@
 // routine can wait for.
 
 #include <functional>
+#include <string_view>
+
+#include "engine/core/Guard.h"
 
 namespace engine {
 
@@ -20,11 +23,13 @@ public:
 
 protected:
     void SetProgress(float p) { progress_ = p; }
-    void Complete() {
+    void Complete() { Complete("the completion callback of an operation"); }
+    // What the callback throws is logged as an exception of `origin`.
+    void Complete(std::string_view origin) {
         if (done_) return;
         done_ = true;
         progress_ = 1.f;
-        if (completed) completed(*this);
+        if (completed) Guard(origin, [this] { completed(*this); });
     }
 
 private:

@@ -117,6 +117,8 @@ namespace engine {
 void LogGuardedException(std::string_view origin, std::string_view what) {
     std::string m = "Exception in ";
     m.append(origin).append(": ").append(what);
-    Runtime::Current().log().Exception(m);
+    // Callbacks can run while no runtime is current (a request finishing as its runtime
+    // ends); their failures have nowhere to go then, and must not throw from the guard.
+    if (Runtime* rt = Runtime::CurrentOrNull()) rt->log().Exception(m);
 }
 }  // namespace engine

@@ -44,11 +44,13 @@ public:
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}
-    Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    Routine(Routine&& o) noexcept
+        : handle_(std::exchange(o.handle_, {})), started_(std::exchange(o.started_, {})) {}
     Routine& operator=(Routine&& o) noexcept {
         if (this != &o) {
             if (handle_) handle_.destroy();
             handle_ = std::exchange(o.handle_, {});
+            started_ = std::exchange(o.started_, {});
         }
         return *this;
     }
@@ -58,6 +60,12 @@ public:
     Handle Release() { return std::exchange(handle_, {}); }
     explicit operator bool() const { return static_cast<bool>(handle_); }
 
+    // A routine handed over by reference (rather than moved) keeps sight of what it was
+    // started as, so that whoever holds it can stop it by the routine itself.
+    void MarkStarted(const Coroutine& started) { started_ = started.state(); }
+    // What MarkStarted recorded, while the scheduler still knows it; empty otherwise.
+    Coroutine started() const { return Coroutine(started_.lock()); }
+
     // co_await another routine: it starts now on the same host and the caller goes on
     // when it has ended.
     bool await_ready() const noexcept { return !handle_; }
@@ -66,6 +74,7 @@ public:
 
 private:
     Handle handle_;
+    std::weak_ptr<RoutineState> started_;
 };
 
 // What a suspended routine waits for.

@@ -4,22 +4,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 
 namespace engine {
-
-namespace {
-std::string DescribeException(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return ex.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-}  // namespace
 
 bool Coroutine::IsRunning() const {
     return state_ && !state_->finished;
@@ -53,6 +42,11 @@ std::shared_ptr<RoutineState> RoutineScheduler::Launch(Component* host, Routine 
 }
 
 Coroutine RoutineScheduler::Start(Component* host, Routine routine) {
+    if (!routine) {
+        // A routine that was never made, or was already started (moved from).
+        Runtime::Current().log().Error("Coroutine couldn't be started: the routine is empty");
+        return {};
+    }
     if (host && !host->gameObject()->activeInHierarchy()) {
         Runtime::Current().log().Error("Coroutine couldn't be started because the game object '" +
                                        host->gameObject()->name + "' is inactive!");
@@ -108,8 +102,7 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
     s.running = false;
     if (!s.handle.done() && !s.stopRequested) return;
     if (s.handle.done() && s.handle.promise().error)
-        Runtime::Current().log().Exception("Exception in routine: " +
-                                           DescribeException(s.handle.promise().error));
+        Guard("routine", [&s] { std::rethrow_exception(s.handle.promise().error); });
     Finish(s);
     if (s.handle) {  // stopped during its own step
         s.handle.destroy();
@@ -161,11 +154,9 @@ void RoutineScheduler::Pass(bool endOfFrame, bool fixed) {
             Finish(*s);
             continue;
         }
-        bool ready;
-        try {
-            ready = Ready(*s, frame, endOfFrame, fixed);
-        } catch (const std::exception& e) {
-            Runtime::Current().log().Exception(std::string("Exception in routine wait: ") + e.what());
+        bool ready = false;
+        // A wait's condition is the routine's own code.
+        if (!Guard("routine wait", [&] { ready = Ready(*s, frame, endOfFrame, fixed); })) {
             Finish(*s);
             continue;
         }

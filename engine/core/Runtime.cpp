@@ -7,6 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Input.h"
 #include "engine/core/PrefsRecovery.h"
 #include "engine/core/PrefsStore.h"
@@ -104,11 +105,7 @@ Runtime::~Runtime() {
     Shutdown();
     // As the process ends, every object is disabled and destroyed (OnDisable, OnDestroy),
     // then the process singletons go, newest first.
-    try {
-        world_->DestroyAll();
-    } catch (const std::exception& e) {
-        log_.Exception(std::string("Exception while ending the runtime: ") + e.what());
-    }
+    Guard("ending the runtime", [this] { world_->DestroyAll(); });
     routines_.reset();
     while (!singletonOrder_.empty()) singletonOrder_.pop_back();
     singletons_.clear();
@@ -146,11 +143,7 @@ void Runtime::RunPhase(FramePhase phase) {
             continue;
         }
         auto fn = hooks_[i].fn;  // a hook may add hooks
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            log_.Exception(std::string("Exception in frame phase: ") + e.what());
-        }
+        Guard("frame phase", fn);
     }
     if (removed) std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
 }

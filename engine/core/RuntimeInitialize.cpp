@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Guard.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
@@ -34,13 +35,7 @@ void RuntimeInitialize::Run(RuntimeInitializeLoadType when) {
         for (auto& [w, fn] : T().fns)
             if (w == when) due.push_back(fn);
     }
-    for (Fn fn : due) {
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            Runtime::Current().log().Exception(std::string("Exception in a start-up function: ") + e.what());
-        }
-    }
+    for (Fn fn : due) Guard("a start-up function", fn);
 }
 
 }  // namespace engine

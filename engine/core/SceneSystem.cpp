@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Guard.h"
 #include "engine/core/JsonReader.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Resources.h"
@@ -103,13 +104,7 @@ void SceneSystem::Activate(Pending& p) {
     p.op->Complete();
     Scene s = ToScene(scene);
     auto handlers = loaded_;
-    for (auto& [id, h] : handlers) {
-        try {
-            h(s, p.mode);
-        } catch (const std::exception& e) {
-            Runtime::Current().log().Exception(std::string("Exception in sceneLoaded handler: ") + e.what());
-        }
-    }
+    for (auto& handler : handlers) Guard("sceneLoaded handler", [&] { handler.second(s, p.mode); });
 }
 
 void SceneSystem::ProcessPending() {

@@ -9,6 +9,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
@@ -90,15 +91,9 @@ bool GameObject::SendMessage(std::string_view method, std::string_view text) {
                 continue;
             }
             received = true;
-            try {
-                m->invoke(c, arg);
-            } catch (const std::exception& e) {
-                log.Exception("Exception in " + c->GetType().name + "." + std::string(method) + " on '" +
-                              name + "': " + e.what());
-            } catch (...) {
-                log.Exception("Exception in " + c->GetType().name + "." + std::string(method) + " on '" +
-                              name + "': unknown exception");
-            }
+            // Named before the call: the receiver may destroy itself or this object.
+            const std::string origin = c->GetType().name + "." + std::string(method) + " on '" + name + "'";
+            Guard(origin, [&] { m->invoke(c, arg); });
         }
     }
     if (!received) log.Warning("SendMessage " + std::string(method) + " has no receiver!");

@@ -356,13 +356,7 @@ void WebRequest::FinishFile(std::string error, Result failure) {
 void WebRequest::CompleteNow() {
     downloadProgress_ = 1.f;
     uploadProgress_ = 1.f;
-    try {
-        Complete();
-    } catch (const std::exception& e) {
-        if (Runtime* rt = Runtime::CurrentOrNull())
-            rt->log().Exception(std::string("Exception in the completion callback of a web request to ") +
-                                url_ + ": " + e.what());
-    }
+    Complete("the completion callback of a web request to " + url_);
 }
 
 void WebRequest::FinishWith(Result result, std::string error) {

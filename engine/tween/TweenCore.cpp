@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/core/Guard.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
@@ -60,14 +61,7 @@ double TweenCore::Mirrored(int loop, double local) const {
 void TweenCore::FireNow(const Callback& cb) {
     // A copy, so that a callback may replace itself (or the tween's other callbacks).
     Callback call = cb;
-    try {
-        call();
-    } catch (const std::exception& e) {
-        if (Runtime* rt = Runtime::CurrentOrNull())
-            rt->log().Exception(std::string("Exception in a tween callback: ") + e.what());
-    } catch (...) {
-        if (Runtime* rt = Runtime::CurrentOrNull()) rt->log().Exception("Exception in a tween callback");
-    }
+    Guard("a tween callback", call);
 }
 
 void TweenCore::GotoElapsed(double e) {

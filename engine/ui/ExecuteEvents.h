@@ -3,10 +3,11 @@
 // first object up the hierarchy that has an enabled handler of the kind. What a
 // handler throws is logged, and delivery goes on.
 
-#include <exception>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
@@ -39,19 +40,13 @@ public:
         std::vector<Ref<Component>> targets;
         for (auto& c : go->components())
             if (dynamic_cast<H*>(c.get())) targets.emplace_back(c.get());
+        // Named before any handler runs: one may destroy the object.
+        const std::string origin = "a UI event handler on '" + go->name + "'";
         for (auto& ref : targets) {
             Component* c = ref.get();
             if (!c || !c->isActiveAndEnabled()) continue;
             handled = true;
-            try {
-                fn(*dynamic_cast<H*>(c));
-            } catch (const std::exception& e) {
-                Runtime::Current().log().Exception(std::string("UI event handler on '") + go->name +
-                                                   "': " + e.what());
-            } catch (...) {
-                Runtime::Current().log().Exception("UI event handler on '" + go->name +
-                                                   "': unknown exception");
-            }
+            Guard(origin, [&] { fn(*dynamic_cast<H*>(c)); });
         }
         return handled;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Runtime.h"
 #include "framework/bootstrap/CameraManager.h"
 #include "framework/bootstrap/FrameworkConfig.h"
@@ -19,6 +20,7 @@ struct StartUp {
     bool started = false;
     bool failed = false;
     std::string error;
+    bool audioCreated = false;  // GI.Init has run in this process
 };
 }  // namespace
 
@@ -35,9 +37,9 @@ void GI::StaticInit() {
         HttpManager::Instance();
         if (FrameworkConfig::UseFMCamera()) CameraManager::Instance();
         Utility::Debug::LogFM("VKFramework Init Completed");
-    } catch (const std::exception& e) {
+    } catch (...) {
         s.failed = true;
-        s.error = e.what();
+        s.error = engine::CurrentExceptionMessage();
         throw;
     }
 }
@@ -69,6 +71,11 @@ engine::Camera* GI::Camera() {
 
 void GI::Init() {
     StaticInit();
+    // Once per process, like the start-up above: a second GameLoader must not bring a
+    // second audio manager.
+    StartUp& s = engine::Runtime::Current().Singleton<StartUp>();
+    if (s.audioCreated) return;
+    s.audioCreated = true;
     // The audio manager's component lives on this object and keeps it across scene loads.
     engine::GameObject* audio = engine::GameObject::Create("AudioManager");
     engine::DontDestroyOnLoad(audio);

@@ -26,7 +26,8 @@ public:
     // render through it.
     static engine::Camera* Camera();
 
-    // Creates the persistent scene object "AudioManager". Called by the GameLoader.
+    // Creates the persistent scene object "AudioManager", once per process. Called by
+    // the GameLoader.
     static void Init();
 
 private:

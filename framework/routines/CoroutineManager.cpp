@@ -10,8 +10,8 @@ namespace VeskoFramework {
 
 namespace {
 void LogHostGone(const char* operation) {
-    engine::Runtime::Current().log().Error(std::string("CoroutineManager.") + operation +
-                                           ".fail the host GCoroutineMono no longer exists");
+    Utility::Debug::LogErrorFM(std::string("CoroutineManager.") + operation +
+                               ".fail the host GCoroutineMono no longer exists");
 }
 }  // namespace
 
@@ -19,7 +19,7 @@ CoroutineManager& CoroutineManager::Instance() {
     return engine::Runtime::Current().Singleton<CoroutineManager>();
 }
 
-CoroutineManager::CoroutineManager() : queue_(&MainThreadQueue::Current()) {
+CoroutineManager::CoroutineManager() : queue_(MainThreadQueue::OfCurrentRuntime()) {
     Utility::Debug::LogFM("CoroutineManager init");
     engine::GameObject* host = engine::GameObject::Create("GCoroutineMono");
     _coroutineMono = host->AddComponent<GCoroutineMono>();
@@ -29,13 +29,19 @@ GCoroutineMono* CoroutineManager::GetRunObject() const {
     return _coroutineMono.get();
 }
 
-engine::Coroutine CoroutineManager::StartCoroutine(engine::Routine routine) {
+engine::Coroutine CoroutineManager::StartCoroutine(engine::Routine&& routine) {
     GCoroutineMono* host = _coroutineMono.get();
     if (!host) {
         LogHostGone("StartCoroutine");
         return {};
     }
     return host->StartCoroutine(std::move(routine));
+}
+
+engine::Coroutine CoroutineManager::StartCoroutine(engine::Routine& routine) {
+    engine::Coroutine started = StartCoroutine(std::move(routine));
+    if (started) routine.MarkStarted(started);
+    return started;
 }
 
 engine::Coroutine CoroutineManager::StartCoroutine(const std::string& methodName) {
@@ -59,6 +65,10 @@ engine::Coroutine CoroutineManager::Delay(float time, std::function<void()> call
 void CoroutineManager::Stop(const engine::Coroutine& handle) {
     if (!handle) return;
     if (GCoroutineMono* host = _coroutineMono.get()) host->StopCoroutine(handle);
+}
+
+void CoroutineManager::Stop(const engine::Routine& routine) {
+    Stop(routine.started());
 }
 
 void CoroutineManager::ExecuteOnMainThread(std::function<void()> action) {

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "framework/routines/MainThreadQueue.h"
+#include "framework/utility/UtilityDebug.h"
 
 namespace VeskoFramework {
 
@@ -11,16 +12,17 @@ VESKO_REGISTER(GCoroutineMono);
 void GCoroutineMono::Awake() {
     // Routines on the host must not end when a scene changes.
     engine::DontDestroyOnLoad(gameObject());
+    queue_ = MainThreadQueue::OfCurrentRuntime();
 }
 
 void GCoroutineMono::Update() {
-    MainThreadQueue::Current().Drain();
+    if (queue_) queue_->Drain();
 }
 
 engine::Coroutine GCoroutineMono::StartCoroutine(const std::string& methodName) {
     auto it = routineMethods_.find(methodName);
     if (it == routineMethods_.end() || !it->second) {
-        engine::Runtime::Current().log().Error(
+        Utility::Debug::LogErrorFM(
             "Coroutine '" + methodName +
             "' couldn't be started: GCoroutineMono has no routine method of that name");
         return {};
@@ -37,7 +39,7 @@ engine::Coroutine GCoroutineMono::Delay(float time, std::function<void()> callba
 }
 
 void GCoroutineMono::ExecuteOnMainThread(std::function<void()> action) {
-    MainThreadQueue::Current().Post(std::move(action));
+    if (auto queue = MainThreadQueue::Current()) queue->Post(std::move(action));
 }
 
 engine::Routine GCoroutineMono::DeleyIEnumerator(float time, std::function<void()> callback) {

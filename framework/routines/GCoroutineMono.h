@@ -5,12 +5,15 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Routine.h"
 
 namespace VeskoFramework {
+
+class MainThreadQueue;
 
 class GCoroutineMono : public engine::Behaviour {
     VESKO_TYPE(GCoroutineMono, engine::Behaviour)
@@ -32,7 +35,7 @@ public:
 
     // Waits `time` seconds of game time, then calls `callback` once when it is set.
     engine::Coroutine Delay(float time, std::function<void()> callback);
-    // Posts to the current runtime's main-thread queue.
+    // Posts to the main-thread queue (MainThreadQueue::Current); safe from any thread.
     static void ExecuteOnMainThread(std::function<void()> action);
 
     // The routine Delay starts.
@@ -40,6 +43,7 @@ public:
 
 private:
     std::map<std::string, RoutineMethod> routineMethods_;
+    std::shared_ptr<MainThreadQueue> queue_;  // this runtime's, taken on the main thread
 };
 
 }  // namespace VeskoFramework

@@ -69,6 +69,25 @@ void LogSDK(const char* log) {
     LogSDK(OrEmpty(log));
 }
 
+void LogWarningFM(std::string_view log) {
+    Write(S().IsLogFM, engine::LogLevel::Warning, kFM, log);
+}
+void LogErrorFM(std::string_view log) {
+    Write(S().IsLogFM, engine::LogLevel::Error, kFM, log);
+}
+void LogExceptionFM(std::string_view log) {
+    Write(S().IsLogFM, engine::LogLevel::Exception, kFM, log);
+}
+void LogWarningSDK(std::string_view log) {
+    Write(S().IsLogSDK, engine::LogLevel::Warning, kSDK, log);
+}
+void LogErrorSDK(std::string_view log) {
+    Write(S().IsLogSDK, engine::LogLevel::Error, kSDK, log);
+}
+void LogExceptionSDK(std::string_view log) {
+    Write(S().IsLogSDK, engine::LogLevel::Exception, kSDK, log);
+}
+
 void Log(std::string_view log) {
     Write(S().IsLogGame, engine::LogLevel::Info, kGame, log);
 }

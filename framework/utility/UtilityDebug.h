@@ -49,6 +49,15 @@ void LogFM(const T& log) {
 void LogSDK(std::string_view log);
 void LogSDK(const char* log);
 
+// The framework and SDK channels at warning, error and exception level: the layers' own
+// failures, under the same prefix and switch as their other lines.
+void LogWarningFM(std::string_view log);
+void LogErrorFM(std::string_view log);
+void LogExceptionFM(std::string_view log);
+void LogWarningSDK(std::string_view log);
+void LogErrorSDK(std::string_view log);
+void LogExceptionSDK(std::string_view log);
+
 // Game channel at information, warning and error level. A null text logs the bare prefix.
 void Log(std::string_view log);
 void Log(const char* log);

@@ -91,3 +91,32 @@ TEST(SplashScene, ShowsThePublicationNumberAndLoadsWithoutABar) {
     for (int i = 0; i < 35 && engine::SceneManager::GetActiveScene().name == "Start"; ++i) p.rt->Step(kFrame);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Next");
 }
+
+TEST(SplashScene, ALoadAskedForOnceTheBarIsFullIsLetInAndHoldsBackNoLaterLoad) {
+    auto res = TempDir("splash-again-res");
+    sdktest::Write(res / "ProjectSettings.json", R"({"scenes":["Start","Next","Other"]})");
+    sdktest::Write(res / "Scenes/Start.json",
+                   R"({"objects":[{"name":"splash","components":[{"type":"Splash"}]}]})");
+    sdktest::Write(res / "Scenes/Next.json", R"({"objects":[]})");
+    sdktest::Write(res / "Scenes/Other.json", R"({"objects":[]})");
+    Process p(TempDir("splash-again"), Process::DefaultNow(), res);
+    engine::SceneManager::LoadScene("Start");
+    p.rt->Step(kFrame);
+    Splash* splash = engine::FindObjectOfType<Splash>();
+    ASSERT_NE(splash, nullptr);
+    for (int i = 0; i < 30; ++i) p.rt->Step(kFrame);
+    ASSERT_TRUE(splash->LoadingAccomplish);
+
+    // A scene control asks for another scene while the bar is full: that routine does not
+    // wait for the bar, but its load must still come in after the first one.
+    splash->LoadScene(2);
+    auto run = [&](const std::string& until) {
+        for (int i = 0; i < 60 && engine::SceneManager::GetActiveScene().name != until; ++i)
+            p.rt->Step(kFrame);
+        return engine::SceneManager::GetActiveScene().name;
+    };
+    EXPECT_EQ(run("Next"), "Next");
+    EXPECT_EQ(run("Other"), "Other");
+    engine::SceneManager::LoadScene("Start");
+    EXPECT_EQ(run("Start"), "Start") << "a later load is not held back";
+}

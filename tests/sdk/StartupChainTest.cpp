@@ -14,6 +14,7 @@
 #include "engine/graphics/Texture2D.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/bootstrap/GameLoader.h"
+#include "framework/utility/UtilityDebug.h"
 #include "sdk/SDKConfig.h"
 #include "sdk/SDKEvent.h"
 #include "sdk/VK.h"
@@ -320,12 +321,33 @@ TEST(StartUp, BuildParametersDecideTheLogSwitch) {
         EXPECT_EQ(p.rt->log().logEnabled, c.logOn);
         EXPECT_EQ(p.log->Contains("VKSDK.VKSDKManager.InitEnd.times 0"), c.logOn);
         EXPECT_EQ(PlayerPrefs::GetInt("vk_login_times"), 1) << "start-up runs either way";
+        mgr.IsLog();
+        mgr.IsAbroad();
+        EXPECT_EQ(p.log->Count("VKSDK.VKSDKManager.GetBuildParameter.fail"), c.unreadable ? 1 : 0)
+            << "a damaged file is reported once, on the SDK channel";
     }
     // The packaged parameters switch logging on.
     Process shipped(TempDir("sdk-buildparam"));
     SDKConfig::IsLog() = false;
     ASSERT_NE(VKSDKManager::Instance().GetBuildParameter(), nullptr);
     EXPECT_TRUE(VKSDKManager::Instance().IsLog());
+}
+
+TEST(StartUp, SdkLinesKeepToTheSdkChannelAndAThrowingListenerEndsOnlyItsEvent) {
+    Process p(TempDir("sdk-channel"));
+    SDKEvent::InitComplete().Add([] { throw 9; });
+    EXPECT_NO_THROW(VK::Init());
+    EXPECT_EQ(VKSDKManager::Instance().GetChainState(), Chain::Ended);
+    EXPECT_EQ(PlayerPrefs::GetInt("vk_login_times"), 1) << "the end of start-up still runs";
+    EXPECT_TRUE(p.log->Contains("VKSDK.SDKEvent.InitComplete listener failed: unknown exception"));
+
+    PlayerPrefs::SetString("FirstLaunchGameTime", "not a date");
+    VeskoFramework::Utility::Debug::IsLogSDK() = false;
+    VKSDKManager::Instance().GetTimeFromFirstLaunchToNow();
+    EXPECT_FALSE(p.log->Contains("GetTimeFromFirstLaunchToNow.fail")) << "the SDK switch is off";
+    VeskoFramework::Utility::Debug::IsLogSDK() = true;
+    VKSDKManager::Instance().GetTimeFromFirstLaunchToNow();
+    EXPECT_TRUE(p.log->Contains("VKSDK.VKSDKManager.GetTimeFromFirstLaunchToNow.fail unreadable"));
 }
 
 TEST(StartUp, LevelReportAdFreeSwitchAndFiles) {

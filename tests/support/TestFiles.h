@@ -1,5 +1,6 @@
 #pragma once
-// Files and folders for tests: a fresh folder per call, and whole-file writes.
+// Files and folders for tests: a fresh folder per call, removed when the test process
+// ends, and whole-file writes.
 
 #include <filesystem>
 #include <string>
@@ -7,6 +8,8 @@
 namespace vesko::test {
 
 // A new empty folder under the system's temporary folder, unique within this process.
+// It and everything in it are removed when the process that made it exits normally
+// (a forked child that exits leaves its parent's folders alone).
 std::filesystem::path TempDir(const std::string& prefix);
 
 // Writes `text` to `file`, creating its folders.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Behaviour.h"
@@ -196,7 +197,7 @@ TEST_F(AnimatorTest, LoopingColourClipFiresItsEventsAndEndEveryLoopAndCrossFades
 }
 
 TEST(AnimatorController, LoadsFromResourcesAndReportsBadData) {
-    auto dir = std::filesystem::temp_directory_path() / ("vesko-anim-" + std::to_string(::getpid()));
+    auto dir = vesko::test::TempDir("vesko-anim");
     std::filesystem::create_directories(dir / "Animators");
     std::ofstream(dir / "Animators" / "Boss.controller.json") << kBoss;
     std::ofstream(dir / "Animators" / "Broken.controller.json") << "{\"states\": [";

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TestFiles.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -174,9 +175,7 @@ TEST(AudioClipTest, BadFilesGiveClearErrors) {
 }
 
 TEST(AudioClipTest, ClipsLoadAsResourcesByPath) {
-    static std::atomic<int> n{0};
-    auto root = std::filesystem::temp_directory_path() /
-                ("vesko-audio-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+    auto root = vesko::test::TempDir("vesko-audio");
     std::filesystem::create_directories(root / "Sounds");
     std::ofstream(root / "Sounds" / "Collect.wav", std::ios::binary)
         << MakeWav(WavSpec(1, 2, 22050, 16, Payload({}, 16, 2, 11025)));

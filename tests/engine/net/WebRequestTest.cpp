@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 #include <sys/stat.h>
+#include "TestFiles.h"
 #include "TestRuntime.h"
 
 #include <atomic>
@@ -33,11 +34,7 @@ using Result = WebRequest::Result;
 namespace {
 
 std::filesystem::path TempDir() {
-    static std::atomic<int> n{0};
-    auto dir = std::filesystem::temp_directory_path() /
-               ("vesko-net-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    std::filesystem::create_directories(dir);
-    return dir;
+    return vesko::test::TempDir("vesko-net");
 }
 
 // Holds handlers until released (or a safety limit passes), so a test decides when the

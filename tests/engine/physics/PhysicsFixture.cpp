@@ -1,4 +1,5 @@
 #include "PhysicsFixture.h"
+#include "TestFiles.h"
 
 #include <unistd.h>
 #include <atomic>
@@ -19,16 +20,7 @@ void TriggerLog::Note(const char* what, Collider* other) {
     if (journal) journal->push_back(gameObject()->name + "." + what + "(" + other->gameObject()->name + ")");
 }
 
-namespace {
-std::filesystem::path TempDir(const std::string& prefix) {
-    static std::atomic<int> n{0};
-    auto dir = std::filesystem::temp_directory_path() /
-               (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-}  // namespace
+using vesko::test::TempDir;
 
 PhysicsTest::PhysicsTest() {
     resources = TempDir("vesko-physics-res");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TestFiles.h"
 #include "UiTestSupport.h"
 #include "engine/core/Resources.h"
 #include "engine/graphics/GraphicsResources.h"
@@ -190,8 +191,7 @@ TEST(Pictures, ImagesLargerThanTheTextureLimitsAreRefusedBeforeDecoding) {
 }
 
 TEST(Pictures, SpritesAndSheetsLoadAsResources) {
-    fs::path res = fs::temp_directory_path() / ("vesko-ui-res-" + std::to_string(::getpid()));
-    fs::remove_all(res);
+    fs::path res = vesko::test::TempDir("vesko-ui-res");
     auto tex = Checker(64, 64);
     WriteFile(res / "UI/Icons.png", Bytes(tex->EncodeToPNG()));
     WriteFile(res / "UI/Icons.atlas.json",

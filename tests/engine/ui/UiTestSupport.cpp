@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "TestFiles.h"
 
 #include <unistd.h>
 #include <atomic>
@@ -14,13 +15,11 @@ using namespace engine;
 namespace uitest {
 
 RuntimeOptions Options(int width, int height) {
-    static std::atomic<int> n{0};
     RuntimeOptions o;
     o.console = false;
     o.screenWidth = width;
     o.screenHeight = height;
-    o.dataDir = std::filesystem::temp_directory_path() /
-                ("vesko-ui-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+    o.dataDir = vesko::test::TempDir("vesko-ui");
     o.resourcesDir = VESKO_SOURCE_DIR "/resources";
     return o;
 }

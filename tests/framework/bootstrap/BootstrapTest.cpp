@@ -15,6 +15,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Transform.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/bootstrap/FrameworkEvent.h"
 #include "framework/bootstrap/GI.h"
@@ -81,6 +82,10 @@ TEST_F(Bootstrap, GameLoaderStartsTheFrameworkOnceAndItsObjectsSurviveSceneLoads
     GI::SceneManager();
     CreateLoader();
     EXPECT_EQ(FrameworkLines(), kStartLines);
+    int audioManagers = 0;
+    for (engine::Transform* t : engine::FindObjectsOfType<engine::Transform>(true))
+        audioManagers += t->gameObject()->name == "AudioManager";
+    EXPECT_EQ(audioManagers, 1) << "a second loader makes no second AudioManager";
 
     engine::SceneManager::LoadScene("Two");
     rt->Step(1.0 / 60);
@@ -187,5 +192,16 @@ TEST_F(Bootstrap, SceneWrapperLoadsByNameAndNamesTheActiveScene) {
     EXPECT_TRUE(op->isDone());
     EXPECT_EQ(scenes.GetCurSceneName(), "Two");
 
-    EXPECT_THROW(scenes.LoadScene("Nowhere"), std::invalid_argument);
+    // A scene outside the build list is an error in the log, never a throw.
+    EXPECT_NO_THROW(scenes.LoadScene("Nowhere"));
+    EXPECT_TRUE(capture->Contains("VKFM.SceneManager.LoadScene.fail Scene 'Nowhere' couldn't be loaded"));
+    std::shared_ptr<engine::SceneLoadOperation> none;
+    EXPECT_NO_THROW(none = scenes.LoadSceneAsync("Nowhere", engine::LoadSceneMode::Additive));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_TRUE(capture->Contains("VKFM.SceneManager.LoadSceneAsync.fail Scene 'Nowhere'"));
+    rt->Step(1.0 / 60);
+    EXPECT_EQ(scenes.GetCurSceneName(), "Two");
+    scenes.LoadScene("One");
+    rt->Step(1.0 / 60);
+    EXPECT_EQ(scenes.GetCurSceneName(), "One") << "later loads go on";
 }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -20,8 +21,10 @@
 #include "engine/core/Time.h"
 #include "framework/routines/CoroutineManager.h"
 #include "framework/routines/GCoroutineMono.h"
+#include "framework/routines/MainThreadQueue.h"
 #include "framework/routines/TimerManager.h"
 #include "framework/routines/TimerObject.h"
+#include "framework/utility/UtilityDebug.h"
 
 using namespace VeskoFramework;
 
@@ -110,8 +113,13 @@ TEST_F(Routines, RoutineMethodsStartByName) {
     EXPECT_EQ(steps, 2);
     EXPECT_FALSE(c.IsRunning());
 
+    // The framework's own errors keep to its channel and its switch.
+    Utility::Debug::IsLogFM() = false;
     EXPECT_FALSE(mgr.StartCoroutine("Missing"));
-    EXPECT_TRUE(capture->Contains("Coroutine 'Missing' couldn't be started"));
+    EXPECT_FALSE(capture->Contains("Coroutine 'Missing' couldn't be started"));
+    Utility::Debug::IsLogFM() = true;
+    EXPECT_FALSE(mgr.StartCoroutine("Missing"));
+    EXPECT_TRUE(capture->Contains("VKFM.Coroutine 'Missing' couldn't be started"));
 }
 
 TEST_F(Routines, MainThreadQueueRunsWhatOtherThreadsPostOnTheMainThread) {
@@ -136,6 +144,95 @@ TEST_F(Routines, MainThreadQueueRunsWhatOtherThreadsPostOnTheMainThread) {
     Frames(1);
     EXPECT_EQ(ran, kThreads * kPerThread);
     EXPECT_EQ(offMain, 0);
+}
+
+namespace {
+template <int N>
+struct Filler {
+    int value = N;
+};
+// Main thread: creates many process singletons, growing the runtime's singleton table.
+template <int... N>
+void CreateSingletons(engine::Runtime& rt, std::integer_sequence<int, N...>) {
+    (rt.Singleton<Filler<N>>(), ...);
+}
+}  // namespace
+
+TEST_F(Routines, ExecuteOnMainThreadIsSafeFromAnyThreadWhileTheMainThreadCreatesSingletons) {
+    CoroutineManager& mgr = CoroutineManager::Instance();
+    constexpr int kThreads = 4, kPerThread = 300;
+    std::atomic<int> ran{0}, finished{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&, t] {
+            while (!go) std::this_thread::yield();
+            for (int i = 0; i < kPerThread; ++i) {
+                // Every route: the host's static entry, the queue itself and the manager.
+                auto action = [&] { ++ran; };
+                if (i % 3 == 0)
+                    GCoroutineMono::ExecuteOnMainThread(action);
+                else if (i % 3 == 1)
+                    MainThreadQueue::Current()->Post(action);
+                else
+                    mgr.ExecuteOnMainThread(action);
+                if (t == 0 && i == kPerThread / 2) std::this_thread::yield();
+            }
+            ++finished;
+        });
+    go = true;
+    CreateSingletons(*rt, std::make_integer_sequence<int, 256>());
+    while (finished < kThreads) Frames(1);
+    for (auto& w : workers) w.join();
+    Frames(1);
+    EXPECT_EQ(ran, kThreads * kPerThread);
+
+    // A poster that outlives the runtime: its queue is gone from view, and what it posts
+    // later is dropped instead of reaching a runtime that no longer exists.
+    std::shared_ptr<MainThreadQueue> kept = MainThreadQueue::Current();
+    ASSERT_EQ(kept, MainThreadQueue::OfCurrentRuntime());
+    capture.reset();
+    rt.reset();
+    EXPECT_EQ(MainThreadQueue::Current(), nullptr);
+    std::thread late([&] {
+        kept->Post([&] { ++ran; });
+        GCoroutineMono::ExecuteOnMainThread([&] { ++ran; });
+    });
+    late.join();
+    EXPECT_EQ(kept->Count(), 0u);
+}
+
+TEST_F(Routines, StopTakesTheRoutineItselfAndAnEmptyRoutineFailsToStart) {
+    CoroutineManager& mgr = CoroutineManager::Instance();
+    int steps = 0;
+    auto counter = [](int* s) -> engine::Routine {
+        for (;;) {
+            ++*s;
+            co_await engine::NextFrame();
+        }
+    };
+    engine::Routine kept = counter(&steps);
+    engine::Coroutine handle = mgr.StartCoroutine(kept);
+    ASSERT_TRUE(handle.IsRunning());
+    Frames(2);
+    EXPECT_EQ(steps, 3);
+    mgr.Stop(kept);
+    EXPECT_FALSE(handle.IsRunning());
+    Frames(2);
+    EXPECT_EQ(steps, 3) << "stopped by the routine it was started from";
+    mgr.Stop(kept);  // twice, and routines never started here, do nothing
+    mgr.Stop(engine::Routine());
+    engine::Routine unstarted = counter(&steps);
+    mgr.Stop(unstarted);
+
+    // An empty routine (never made, or already handed over) is refused with an error.
+    engine::Routine empty;
+    EXPECT_FALSE(mgr.StartCoroutine(std::move(empty)));
+    EXPECT_FALSE(mgr.StartCoroutine(kept)) << "kept was handed over when it started";
+    EXPECT_EQ(capture->Count("Coroutine couldn't be started: the routine is empty"), 2);
+    EXPECT_FALSE(mgr.GetRunObject()->StartCoroutine(engine::Routine()));
+    EXPECT_EQ(capture->Count("Coroutine couldn't be started: the routine is empty"), 3);
+    EXPECT_EQ(steps, 3);
 }
 
 TEST_F(Routines, MainThreadDrainRunsLatePostsAndStopsAtAThrow) {

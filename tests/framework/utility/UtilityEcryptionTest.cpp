@@ -2,6 +2,7 @@
 // malformed text, gzip and Brotli round trips checked against the plain libraries, and
 // damaged input.
 
+#include "TestFiles.h"
 #include "TestRuntime.h"
 #include "framework/utility/UtilityEcryption.h"
 
@@ -88,10 +89,7 @@ TEST_F(UtilityEcryption, Md5KnownAnswers) {
 }
 
 TEST_F(UtilityEcryption, Md5OfFiles) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("vesko-md5-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                      std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::create_directories(dir);
+    const auto dir = vesko::test::TempDir("vesko-md5");
     const auto small = dir / "abc.txt";
     std::ofstream(small, std::ios::binary) << "abc";
     // Bigger than the read buffer, and not a multiple of it.
@@ -235,8 +233,7 @@ TEST_F(UtilityEcryption, Utf8DecodingReplacesEachIllFormedSubpart) {
 }
 
 TEST_F(UtilityEcryption, GzipRoundTripsAndIsPlainGzip) {
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("vesko-gzip-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".gz");
+    const auto file = vesko::test::TempDir("vesko-gzip") / "stream.gz";
     for (const std::string& t : Texts()) {
         SCOPED_TRACE(t.substr(0, 40));
         EXPECT_EQ(E::GzipDecrypt(E::GzipEncrypt(t)), t);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "TestFiles.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Runtime.h"
 #include "sdk/SDKConfig.h"
@@ -20,11 +21,7 @@ using engine::PlayerPrefs;
 namespace {
 
 std::filesystem::path TempDir() {
-    static std::atomic<int> n{0};
-    auto dir = std::filesystem::temp_directory_path() /
-               ("storager-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-    std::filesystem::remove_all(dir);
-    return dir;
+    return vesko::test::TempDir("storager");
 }
 
 class Storager : public ::testing::Test {
