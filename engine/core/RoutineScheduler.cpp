@@ -44,12 +44,12 @@ std::shared_ptr<RoutineState> RoutineScheduler::Launch(Component* host, Routine 
 Coroutine RoutineScheduler::Start(Component* host, Routine routine) {
     if (!routine) {
         // A routine that was never made, or was already started (moved from).
-        Runtime::Current().log().Error("Coroutine couldn't be started: the routine is empty");
+        runtime_.log().Error("Coroutine couldn't be started: the routine is empty");
         return {};
     }
     if (host && !host->gameObject()->activeInHierarchy()) {
-        Runtime::Current().log().Error("Coroutine couldn't be started because the game object '" +
-                                       host->gameObject()->name + "' is inactive!");
+        runtime_.log().Error("Coroutine couldn't be started because the game object '" +
+                             host->gameObject()->name + "' is inactive!");
         return {};
     }
     return Coroutine(Launch(host, std::move(routine)));
@@ -122,7 +122,7 @@ bool RoutineScheduler::Ready(RoutineState& s, long frame, bool endOfFrame, bool 
     const RoutineWait& w = s.wait;
     if (endOfFrame) return w.kind == K::EndOfFrame;
     if (fixed) return w.kind == K::FixedUpdate;
-    const TimeState& t = Runtime::Current().time();
+    const TimeState& t = runtime_.time();
     switch (w.kind) {
         case K::NextFrame:
             return w.frame < frame;
@@ -144,7 +144,7 @@ bool RoutineScheduler::Ready(RoutineState& s, long frame, bool endOfFrame, bool 
 }
 
 void RoutineScheduler::Pass(bool endOfFrame, bool fixed) {
-    long frame = Runtime::Current().time().frameCount;
+    long frame = runtime_.time().frameCount;
     // Routines started during this pass wait for the next one.
     size_t n = routines_.size();
     for (size_t i = 0; i < n && i < routines_.size(); ++i) {

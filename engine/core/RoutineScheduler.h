@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class Runtime;
+
 class Component;
 
 struct RoutineState {
@@ -25,7 +27,7 @@ struct RoutineState {
 
 class RoutineScheduler {
 public:
-    RoutineScheduler() = default;
+    explicit RoutineScheduler(Runtime& runtime) : runtime_(runtime) {}
     ~RoutineScheduler();
 
     // Runs the routine up to its first wait. An empty handle when the host is inactive.
@@ -44,6 +46,7 @@ public:
     RoutineState* current() const { return current_; }
 
 private:
+    Runtime& runtime_;
     std::shared_ptr<RoutineState> Launch(Component* host, Routine routine,
                                          std::shared_ptr<RoutineState> parent = {});
     void Resume(const std::shared_ptr<RoutineState>& state);

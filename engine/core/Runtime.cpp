@@ -93,8 +93,8 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
         options_.systemLanguage.empty() ? LanguageFromEnvironment() : options_.systemLanguage);
     application_->version = settings_->version;
     application_->productName = settings_->productName;
-    world_ = std::make_unique<World>();
-    routines_ = std::make_unique<RoutineScheduler>();
+    world_ = std::make_unique<World>(*this);
+    routines_ = std::make_unique<RoutineScheduler>(*this);
     scenes_ = std::make_unique<SceneSystem>(*world_, *resources_, *settings_);
     RuntimeInitialize::Run(RuntimeInitializeLoadType::BeforeSplashScreen);
     RuntimeInitialize::Run(RuntimeInitializeLoadType::BeforeSceneLoad);

@@ -45,7 +45,7 @@ void World::ReleaseDestroyed() {
     --batchDepth_;
 }
 
-World::World() {
+World::World(Runtime& runtime) : runtime_(runtime) {
     auto dd = std::make_unique<SceneData>();
     dd->handle = -1;
     dd->name = "DontDestroyOnLoad";
@@ -62,8 +62,8 @@ World::~World() {
 }
 
 void World::LogException(Component* c, const char* callback, const char* what) {
-    Runtime::Current().log().Exception(std::string("Exception in ") + std::string(c->GetType().name) + "." +
-                                       callback + " on '" + c->gameObject()->name + "': " + what);
+    runtime_.log().Exception(std::string("Exception in ") + std::string(c->GetType().name) + "." + callback +
+                             " on '" + c->gameObject()->name + "': " + what);
 }
 
 // --- creation ---
@@ -276,7 +276,7 @@ void World::DeactivateTree(GameObject* go) {
     Batch batch(*this);
     std::vector<GameObject*> order;
     MarkInactive(go, order);
-    RoutineScheduler& routines = Runtime::Current().routines();
+    RoutineScheduler& routines = runtime_.routines();
     for (GameObject* g : order) {
         // Skipped once destroyed, or made active again by a callback.
         for (size_t i = 0; i < g->components_.size() && Alive(g) && !g->activeInHierarchy_;) {
@@ -348,15 +348,14 @@ bool World::SetParent(Transform* child, Transform* parent) {
     Batch batch(*this);
     GameObject* go = child->gameObject();
     if (!Alive(child) || (parent && !Alive(parent))) {
-        Runtime::Current().log().Error("Cannot set the parent of a destroyed object.");
+        runtime_.log().Error("Cannot set the parent of a destroyed object.");
         return false;
     }
     // The subtree being destroyed is fixed when its destruction starts.
     if (go->dying_ || (parent && parent->gameObject()->dying_)) {
-        Runtime::Current().log().Error(
-            "Cannot set the parent of the GameObject \"" + go->name + "\" while " +
-            (go->dying_ ? std::string("it") : "its new parent \"" + parent->name() + "\"") +
-            " is being destroyed.");
+        runtime_.log().Error("Cannot set the parent of the GameObject \"" + go->name + "\" while " +
+                             (go->dying_ ? std::string("it") : "its new parent \"" + parent->name() + "\"") +
+                             " is being destroyed.");
         return false;
     }
     if (child->parent_)
@@ -389,7 +388,7 @@ void World::DontDestroyOnLoad(GameObject* go) {
     if (!Alive(go)) return;
     Transform* root = go->transform_->root();
     if (root != go->transform_)
-        Runtime::Current().log().Warning(
+        runtime_.log().Warning(
             "DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
     GameObject* r = root->gameObject();
     if (r->scene_ == dontDestroy_ || r->isTemplate_) return;
@@ -405,12 +404,12 @@ void World::DontDestroyOnLoad(GameObject* go) {
 void World::Destroy(Object* obj, float delaySeconds) {
     if (!Alive(obj) || obj->destroyRequested_) return;
     if (auto* t = dynamic_cast<Transform*>(obj)) {
-        Runtime::Current().log().Error("Destroying the transform component of '" + t->name() +
-                                       "' is not permitted; destroy the game object instead.");
+        runtime_.log().Error("Destroying the transform component of '" + t->name() +
+                             "' is not permitted; destroy the game object instead.");
         return;
     }
     if (delaySeconds <= 0) obj->destroyRequested_ = true;
-    double at = Runtime::Current().time().time + std::max(0.f, delaySeconds);
+    double at = runtime_.time().time + std::max(0.f, delaySeconds);
     pendingDestroy_.push_back({obj->slot(), delaySeconds > 0 ? at : -1.0});
 }
 
@@ -421,8 +420,8 @@ void World::DestroyImmediate(Object* obj) {
         DestroyObjectNow(go);
     } else if (auto* c = dynamic_cast<Component*>(obj)) {
         if (dynamic_cast<Transform*>(c)) {
-            Runtime::Current().log().Error("Destroying the transform component of '" + c->name() +
-                                           "' is not permitted; destroy the game object instead.");
+            runtime_.log().Error("Destroying the transform component of '" + c->name() +
+                                 "' is not permitted; destroy the game object instead.");
             return;
         }
         DestroyComponentNow(c);
@@ -471,7 +470,7 @@ void World::DestroyComponentNow(Component* c) {
     if (go->live_) {
         dyingComponents_.push_back(c);
         DisableComponent(c);
-        Runtime::Current().routines().StopAll(c);
+        runtime_.routines().StopAll(c);
         if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
         std::erase(dyingComponents_, c);
         // Its object may have been destroyed by the callbacks, and the component with it.
@@ -514,7 +513,7 @@ void World::DestroyObjectNow(GameObject* go) {
     if (go->live_) {
         // OnDisable for the whole subtree, as if deactivated, then OnDestroy.
         if (go->activeInHierarchy_) DeactivateTree(go);
-        RoutineScheduler& routines = Runtime::Current().routines();
+        RoutineScheduler& routines = runtime_.routines();
         // Components cannot leave a dying object; callbacks may add some (those get none).
         for (GameObject* g : sub)
             for (size_t i = 0; i < g->components_.size(); ++i) {

@@ -20,6 +20,8 @@
 
 namespace engine {
 
+class Runtime;
+
 class Object;
 class GameObject;
 class Component;
@@ -28,7 +30,8 @@ struct TypeInfo;
 
 class World {
 public:
-    World();
+    // The runtime that owns this world: its log, clocks and routines.
+    explicit World(Runtime& runtime);
     ~World();
 
     // Holds back the freeing of objects destroyed while it lives (nested: the outermost
@@ -116,6 +119,7 @@ public:
 
 private:
     friend class GameObject;
+    Runtime& runtime_;
     void Register(GameObject* go);
     void ActivateTree(GameObject* go);
     void MarkActive(GameObject* go, std::vector<GameObject*>& order);
