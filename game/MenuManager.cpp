@@ -83,7 +83,13 @@ std::string MenuManager::CoinText(int coins) {
 
 void MenuManager::UpdateText() {
     GameDataManager* store = GameDataManager::instance();
-    if (engine::Text* label = coinText.get()) label->text = CoinText(store ? store->coins : 0);
+    shownCoins_ = store ? store->coins : 0;
+    if (engine::Text* label = coinText.get()) label->text = CoinText(shownCoins_);
+}
+
+void MenuManager::Update() {
+    GameDataManager* store = GameDataManager::instance();
+    if (store && store->coins != shownCoins_) UpdateText();
 }
 
 void MenuManager::SetAndPauseCut(int cut) {

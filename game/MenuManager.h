@@ -40,6 +40,8 @@ public:
     engine::Ref<engine::GameObject> privacyAgreement;
 
     void Start() override;
+    // Keeps the coin label current while coins come in during the level.
+    void Update() override;
 
     // The balance, shortened to thousands ("12.3k") from 10000 on.
     void UpdateText();
@@ -58,4 +60,7 @@ public:
     void OnAboutButtonClicked() { buttonClick(); }
     void OnPrivacyButtonClicked() { buttonClick(); }
     void buttonClick();
+
+private:
+    int shownCoins_ = -1;
 };

@@ -138,9 +138,9 @@ def video(size=128):
 
     def shade(x, y):
         box = rounded_box(x, y, c, c, c - 4, c * 0.7, size * 0.16)
-        # A play triangle cut out of the box.
-        px, py = x - c * 0.92, y - c
-        tri = max(-(px + size * 0.16), px * 0.866 + abs(py) * 0.5 - size * 0.12)
+        # A play triangle cut out of the box: left edge upright, edges at 60 degrees.
+        px, py = x - c + size * 0.04, y - c
+        tri = max(-(px + size * 0.12), px * 0.5 + abs(py) * 0.866 - size * 0.12)
         return (1, 1, 1, coverage(max(box, -tri)))
 
     return draw(size, shade)
