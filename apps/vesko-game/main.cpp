@@ -14,8 +14,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/desktop/DesktopFrontEnd.h"
-#include "game/AutoPlay.h"
 #include "framework/bootstrap/FrameworkConfig.h"
+#include "game/AutoPlay.h"
 
 namespace {
 

@@ -69,7 +69,8 @@ ProjectSettings ProjectSettings::Load(const std::filesystem::path& file) {
                         return layerIndex(v.dump(), v.dump());
                     }
                     int l = s.NameToLayer(v.get<std::string>());
-                    if (!LayerMatrix::IsLayer(l)) fail("ignoreCollisions names an unknown layer: " + v.dump());
+                    if (!LayerMatrix::IsLayer(l))
+                        fail("ignoreCollisions names an unknown layer: " + v.dump());
                     return l;
                 };
                 s.SetIgnoreLayerCollision(layerOf(pair[0]), layerOf(pair[1]), true);

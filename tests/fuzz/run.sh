@@ -11,7 +11,10 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 runs="${FUZZ_RUNS:-2000}"
-jobs="${FUZZ_JOBS:-$(nproc)}"
+# Sanitized clang builds take about 3 GB a job at their peak.
+mem_jobs=$(( $(awk '/^MemTotal:/ {print $2}' /proc/meminfo 2>/dev/null || echo 3145728) / 3145728 ))
+[ "$mem_jobs" -lt 1 ] && mem_jobs=1
+jobs="${FUZZ_JOBS:-$(( mem_jobs < $(nproc) ? mem_jobs : $(nproc) ))}"
 all=(scene template font image wav gzip brotli base64)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")

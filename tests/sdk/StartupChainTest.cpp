@@ -337,7 +337,8 @@ TEST(StartUp, SdkLinesKeepToTheSdkChannelAndAThrowingListenerEndsOnlyItsEvent) {
     Process p(TempDir("sdk-channel"));
     SDKEvent::InitComplete().Add([] { throw 9; });
     EXPECT_NO_THROW(VK::Init());
-    EXPECT_EQ(VKSDKManager::Instance().GetChainState(), Chain::Ended);
+    // The login answer (a refused connection here) arrives in a later frame.
+    EXPECT_TRUE(p.StepUntil([] { return VKSDKManager::Instance().GetChainState() == Chain::Ended; }));
     EXPECT_EQ(PlayerPrefs::GetInt("vk_login_times"), 1) << "the end of start-up still runs";
     EXPECT_TRUE(p.log->Contains("VKSDK.SDKEvent.InitComplete listener failed: unknown exception"));
 
