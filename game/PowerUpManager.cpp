@@ -169,10 +169,14 @@ void PowerUpManager::BuyWithVideo(const Row& row) {
     engine::Ref<PowerUpManager> self(this);
     const std::string key = *row.key;
     const int index = row.controls == &power_scale ? 0 : row.controls == &power_time ? 1 : 2;
+    const int top = Top(*row.costs);
     VeskoSDK::VKSDKManager::Instance().ShowReward(
-        [self, key, index] {
+        [self, key, index, top] {
             PowerUpManager* m = self.get();
-            engine::PlayerPrefs::SetInt(key, engine::PlayerPrefs::GetInt(key, 0) + 1);
+            // Two answers for one row (two taps before the first video closed) stop at the top level.
+            const int now = engine::PlayerPrefs::GetInt(key, 0);
+            if (now >= top) return;
+            engine::PlayerPrefs::SetInt(key, now + 1);
             if (m) m->Upgraded(m->RowOf(index));
         },
         nullptr);

@@ -170,6 +170,28 @@ TEST_F(Overlay, RowsOfferTheVideoUnlessTheBalanceIsAboveThePrice) {
     }
 }
 
+TEST_F(Overlay, StoredLevelsApplyAtTheStartAndAFinishedRowGoesNoFurther) {
+    {
+        engine::RuntimeOptions o = vesko::test::QuietOptions(dir);
+        engine::Runtime rt(o);
+        engine::PlayerPrefs::SetInt("power_power", 2);
+        engine::PlayerPrefs::SetInt("power_scale", 3);
+    }
+    Launch g(dir, 100000);
+    ASSERT_NE(g.powerUps, nullptr);
+    EXPECT_EQ(g.powerUps->timer->timerTextMesh->text, "01:06") << "60 s of the scene and 2 levels of 3 s";
+    EXPECT_NEAR(g.powerUps->virtualCamera->followOffset.y, 11 + 1.5f, 1e-4f);
+    EXPECT_EQ(g.powerUps->power_scale.PowerUpLvl->text, "3 级");
+
+    const int top = static_cast<int>(g.powerUps->power_time_amt.size()) - 1;
+    engine::PlayerPrefs::SetInt("power_power", top);
+    g.powerUps->CheckPowerUps();
+    EXPECT_EQ(g.powerUps->power_time.amount->text, std::to_string(g.powerUps->power_time_amt.back()));
+    g.powerUps->power_time.button->Press();
+    EXPECT_EQ(g.Coins(), 100000);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("power_power"), top);
+}
+
 TEST_F(Overlay, FreeUpgradeAndOneOffRewardsComeOnlyWithTheVideosAnswer) {
     Launch g(dir, 0, true);
     ASSERT_NE(g.powerUps, nullptr);
