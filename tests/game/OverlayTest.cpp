@@ -114,6 +114,40 @@ TEST_F(Overlay, StartControlTappedByAFingerStartsTheLevelOnce) {
     EXPECT_FALSE(PlayerControl::isMove());
 }
 
+TEST_F(Overlay, CornerButtonOpensSettingsAtHomeAndPausesWhilePlaying) {
+    Launch g(dir, 0);
+    auto* menu = engine::FindObjectOfType<MenuManager>();
+    auto* timer = g.Object("UiManager")->GetComponent<Timer>();
+    engine::GameObject* panel = menu->settingsPanel.get();
+    engine::GameObject* corner = g.Object("CornerButton");
+    ASSERT_TRUE(panel && corner);
+
+    g.Tap(corner);
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_TRUE(menu->setHandine->activeSelf());
+    EXPECT_FALSE(menu->buttonBox->activeSelf());
+    engine::GameObject* close = g.Object("SettingsPanel/Card/Close");  // found once the panel is up
+    ASSERT_NE(close, nullptr);
+    g.Tap(close);
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_FALSE(PlayerControl::isMove()) << "home: open and close leave movement off";
+
+    g.Tap(g.Object("StartButton"));
+    g.Frames(2);
+    ASSERT_TRUE(timer->isTimerRunning);
+    g.Tap(corner);
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_TRUE(menu->pauseHandine->activeSelf());
+    EXPECT_TRUE(menu->buttonBox->activeSelf());
+    EXPECT_FALSE(PlayerControl::isMove());
+    const float left = timer->totalTime;
+    g.Frames(30);
+    EXPECT_FLOAT_EQ(timer->totalTime, left) << "paused";
+    g.Tap(close);
+    EXPECT_TRUE(PlayerControl::isMove());
+    EXPECT_TRUE(timer->isTimerRunning);
+}
+
 TEST_F(Overlay, PaidUpgradeSpendsCoinsAppliesAndIsRebuiltOnTheNextVisit) {
     float baseScale = 0, baseTime = 0;
     {
