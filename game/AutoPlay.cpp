@@ -13,10 +13,12 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/RectTransform.h"
 #include "game/AmmoManager.h"
 #include "game/Collectible.h"
 #include "game/GameDataManager.h"
 #include "game/PlayerControl.h"
+#include "game/UiManager.h"
 
 VESKO_REGISTER(AutoPlay);
 
@@ -64,17 +66,27 @@ void AutoPlay::Update() {
     if (level && level != level_.get()) BeginLevel(level);
     if (!level) return;
     if (level->isGameEnd && endTime_ < 0) endTime_ = engine::Time::time();
+    if (play && !level->iSGameStarted) {
+        if (engine::Button* start = StartControl()) TapStartControl(start);
+        return;
+    }
     if (play && level->iSGameStarted && !level->isGameEnd) Steer();
 }
 
 void AutoPlay::BeginLevel(GameManager* level) {
     level_ = engine::Ref<GameManager>(level);
     Release();
-    if (startLevel) {
-        // What the start control does: movement on, the level (and its countdown) started.
-        PlayerControl::isMove() = true;
-        level->iSGameStarted = true;
-        if (auto* player = engine::FindObjectOfType<PlayerControl>()) player->GetOriginalScale();
+    startDown_ = false;
+    // A bot that plays taps the overlay's start control itself (see Update).
+    if (startLevel && !(play && StartControl())) {
+        if (UiManager* ui = UiManager::instane()) {
+            ui->StartGame();
+        } else {
+            // No overlay: what the start control does, movement on and the level started.
+            PlayerControl::isMove() = true;
+            level->iSGameStarted = true;
+            if (auto* player = engine::FindObjectOfType<PlayerControl>()) player->GetOriginalScale();
+        }
     }
     GameDataManager* store = GameDataManager::instance();
     levelNumber_ = (store ? store->currentLevel : 0) + 1;
@@ -165,6 +177,30 @@ void AutoPlay::Release() {
     if (!pressed_) return;
     Feed(engine::InputEvent::Type::PointerUp, press_);
     pressed_ = false;
+}
+
+engine::Button* AutoPlay::StartControl() const {
+    for (engine::Button* b : engine::FindObjectsOfType<engine::Button>()) {
+        if (!b->gameObject()->activeInHierarchy() || !b->IsInteractable()) continue;
+        for (const engine::PersistentCall& call : b->onClick.persistentCalls())
+            if (call.typeName == "UiManager" && call.methodName == "StartGame") return b;
+    }
+    return nullptr;
+}
+
+void AutoPlay::TapStartControl(engine::Button* start) {
+    auto* rect = dynamic_cast<engine::RectTransform*>(start->transform());
+    if (!rect) return;
+    engine::Rect r = rect->WorldRect();
+    engine::Vector2 at{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    // Down on one frame, up on the next: a tap.
+    if (!startDown_) {
+        Release();
+        Feed(engine::InputEvent::Type::PointerDown, at);
+    } else {
+        Feed(engine::InputEvent::Type::PointerUp, at);
+    }
+    startDown_ = !startDown_;
 }
 
 void AutoPlay::OnBattleLoaded() {

@@ -1,8 +1,9 @@
 #pragma once
 // A bot that plays the level the way a person does, through the pointer alone: it
 // presses near the middle of the screen and drags toward the nearest collectible it can
-// see (through the camera's projection), until the level ends. It can also start each
-// level the way the start control does. When the battle scene loads it prints
+// see (through the camera's projection), until the level ends. When the home overlay is
+// up it taps the overlay's start control first, as a finger would; with startLevel alone
+// it starts each level directly, as the start control does. When the battle scene loads it prints
 //   autoplay: level N caught X of Y items in T s
 // Installed by the game executable's --start-level and --autoplay options.
 
@@ -12,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/MathTypes.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Button.h"
 #include "game/GameManager.h"
 
 class AutoPlay : public engine::Behaviour {
@@ -36,11 +38,15 @@ private:
     void BeginLevel(GameManager* level);
     void Steer();
     void Release();
+    // The enabled button whose click starts the level, or null.
+    engine::Button* StartControl() const;
+    void TapStartControl(engine::Button* start);
     void OnBattleLoaded();
 
     engine::Ref<GameManager> level_;
     engine::Ref<engine::GameObject> target_;
     bool pressed_ = false;
+    bool startDown_ = false;
     engine::Vector2 press_;
     int levelNumber_ = 0;
     int itemsAtStart_ = 0;

@@ -5,14 +5,14 @@
 #
 #   tools/screenshot.sh [OUT_DIR] [MOMENT...]
 #
-# Moments: splash, level-start, level-midplay, render-demo (all when none are named).
+# Moments: splash, home, home-settings, level-start, level-midplay, render-demo (all when none are named).
 # OUT_DIR defaults to docs/screenshots.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/docs/screenshots}"
 shift || true
 moments=("$@")
-[ ${#moments[@]} -eq 0 ] && moments=(splash level-start level-midplay render-demo)
+[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings level-start level-midplay render-demo)
 
 "$root/scripts/setup-deps.sh"
 "$root/scripts/build.sh" --target vesko-game >/dev/null
@@ -38,6 +38,11 @@ run() {
   for m in "${moments[@]}"; do
     case "$m" in
       splash) shoot splash 0.2 ;;
+      home) shoot home 2 ;;
+      home-settings)
+        # A tap on the corner button (window pixels from the lower left of the 540x960 window).
+        printf '3.0 down 490 905\n3.1 up 490 905\n' >"$data/settings.txt"
+        shoot home-settings 4 --script "$data/settings.txt" ;;
       level-start) shoot level-start 3 --start-level ;;
       level-midplay) shoot level-midplay 6 --start-level --autoplay ;;
       render-demo) shoot render-demo 0.5 --resources "$root/tests/render/resources" ;;
