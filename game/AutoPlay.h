@@ -4,6 +4,10 @@
 // see (through the camera's projection), until the level ends. It can also start each
 // level the way the start control does. When the battle scene loads it prints
 //   autoplay: level N caught X of Y items in T s
+// In the battle it holds the fire control (switching to another ammunition button when
+// the selected one runs dry), and at the outcome prints
+//   autoplay: battle N won|lost in T s, reward R
+// then takes "next level" once the reward is paid, or the way back after a loss.
 // Installed by the game executable's --start-level and --autoplay options.
 
 #include <string>
@@ -12,6 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/MathTypes.h"
 #include "engine/core/Ref.h"
+#include "game/BossManager.h"
 #include "game/GameManager.h"
 
 class AutoPlay : public engine::Behaviour {
@@ -29,6 +34,8 @@ public:
 
     // The summary line of the last level, empty before one ended.
     const std::string& lastReport() const { return report_; }
+    // The outcome line of the last battle, empty before one ended.
+    const std::string& lastBattleReport() const { return battleReport_; }
 
     void Update() override;
 
@@ -37,6 +44,11 @@ private:
     void Steer();
     void Release();
     void OnBattleLoaded();
+    void BeginBattle(BossManager* battle);
+    void Fight(BossManager* battle);
+    // A tap: pressed this frame, lifted the next.
+    void Tap(engine::GameObject* control);
+    static bool ScreenCentre(engine::GameObject* control, engine::Vector2& at);
 
     engine::Ref<GameManager> level_;
     engine::Ref<engine::GameObject> target_;
@@ -49,4 +61,13 @@ private:
     double endTime_ = -1;
     bool reported_ = true;
     std::string report_;
+
+    engine::Ref<BossManager> battle_;
+    int battleNumber_ = 0;
+    double battleStart_ = 0;
+    bool battleReported_ = false;
+    bool leaving_ = false;
+    bool tapping_ = false;
+    engine::Vector2 tapAt_;
+    std::string battleReport_;
 };
