@@ -11,14 +11,15 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The arc of a shot comes back to its launch height at the aim point's horizontal
 # distance only when that distance is 4 x MAX_HEIGHT, so every aim point sits on that
 # circle around the launch point, inside the boss's trigger.
-MAX_HEIGHT = 2.5
+MAX_HEIGHT = 4.5
 RANGE = 4 * MAX_HEIGHT
 LAUNCH = [0, 1.2, 0]
-# Nine shots a second: the rounds of a well-played level beat the boss in 5-20 s.
-FIRE_SPEED = 9
-AIM_ANGLES = [-12, -6, 0, 6, 12]
+# Ten shots a second at 60 frames a second (a shot waits for the frame that completes its
+# interval): the rounds of a well-played level beat the boss in 5-20 s.
+FIRE_SPEED = 10.5
+AIM_ANGLES = [-7, -3.5, 0, 3.5, 7]
 AIM_HEIGHTS = [2.2, 1.6, 2.6, 1.6, 2.2]
-BOSS_Z = 9.6
+BOSS_Z = RANGE - 0.4
 TRIGGER_CENTER = [0, 1.6, 0]
 TRIGGER_SIZE = [5.2, 3.2, 2.2]
 
@@ -281,7 +282,7 @@ def scene():
         {"name": "Directional Light", "transform": {"localEulerAngles": [50, -30, 0]},
          "components": [{"type": "Light", "fields": {"color": "#FFF4E0FF", "intensity": 1.15,
                                                     "ambient": "#A9BEDCFF", "shadowStrength": 0.45}}]},
-        {"name": "Main Camera", "tag": "MainCamera", "transform": {"localPosition": [0, 6.5, -7.5],
+        {"name": "Main Camera", "tag": "MainCamera", "transform": {"localPosition": [0, 7.5, -6],
                                                                     "localEulerAngles": [22, 0, 0]},
          "components": [{"type": "Camera", "fields": {"clearFlags": "SolidColor", "backgroundColor": "#FFC48CFF",
                                                       "fieldOfView": 55, "farClipPlane": 300}},
@@ -289,11 +290,11 @@ def scene():
         {"name": "CM vcam Battle", "components": [{"type": "VirtualCamera", "id": "vcamBattle", "fields": {
             "Priority": 10, "LookAt": {"ref": "bossLook"}, "lens": {"fieldOfView": 55, "nearClipPlane": 0.3,
                                                                    "farClipPlane": 300}}}],
-         "transform": {"localPosition": [0, 6.5, -7.5], "localEulerAngles": [22, 0, 0]}},
+         "transform": {"localPosition": [0, 7.5, -6], "localEulerAngles": [22, 0, 0]}},
         {"name": "CM vcam Boss", "components": [{"type": "VirtualCamera", "id": "vcamBoss", "fields": {
             "Priority": 0, "LookAt": {"ref": "bossLook"}, "lens": {"fieldOfView": 45, "nearClipPlane": 0.3,
                                                                   "farClipPlane": 300}}}],
-         "transform": {"localPosition": [2.5, 3.5, 2.5], "localEulerAngles": [5, -10, 0]}},
+         "transform": {"localPosition": [2.5, 3.5, BOSS_Z - 6], "localEulerAngles": [5, -10, 0]}},
         {"name": "BossLook", "id": "bossLook", "transform": {"localPosition": [0, 2.2, BOSS_Z]}},
         {"name": "Ground", "tag": "Ground", "layer": "Ground",
          "transform": {"localPosition": [0, -0.1, 0], "localScale": [80, 0.2, 80]},
