@@ -13,13 +13,13 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # circle around the launch point, inside the boss's trigger.
 MAX_HEIGHT = 4.5
 RANGE = 4 * MAX_HEIGHT
-LAUNCH = [0, 1.2, 0]
+LAUNCH = [0, 1.2, 3]
 # Ten shots a second at 60 frames a second (a shot waits for the frame that completes its
 # interval): the rounds of a well-played level beat the boss in 5-20 s.
 FIRE_SPEED = 10.5
 AIM_ANGLES = [-7, -3.5, 0, 3.5, 7]
 AIM_HEIGHTS = [2.2, 1.6, 2.6, 1.6, 2.2]
-BOSS_Z = RANGE - 0.4
+BOSS_Z = LAUNCH[2] + RANGE - 0.4
 TRIGGER_CENTER = [0, 1.6, 0]
 TRIGGER_SIZE = [5.2, 3.2, 2.2]
 
@@ -159,7 +159,7 @@ def boss():
                      "startSize": 0.35, "startColor": "#FFB23EFF", "endAlpha": 0, "gravityModifier": 0.6,
                      "maxParticles": 200, "bursts": [{"time": 0, "count": 24}], "shapeAngle": 40,
                      "shapeRadius": 0.4}}]}
-    health = {"name": "HealthLabel", "transform": {"localPosition": [0, 5.1, 0], "localEulerAngles": [0, 180, 0]},
+    health = {"name": "HealthLabel", "transform": {"localPosition": [0, 5.1, 0]},
               "components": [{"type": "TextMesh", "id": "healthText", "fields": {
                   "text": "0", "fontSize": 96, "characterSize": 0.08, "anchor": "MiddleCenter",
                   "alignment": "Center", "fontStyle": "Bold", "color": "#FFFFFFFF"}}]}
@@ -259,8 +259,8 @@ def scene():
                   mesh("Dome", "Sphere", [0, 0.6, 0], [1.1, 0.9, 1.1], "#78909CFF"),
                   mesh("Barrel", "Cylinder", [0, 0.85, 0.45], [0.35, 0.5, 0.35], "#37474FFF", euler=[60, 0, 0]),
                   launch]}
-    skins_holder = {"name": "Skins", "transform": {"localPosition": [-1.9, 0, -0.4], "localEulerAngles": [0, 160, 0],
-                                                   "localScale": [1.3, 1.3, 1.3]},
+    skins_holder = {"name": "Skins", "transform": {"localPosition": [-2.2, 0, LAUNCH[2] + 0.6], "localEulerAngles": [0, 160, 0],
+                                                   "localScale": [1.8, 1.8, 1.8]},
                     "children": skins()}
     manager = {"name": "BossManager", "components": [{"type": "BossManager", "id": "bossManager", "fields": {
         "ammoButton": [
@@ -282,7 +282,7 @@ def scene():
         {"name": "Directional Light", "transform": {"localEulerAngles": [50, -30, 0]},
          "components": [{"type": "Light", "fields": {"color": "#FFF4E0FF", "intensity": 1.15,
                                                     "ambient": "#A9BEDCFF", "shadowStrength": 0.45}}]},
-        {"name": "Main Camera", "tag": "MainCamera", "transform": {"localPosition": [0, 7.5, -6],
+        {"name": "Main Camera", "tag": "MainCamera", "transform": {"localPosition": [0, 4.5, -6],
                                                                     "localEulerAngles": [22, 0, 0]},
          "components": [{"type": "Camera", "fields": {"clearFlags": "SolidColor", "backgroundColor": "#FFC48CFF",
                                                       "fieldOfView": 55, "farClipPlane": 300}},
@@ -290,7 +290,7 @@ def scene():
         {"name": "CM vcam Battle", "components": [{"type": "VirtualCamera", "id": "vcamBattle", "fields": {
             "Priority": 10, "LookAt": {"ref": "bossLook"}, "lens": {"fieldOfView": 55, "nearClipPlane": 0.3,
                                                                    "farClipPlane": 300}}}],
-         "transform": {"localPosition": [0, 7.5, -6], "localEulerAngles": [22, 0, 0]}},
+         "transform": {"localPosition": [0, 4.5, -6], "localEulerAngles": [5, 0, 0]}},
         {"name": "CM vcam Boss", "components": [{"type": "VirtualCamera", "id": "vcamBoss", "fields": {
             "Priority": 0, "LookAt": {"ref": "bossLook"}, "lens": {"fieldOfView": 45, "nearClipPlane": 0.3,
                                                                   "farClipPlane": 300}}}],
@@ -301,7 +301,7 @@ def scene():
          "components": [{"type": "MeshFilter", "fields": {"mesh": "Cube"}},
                         {"type": "MeshRenderer", "fields": {"color": "#A8DC8CFF", "castShadows": False}},
                         {"type": "BoxCollider"}]},
-        mesh("Arena", "Cylinder", [0, 0.01, BOSS_Z / 2], [9, 0.01, 16], "#C5E8B0FF", shadows=False),
+        mesh("Arena", "Cylinder", [0, 0.01, BOSS_Z / 2], [9, 0.01, BOSS_Z + 4], "#C5E8B0FF", shadows=False),
         turret, skins_holder, boss(), nuke, manager,
         {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
         canvas()]
