@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "game/AmmoManager.h"
+#include "game/AutoPlay.h"
 #include "game/BossDestroy.h"
 #include "game/BossManager.h"
 #include "game/GameDataManager.h"
@@ -185,6 +186,31 @@ TEST_F(Battle, DoubledRewardPaysTwiceAndMovesOnOrKeepsThePlainPaymentOnFailure) 
             EXPECT_TRUE(Shown("GameWin")) << "the player can still leave by the other buttons";
         }
         VeskoFramework::FrameworkConfig::BaseUrl = "http://127.0.0.1:8600/";
+    }
+}
+
+// The bot holds the fire control through the pointer, switches ammunition when the
+// selected one runs dry, reports the outcome and leaves by the button the outcome offers.
+TEST_F(Battle, BotFiresThroughThePointerAndLeavesByTheOutcomesButton) {
+    struct Case {
+        float health;
+        const char* outcome;
+        int level;
+    };
+    for (Case c : {Case{7, "won", 1}, Case{100, "lost", 0}}) {
+        SCOPED_TRACE(c.outcome);
+        Enter(3, 3, c.health);
+        engine::GameObject* holder = engine::GameObject::Create("AutoPlay");
+        engine::DontDestroyOnLoad(holder);
+        auto* bot = holder->AddComponent<AutoPlay>();
+        bot->play = true;
+        while (Elapsed() < 12 && engine::SceneManager::GetActiveScene().name == "Attack") rt->Step(kFrame);
+        EXPECT_EQ(bot->lastBattleReport().rfind(std::string("autoplay: battle 1 ") + c.outcome + " in ", 0),
+                  0u)
+            << bot->lastBattleReport();
+        EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Game");
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("CurrentLevel"), c.level);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), c.level == 1 ? 6 : 0);
     }
 }
 
