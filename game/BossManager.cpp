@@ -148,11 +148,9 @@ engine::Routine BossManager::GameOverLater() {
 
 void BossManager::OnDoubleGoldCoinsButtonClicked() {
     Click();
-    // One video pays once: a second press while the first is still answering would pay twice.
-    if (doubleAsked_) return;
-    doubleAsked_ = true;
     const int payment = healthPoints;
     engine::Ref<BossManager> self(this);
+    // Nothing happens when the video is not earned: the player still has the other buttons.
     VeskoSDK::VKSDKManager::Instance().ShowReward(
         [self, payment] {
             if (GameDataManager* store = GameDataManager::instance()) {
@@ -161,9 +159,7 @@ void BossManager::OnDoubleGoldCoinsButtonClicked() {
             }
             if (BossManager* me = self.get()) me->NextLevel();
         },
-        [self] {
-            if (BossManager* me = self.get()) me->doubleAsked_ = false;
-        });
+        nullptr);
 }
 
 void BossManager::NextLevel() {

@@ -62,5 +62,4 @@ private:
     engine::Routine GameOverLater();
 
     bool rewardPaid_ = false;
-    bool doubleAsked_ = false;
 };

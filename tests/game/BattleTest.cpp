@@ -131,6 +131,7 @@ TEST_F(Battle, ALastHitInsideTheWaitWinsAndOneAfterItLoses) {
         RunTo(5.5);
         EXPECT_EQ(Shown("GameOver"), !c.wins) << "the lose panel comes 1.5 s after the wait";
         EXPECT_EQ(Shown("GameWin"), c.wins);
+        EXPECT_EQ(boss->animator.get()->GetCurrentStateName(), c.wins ? "Hit" : "Win");
         EXPECT_EQ(GameDataManager::instance()->GetCurrentLevel(), c.wins ? 5 : 4);
         EXPECT_EQ(engine::PlayerPrefs::GetInt("CurrentLevel"), c.wins ? 5 : 4);
         EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), coins + (c.wins ? 1 : 0))
