@@ -16,9 +16,11 @@
 #include "engine/ui/RectTransform.h"
 #include "game/AmmoManager.h"
 #include "game/Collectible.h"
+#include "game/FireControl.h"
 #include "game/GameDataManager.h"
 #include "game/PlayerControl.h"
 #include "game/UiManager.h"
+#include "game/Turret.h"
 
 VESKO_REGISTER(AutoPlay);
 
@@ -62,6 +64,16 @@ void AutoPlay::Install(bool startLevel, bool play) {
 }
 
 void AutoPlay::Update() {
+    if (tapping_) {
+        Feed(engine::InputEvent::Type::PointerUp, tapAt_);
+        tapping_ = false;
+        return;
+    }
+    if (BossManager* battle = engine::FindObjectOfType<BossManager>()) {
+        if (battle != battle_.get()) BeginBattle(battle);
+        if (play) Fight(battle);
+        return;
+    }
     GameManager* level = GameManager::instance();
     if (level && level != level_.get()) BeginLevel(level);
     if (!level) return;
@@ -214,4 +226,85 @@ void AutoPlay::OnBattleLoaded() {
     report_ = line;
     std::printf("%s\n", line);
     std::fflush(stdout);
+}
+
+void AutoPlay::BeginBattle(BossManager* battle) {
+    battle_ = engine::Ref<BossManager>(battle);
+    GameDataManager* store = GameDataManager::instance();
+    battleNumber_ = (store ? store->currentLevel : 0) + 1;
+    battleStart_ = engine::Time::time();
+    battleReported_ = false;
+    leaving_ = false;
+}
+
+bool AutoPlay::ScreenCentre(engine::GameObject* control, engine::Vector2& at) {
+    auto* rect = control ? control->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect || !control->activeInHierarchy()) return false;
+    engine::Vector3 corners[4];
+    rect->GetWorldCorners(corners);
+    at = {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    return true;
+}
+
+void AutoPlay::Tap(engine::GameObject* control) {
+    engine::Vector2 at;
+    if (!ScreenCentre(control, at)) return;
+    Release();
+    Feed(engine::InputEvent::Type::PointerDown, at);
+    tapAt_ = at;
+    tapping_ = true;
+}
+
+void AutoPlay::Fight(BossManager* battle) {
+    if (!battle->isGameOver) {
+        AmmoManager* ammo = AmmoManager::instance();
+        auto* turret = engine::FindObjectOfType<Turret>();
+        if (!ammo || !turret || ammo->GetTotalAmmoCount() == 0) {
+            Release();
+            return;
+        }
+        // The selected type ran dry: tap the button of the next type that has rounds.
+        const auto& buttons = battle->ammoButton;
+        const int selected = turret->currentProjectileIndex;
+        const bool dry = selected < 0 || selected >= static_cast<int>(buttons.size()) ||
+                         ammo->GetAmmo(buttons[static_cast<size_t>(selected)].weaponName) == 0;
+        if (dry) {
+            for (const AmmoButtons& b : buttons)
+                if (ammo->GetAmmo(b.weaponName) > 0) {
+                    Tap(b.AmmoButton.get());
+                    return;
+                }
+            return;
+        }
+        if (!pressed_) {
+            auto* fire = engine::FindObjectOfType<FireControl>();
+            if (!fire || !ScreenCentre(fire->gameObject(), press_)) return;
+            Feed(engine::InputEvent::Type::PointerDown, press_);
+            pressed_ = true;
+        }
+        return;
+    }
+    Release();
+    engine::GameObject* won = battle->GameWin.get();
+    const bool win = won && won->activeSelf();
+    if (!battleReported_) {
+        battleReported_ = true;
+        char line[160];
+        std::snprintf(line, sizeof line, "autoplay: battle %d %s in %.2f s, reward %d", battleNumber_,
+                      win ? "won" : "lost", engine::Time::time() - battleStart_,
+                      win ? battle->healthPoints : 0);
+        battleReport_ = line;
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+    }
+    if (leaving_) return;
+    // After a win, once the count-up has paid; after a loss, once the way back is shown.
+    engine::GameObject* onward = nullptr;
+    if (win && battle->rewardPaid())
+        onward = engine::GameObject::Find("NextLevel");
+    else if (!win)
+        onward = engine::GameObject::Find("Retry");
+    if (!onward) return;
+    Tap(onward);
+    leaving_ = true;
 }

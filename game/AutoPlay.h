@@ -5,6 +5,10 @@
 // up it taps the overlay's start control first, as a finger would; with startLevel alone
 // it starts each level directly, as the start control does. When the battle scene loads it prints
 //   autoplay: level N caught X of Y items in T s
+// In the battle it holds the fire control (switching to another ammunition button when
+// the selected one runs dry), and at the outcome prints
+//   autoplay: battle N won|lost in T s, reward R
+// then takes "next level" once the reward is paid, or the way back after a loss.
 // Installed by the game executable's --start-level and --autoplay options.
 
 #include <string>
@@ -14,6 +18,7 @@
 #include "engine/core/MathTypes.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Button.h"
+#include "game/BossManager.h"
 #include "game/GameManager.h"
 
 class AutoPlay : public engine::Behaviour {
@@ -31,6 +36,8 @@ public:
 
     // The summary line of the last level, empty before one ended.
     const std::string& lastReport() const { return report_; }
+    // The outcome line of the last battle, empty before one ended.
+    const std::string& lastBattleReport() const { return battleReport_; }
 
     void Update() override;
 
@@ -42,6 +49,11 @@ private:
     engine::Button* StartControl() const;
     void TapStartControl(engine::Button* start);
     void OnBattleLoaded();
+    void BeginBattle(BossManager* battle);
+    void Fight(BossManager* battle);
+    // A tap: pressed this frame, lifted the next.
+    void Tap(engine::GameObject* control);
+    static bool ScreenCentre(engine::GameObject* control, engine::Vector2& at);
 
     engine::Ref<GameManager> level_;
     engine::Ref<engine::GameObject> target_;
@@ -55,4 +67,13 @@ private:
     double endTime_ = -1;
     bool reported_ = true;
     std::string report_;
+
+    engine::Ref<BossManager> battle_;
+    int battleNumber_ = 0;
+    double battleStart_ = 0;
+    bool battleReported_ = false;
+    bool leaving_ = false;
+    bool tapping_ = false;
+    engine::Vector2 tapAt_;
+    std::string battleReport_;
 };

@@ -34,7 +34,7 @@ const char* kUsage =
     "  --server URL        the studio's servers (vesko-server): the SDK API at URL, its files at URL/cdn/\n"
     "                      (default http://127.0.0.1:8600/)\n"
     "  --start-level       start each level at once, as the start control does\n"
-    "  --autoplay          a bot plays each level through the pointer and reports how it went\n"
+    "  --autoplay          a bot plays levels and battles through the pointer and reports how they went\n"
     "  --window WxH        the window's size in points (default 540x960)\n"
     "  --screenshot FILE   write a PNG of the frame at --at-seconds, then quit (frames run at\n"
     "                      --fixed-dt, so the moment is the same on every machine)\n"

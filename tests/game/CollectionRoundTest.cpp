@@ -366,8 +366,9 @@ TEST(LevelChoice, LevelsBeyondFiftyReplayOneOfTheFirstFifty) {
 }
 
 // The built game on a fresh data folder: the bot plays the first level through the
-// pointer, catches everything, and the battle starts from what the level left.
-TEST(GameBinaryRound, BotClearsTheFirstLevelAndTheBattleGetsItsHealth) {
+// pointer, catches everything, the battle starts from what the level left, the bot wins
+// it through the fire control and comes back to the next level.
+TEST(GameBinaryRound, BotClearsTheFirstLevelWinsItsBattleAndComesBack) {
     const std::string bin = VESKO_BINARY_DIR "/bin/";
     const auto data = vesko::test::TempDir("round");
     auto run = [](const std::string& cmd) {
@@ -381,15 +382,39 @@ TEST(GameBinaryRound, BotClearsTheFirstLevelAndTheBattleGetsItsHealth) {
     };
     std::string out =
         run(bin +
-            "vesko-game --headless --start-level --autoplay --seconds 75 --resources " VESKO_SOURCE_DIR
+            "vesko-game --headless --start-level --autoplay --seconds 120 --resources " VESKO_SOURCE_DIR
             "/resources --data-dir " +
             data.string());
     ASSERT_NE(out.find("autoplay: level 1 caught 40 of 40 items in "), std::string::npos) << out;
     EXPECT_NE(out.find("VK.Total Power 62\n"), std::string::npos);
     EXPECT_NE(out.find("VK.Boss Health 49.600002\n"), std::string::npos);
     EXPECT_NE(out.find(" Small Bullet "), std::string::npos);
-    EXPECT_EQ(run(bin + "vesko-prefs --data-dir " + data.string() + " get Coins"), "200\n");
-    EXPECT_EQ(run(bin + "vesko-prefs --data-dir " + data.string() + " get BossHealth"), "49.600002\n");
+    ASSERT_NE(out.find("autoplay: battle 1 won in "), std::string::npos) << out;
+    EXPECT_NE(out.find(" s, reward 40\n"), std::string::npos) << "one coin per round held";
+    ASSERT_NE(out.find("autoplay: level 2 caught "), std::string::npos) << "back to the next level";
+
+    // Every won battle advanced the level once; the coins are the catches (5 each) and
+    // the rewards of the rounds reported, plus whatever the unfinished last level caught.
+    int won = 0, lost = 0, paid = 0;
+    for (size_t at = out.find("autoplay: "); at != std::string::npos; at = out.find("autoplay: ", at + 1)) {
+        int level, caught, items, reward;
+        double seconds;
+        char outcome[8];
+        const char* line = out.c_str() + at;
+        if (std::sscanf(line, "autoplay: level %d caught %d of %d items", &level, &caught, &items) == 3)
+            paid += 5 * caught;
+        else if (std::sscanf(line, "autoplay: battle %d %7s in %lf s, reward %d", &level, outcome, &seconds,
+                             &reward) == 4) {
+            (std::string(outcome) == "won" ? won : lost) += 1;
+            paid += reward;
+        }
+    }
+    EXPECT_GE(won, 1);
+    EXPECT_EQ(run(bin + "vesko-prefs --data-dir " + data.string() + " get CurrentLevel"),
+              std::to_string(won) + "\n");
+    const int coins = std::stoi(run(bin + "vesko-prefs --data-dir " + data.string() + " get Coins"));
+    EXPECT_GE(coins, paid);
+    EXPECT_LT(coins, paid + 5 * 250) << "no more than one unfinished level's catches on top";
 }
 
 }  // namespace
