@@ -19,8 +19,8 @@
 #include "game/FireControl.h"
 #include "game/GameDataManager.h"
 #include "game/PlayerControl.h"
-#include "game/UiManager.h"
 #include "game/Turret.h"
+#include "game/UiManager.h"
 
 VESKO_REGISTER(AutoPlay);
 
