@@ -75,10 +75,10 @@ void main() {
     vec3 ground = uAmbient * 0.7;
     vec3 hemi = mix(ground, sky, n.y * 0.5 + 0.5);
     vec3 H = normalize(L + V);
-    float spec = pow(max(dot(n, H), 0.0), 40.0) * 0.1 * step(0.0, ndl) * (1.0 - abs(n.y) * 0.8);
+    float specular = pow(max(dot(n, H), 0.0), 40.0) * 0.1 * step(0.0, ndl) * (1.0 - abs(n.y) * 0.8);
     // Rim and highlight only on the objects' sides: a wide flat ground would wash out.
     float rim = pow(1.0 - max(dot(n, V), 0.0), 3.0) * 0.15 * (1.0 - abs(n.y));
-    vec3 c = uColor.rgb * (hemi * 0.78 + uLightColor * wrap * 0.45) + vec3(spec + rim) * uLightColor;
+    vec3 c = uColor.rgb * (hemi * 0.78 + uLightColor * wrap * 0.45) + vec3(specular + rim) * uLightColor;
     frag = vec4(c, uColor.a);
 }
 )";
