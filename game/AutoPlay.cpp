@@ -79,7 +79,14 @@ void AutoPlay::Update() {
     if (!level) return;
     if (level->isGameEnd && endTime_ < 0) endTime_ = engine::Time::time();
     if (play && !level->iSGameStarted) {
-        if (engine::Button* start = StartControl()) TapStartControl(start);
+        // The click reaches the overlay only when the event system next runs, which may
+        // come after this behaviour in the frame: a tap is given time to be answered
+        // before it is repeated.
+        engine::Button* start = StartControl();
+        if (start && engine::Time::time() >= retapAt_) {
+            Tap(start->gameObject());
+            retapAt_ = engine::Time::time() + kTapAnswerSeconds;
+        }
         return;
     }
     if (play && level->iSGameStarted && !level->isGameEnd) Steer();
@@ -88,7 +95,7 @@ void AutoPlay::Update() {
 void AutoPlay::BeginLevel(GameManager* level) {
     level_ = engine::Ref<GameManager>(level);
     Release();
-    startDown_ = false;
+    retapAt_ = 0;
     // A bot that plays taps the overlay's start control itself (see Update).
     if (startLevel && !(play && StartControl())) {
         if (UiManager* ui = UiManager::instane()) {
@@ -174,6 +181,13 @@ void AutoPlay::Steer() {
 
     engine::Vector2 centre{w * 0.5f, h * 0.5f};
     if (!pressed_) {
+        // A drag starts with a press of its own: a button still held from a tap would
+        // move the player's anchor instead of setting it.
+        if (engine::Input::GetMouseButton(0)) {
+            engine::Vector3 at = engine::Input::mousePosition();
+            Feed(engine::InputEvent::Type::PointerUp, {at.x, at.y});
+            return;
+        }
         press_ = centre;
         Feed(engine::InputEvent::Type::PointerDown, press_);
         pressed_ = true;
@@ -198,21 +212,6 @@ engine::Button* AutoPlay::StartControl() const {
             if (call.typeName == "UiManager" && call.methodName == "StartGame") return b;
     }
     return nullptr;
-}
-
-void AutoPlay::TapStartControl(engine::Button* start) {
-    auto* rect = dynamic_cast<engine::RectTransform*>(start->transform());
-    if (!rect) return;
-    engine::Rect r = rect->WorldRect();
-    engine::Vector2 at{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-    // Down on one frame, up on the next: a tap.
-    if (!startDown_) {
-        Release();
-        Feed(engine::InputEvent::Type::PointerDown, at);
-    } else {
-        Feed(engine::InputEvent::Type::PointerUp, at);
-    }
-    startDown_ = !startDown_;
 }
 
 void AutoPlay::OnBattleLoaded() {

@@ -47,7 +47,6 @@ private:
     void Release();
     // The enabled button whose click starts the level, or null.
     engine::Button* StartControl() const;
-    void TapStartControl(engine::Button* start);
     void OnBattleLoaded();
     void BeginBattle(BossManager* battle);
     void Fight(BossManager* battle);
@@ -58,7 +57,9 @@ private:
     engine::Ref<GameManager> level_;
     engine::Ref<engine::GameObject> target_;
     bool pressed_ = false;
-    bool startDown_ = false;
+    // No second tap on the start control before this time.
+    double retapAt_ = 0;
+    static constexpr double kTapAnswerSeconds = 0.25;
     engine::Vector2 press_;
     int levelNumber_ = 0;
     int itemsAtStart_ = 0;

@@ -20,6 +20,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/bootstrap/FrameworkConfig.h"
+#include "game/AutoPlay.h"
 #include "game/GameDataManager.h"
 #include "game/GameManager.h"
 #include "game/MenuManager.h"
@@ -258,6 +259,33 @@ TEST_F(Overlay, FreeUpgradeAndOneOffRewardsComeOnlyWithTheVideosAnswer) {
     EXPECT_EQ(g.Coins(), 300);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), 300);
     EXPECT_FALSE(panel->activeSelf());
+}
+
+// The bot as it meets the overlay after a battle: it survives the scene load, so it runs
+// before the new scene's event system in each frame and sees its tap answered a frame
+// late. It must neither tap twice into a held press nor start its drag from one.
+TEST_F(Overlay, BotStartsTheLevelWhenTheTapIsAnsweredAFrameLateAndThenMoves) {
+    engine::RuntimeOptions o = vesko::test::QuietOptions(dir);
+    o.screenWidth = 1080;
+    o.screenHeight = 1920;
+    engine::Runtime rt(o);
+    engine::GameObject* holder = engine::GameObject::Create("AutoPlay");
+    engine::DontDestroyOnLoad(holder);
+    holder->AddComponent<AutoPlay>()->play = true;
+    engine::SceneManager::LoadScene("Game");
+    for (int i = 0; i < 30 && !(GameManager::instance() && GameManager::instance()->iSGameStarted); ++i)
+        rt.Step(kFrame);
+    ASSERT_TRUE(GameManager::instance() && GameManager::instance()->iSGameStarted);
+    auto* player = engine::FindObjectOfType<PlayerControl>();
+    ASSERT_NE(player, nullptr);
+    const engine::Vector3 start = player->transform()->position();
+    for (int i = 0; i < 60; ++i) rt.Step(kFrame);
+    // The bot presses at the middle of the screen and never drags past the follow limit,
+    // so the drag's anchor stays where it pressed. A press that began while the tap was
+    // still held drags the anchor along, and the player then creeps, or runs the wrong way.
+    EXPECT_FLOAT_EQ(player->clickedScreenPosition.x, 540.f);
+    EXPECT_FLOAT_EQ(player->clickedScreenPosition.y, 960.f);
+    EXPECT_GT((player->transform()->position() - start).magnitude(), 2.f);
 }
 
 TEST(OverlayText, CoinLabelShortensFromTenThousand) {
