@@ -46,21 +46,23 @@ void AutoPlay::Reflect(engine::TypeBuilder<AutoPlay>& t) {
     t.Field("startLevel", &AutoPlay::startLevel).Field("play", &AutoPlay::play);
 }
 
-void AutoPlay::Install(bool startLevel, bool play) {
+void AutoPlay::Install(bool startLevel, bool play, bool visitShop) {
     Installed& once = engine::Runtime::Current().Singleton<Installed>();
     if (once.done) return;
     once.done = true;
-    engine::SceneManager::AddSceneLoaded([startLevel, play](engine::Scene scene, engine::LoadSceneMode) {
-        AutoPlay* bot = engine::FindObjectOfType<AutoPlay>();
-        if (!bot && scene.name == "Game") {
-            engine::GameObject* go = engine::GameObject::Create("AutoPlay");
-            engine::DontDestroyOnLoad(go);
-            bot = go->AddComponent<AutoPlay>();
-            bot->startLevel = startLevel;
-            bot->play = play;
-        }
-        if (bot && scene.name == "Attack") bot->OnBattleLoaded();
-    });
+    engine::SceneManager::AddSceneLoaded(
+        [startLevel, play, visitShop](engine::Scene scene, engine::LoadSceneMode) {
+            AutoPlay* bot = engine::FindObjectOfType<AutoPlay>();
+            if (!bot && scene.name == "Game") {
+                engine::GameObject* go = engine::GameObject::Create("AutoPlay");
+                engine::DontDestroyOnLoad(go);
+                bot = go->AddComponent<AutoPlay>();
+                bot->startLevel = startLevel;
+                bot->play = play;
+                bot->visitShop = visitShop;
+            }
+            if (bot && scene.name == "Attack") bot->OnBattleLoaded();
+        });
 }
 
 void AutoPlay::Update() {
@@ -74,11 +76,17 @@ void AutoPlay::Update() {
         if (play) Fight(battle);
         return;
     }
+    if (ShopManager* shop = engine::FindObjectOfType<ShopManager>()) {
+        if (play) Shop(shop);
+        return;
+    }
     GameManager* level = GameManager::instance();
     if (level && level != level_.get()) BeginLevel(level);
     if (!level) return;
     if (level->isGameEnd && endTime_ < 0) endTime_ = engine::Time::time();
+    if (level->iSGameStarted) shopVisited_ = false;
     if (play && !level->iSGameStarted) {
+        if (HomeVisit()) return;
         // The click reaches the overlay only when the event system next runs, which may
         // come after this behaviour in the frame: a tap is given time to be answered
         // before it is repeated.
@@ -206,12 +214,85 @@ void AutoPlay::Release() {
 }
 
 engine::Button* AutoPlay::StartControl() const {
+    return ControlCalling("UiManager", "StartGame");
+}
+
+engine::Button* AutoPlay::ControlCalling(const char* type, const char* method) {
     for (engine::Button* b : engine::FindObjectsOfType<engine::Button>()) {
         if (!b->gameObject()->activeInHierarchy() || !b->IsInteractable()) continue;
         for (const engine::PersistentCall& call : b->onClick.persistentCalls())
-            if (call.typeName == "UiManager" && call.methodName == "StartGame") return b;
+            if (call.typeName == type && call.methodName == method) return b;
     }
     return nullptr;
+}
+
+bool AutoPlay::HomeVisit() {
+    // The home overlay's steps, in order; each taps its control and lets the scene it
+    // opens (or the overlay's answer) bring the bot back here.
+    if (visitShop && !shopVisited_) {
+        engine::Button* entrance = ControlCalling("MenuManager", "OnShopButtonClicked");
+        if (entrance) {
+            if (engine::Time::time() >= retapAt_) {
+                Tap(entrance->gameObject());
+                retapAt_ = engine::Time::time() + kTapAnswerSeconds;
+            }
+            return true;
+        }
+    }
+    // Further offers of the overlay (the fortune wheel) are visited here, before the start.
+    return false;
+}
+
+void AutoPlay::ShopReport(const std::string& line) {
+    shopReport_ = line;
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void AutoPlay::Shop(ShopManager* shop) {
+    const double now = engine::Time::time();
+    if (shop != shop_.get()) {
+        shop_ = engine::Ref<ShopManager>(shop);
+        shopVisited_ = true;
+        shopStep_ = ShopStep::Choose;
+        shopPick_ = -1;
+        Release();
+        // The entries are made and laid out during the shop's first frame.
+        retapAt_ = now + kTapAnswerSeconds;
+        return;
+    }
+    if (now < retapAt_) return;
+    retapAt_ = now + kTapAnswerSeconds;
+    auto& characters = shop->characters;
+    if (shopStep_ == ShopStep::Choose) {
+        for (size_t i = 0; i < characters.size(); ++i) {
+            const Character& c = characters[i];
+            if (c.isUnlocked || c.unlockCost > shop->coins) continue;
+            if (shopPick_ < 0 || c.unlockCost < characters[static_cast<size_t>(shopPick_)].unlockCost)
+                shopPick_ = static_cast<int>(i);
+        }
+        if (shopPick_ < 0) {
+            ShopReport("autoplay: shop nothing affordable, coins " + std::to_string(shop->coins));
+            shopStep_ = ShopStep::Leave;
+        } else {
+            shopStep_ = ShopStep::Buy;
+        }
+    }
+    if (shopStep_ == ShopStep::Buy) {
+        const Character& wanted = characters[static_cast<size_t>(shopPick_)];
+        if (wanted.isUnlocked) {
+            ShopReport("autoplay: shop bought " + wanted.name + " for " + std::to_string(wanted.unlockCost) +
+                       ", coins " + std::to_string(shop->coins));
+            shopStep_ = ShopStep::Leave;
+            return;
+        }
+        // The entry is tapped again until the shop answers: a tap may land before the
+        // event system has seen the press.
+        for (CharacterButton* entry : engine::FindObjectsOfType<CharacterButton>())
+            if (entry->character() == &wanted) Tap(entry->gameObject());
+        return;
+    }
+    if (engine::Button* back = ControlCalling("ShopManager", "GoToHome")) Tap(back->gameObject());
 }
 
 void AutoPlay::OnBattleLoaded() {

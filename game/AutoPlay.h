@@ -9,7 +9,12 @@
 // the selected one runs dry), and at the outcome prints
 //   autoplay: battle N won|lost in T s, reward R
 // then takes "next level" once the reward is paid, or the way back after a loss.
-// Installed by the game executable's --start-level and --autoplay options.
+// With visitShop it first goes into the character shop from the home overlay (once per
+// visit of the overlay), buys and wears the cheapest locked character it can afford and
+// prints
+//   autoplay: shop bought NAME for PRICE, coins LEFT   (or: shop nothing affordable, coins N)
+// then goes back and starts the level.
+// Installed by the game executable's --start-level, --autoplay and --autoplay-shop options.
 
 #include <string>
 
@@ -20,6 +25,7 @@
 #include "engine/ui/Button.h"
 #include "game/BossManager.h"
 #include "game/GameManager.h"
+#include "game/ShopManager.h"
 
 class AutoPlay : public engine::Behaviour {
     VESKO_TYPE(AutoPlay, engine::Behaviour)
@@ -30,14 +36,18 @@ public:
     bool startLevel = false;
     // Drag toward the collectibles.
     bool play = false;
+    // Go shopping from the home overlay before each level (needs play).
+    bool visitShop = false;
 
     // Makes the bot appear (once, surviving scene loads) when the "Game" scene first loads.
-    static void Install(bool startLevel, bool play);
+    static void Install(bool startLevel, bool play, bool visitShop = false);
 
     // The summary line of the last level, empty before one ended.
     const std::string& lastReport() const { return report_; }
     // The outcome line of the last battle, empty before one ended.
     const std::string& lastBattleReport() const { return battleReport_; }
+    // The line of the last shop visit, empty before one.
+    const std::string& lastShopReport() const { return shopReport_; }
 
     void Update() override;
 
@@ -47,6 +57,13 @@ private:
     void Release();
     // The enabled button whose click starts the level, or null.
     engine::Button* StartControl() const;
+    // The active, usable button whose click list calls type.method, or null.
+    static engine::Button* ControlCalling(const char* type, const char* method);
+    // What the bot does on the home overlay before it starts the level; true while a step
+    // is under way (the start control waits).
+    bool HomeVisit();
+    void Shop(ShopManager* shop);
+    void ShopReport(const std::string& line);
     void OnBattleLoaded();
     void BeginBattle(BossManager* battle);
     void Fight(BossManager* battle);
@@ -77,4 +94,12 @@ private:
     bool tapping_ = false;
     engine::Vector2 tapAt_;
     std::string battleReport_;
+
+    // The shop has been visited from this showing of the home overlay.
+    bool shopVisited_ = false;
+    enum class ShopStep { Choose, Buy, Leave };
+    engine::Ref<ShopManager> shop_;
+    ShopStep shopStep_ = ShopStep::Choose;
+    int shopPick_ = -1;
+    std::string shopReport_;
 };

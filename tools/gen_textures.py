@@ -146,6 +146,189 @@ def video(size=128):
     return draw(size, shade)
 
 
+def _mix(a, b, t):
+    return tuple(a[k] + (b[k] - a[k]) * t for k in range(len(a)))
+
+
+def _hex(h):
+    return tuple(int(h[i:i + 2], 16) / 255 for i in (0, 2, 4))
+
+
+def panel(top, bottom, size=128, radius=40, shine=True):
+    """A rounded panel in its own colours: a vertical gradient, a lighter band along the
+    top edge and a slightly darker lip along the bottom (how casual games draw a raised card)."""
+    c = size / 2
+    top, bottom = _hex(top), _hex(bottom)
+
+    def shade(x, y):
+        d = rounded_box(x, y, c, c, c - 1, c - 1, radius)
+        col = _mix(top, bottom, y / size)
+        if shine:
+            # Upper gloss inside the shape, the lower lip in the last few pixels.
+            gloss = coverage(rounded_box(x, y, c, c * 0.55, c - 8, c * 0.45, radius * 0.7)) * 0.18
+            col = _mix(col, (1, 1, 1), gloss)
+            lip = max(0.0, min(1.0, (y - (size - 12)) / 8))
+            col = _mix(col, (0, 0, 0), 0.18 * lip)
+        return (col[0], col[1], col[2], coverage(d))
+
+    return draw(size, shade)
+
+
+def outline(size=128, radius=44, thickness=9):
+    """A rounded outline, white for tinting: the frame around the worn character."""
+    c = size / 2
+
+    def shade(x, y):
+        d = rounded_box(x, y, c, c, c - 1, c - 1, radius)
+        return (1, 1, 1, coverage(max(d, -d - thickness)))
+
+    return draw(size, shade)
+
+
+def backdrop(size=128):
+    """A soft vertical sky gradient for full-screen backgrounds."""
+    top, bottom = _hex("8FD3FF"), _hex("FFD6E8")
+
+    def shade(x, y):
+        col = _mix(top, bottom, y / size)
+        return (col[0], col[1], col[2], 1)
+
+    return draw(size, shade)
+
+
+def back_arrow(size=128):
+    """A chevron pointing left, white for tinting."""
+    c = size / 2
+
+    def seg(x, y, ax, ay, bx, by):
+        px, py, vx, vy = x - ax, y - ay, bx - ax, by - ay
+        t = max(0.0, min(1.0, (px * vx + py * vy) / (vx * vx + vy * vy)))
+        return math.hypot(px - vx * t, py - vy * t)
+
+    def shade(x, y):
+        d = min(seg(x, y, c * 1.25, c * 0.45, c * 0.7, c), seg(x, y, c * 0.7, c, c * 1.25, c * 1.55))
+        return (1, 1, 1, coverage(d - size * 0.09))
+
+    return draw(size, shade)
+
+
+def _ellipse(x, y, cx, cy, rx, ry):
+    """Approximate signed distance to an ellipse, good enough for soft edges."""
+    k = math.hypot((x - cx) / rx, (y - cy) / ry)
+    return (k - 1) * min(rx, ry)
+
+
+AVATARS = {
+    # name: (background top, background bottom, head colour, feature)
+    "Rabbit": ("FFE1EC", "FF9EC0", "FFFFFF", "rabbit"),
+    "Dog": ("FFF1C9", "FFC46B", "D79A5B", "dog"),
+    "Pig": ("E4F8D8", "9EDC7E", "FFB3C7", "pig"),
+    "Snake": ("FFF7B8", "FFD84D", "6CCB5F", "snake"),
+    "Fish": ("D6F1FF", "6EC6FF", "FF9A3C", "fish"),
+    "Batman": ("D9DDF0", "8E9AC8", "3A3F58", "bat"),
+    "Hulk": ("EBDDFF", "B48CFF", "5DBB4A", "hulk"),
+    "Panther": ("FFE0C2", "FF9F5A", "2E2A33", "panther"),
+    "Wonder": ("FFD9D9", "FF6B6B", "FFD93D", "star"),
+}
+
+
+def avatar(name, size=128):
+    """A round character picture: a coloured disc and a simple head drawn from shapes."""
+    top, bottom, head, kind = AVATARS[name]
+    top, bottom, head = _hex(top), _hex(bottom), _hex(head)
+    c = size / 2
+    dark = (0.11, 0.11, 0.13)
+    white = (1, 1, 1)
+
+    def layers(x, y):
+        """(distance, colour) from the back to the front."""
+        hx, hy, hr = c, c * 1.1, size * 0.27
+        out = []
+        if kind == "rabbit":
+            for s in (-1, 1):
+                out.append((_ellipse(x, y, c + s * hr * 0.45, c * 0.5, hr * 0.25, hr * 0.75), head))
+                out.append((_ellipse(x, y, c + s * hr * 0.45, c * 0.52, hr * 0.12, hr * 0.55), _hex("FFB6CB")))
+        elif kind == "dog":
+            for s in (-1, 1):
+                out.append((_ellipse(x, y, c + s * hr * 0.95, hy + hr * 0.1, hr * 0.32, hr * 0.6), _hex("8A5A34")))
+        elif kind == "pig":
+            for s in (-1, 1):
+                out.append((_ellipse(x, y, c + s * hr * 0.65, hy - hr * 0.85, hr * 0.28, hr * 0.32), _hex("FF8FAE")))
+        elif kind == "bat":
+            for s in (-1, 1):
+                ex = c + s * hr * 0.55
+                # Pointed ears: a narrow tall ellipse leaning outwards.
+                out.append((_ellipse(x - s * (hy - y) * 0.12, y, ex, hy - hr * 0.95, hr * 0.16, hr * 0.5), head))
+        elif kind == "panther":
+            for s in (-1, 1):
+                out.append((_ellipse(x, y, c + s * hr * 0.72, hy - hr * 0.78, hr * 0.3, hr * 0.3), head))
+        elif kind == "hulk":
+            pass
+        if kind == "fish":
+            out.append((_ellipse(x, y, c - hr * 0.15, hy, hr * 1.05, hr * 0.72), head))
+            tail = max(x - (c + hr * 1.45), (c + hr * 0.7) - x, abs(y - hy) - (x - (c + hr * 0.7)) * 0.8)
+            out.append((tail, head))
+            out.append((_ellipse(x, y, c - hr * 0.55, hy - hr * 0.12, hr * 0.16, hr * 0.16), white))
+            out.append((_ellipse(x, y, c - hr * 0.55, hy - hr * 0.1, hr * 0.08, hr * 0.08), dark))
+            return out
+        if kind == "star":
+            ang = math.atan2(y - hy, x - c) + math.pi / 2
+            r = math.hypot(x - c, y - hy)
+            spike = 0.62 + 0.38 * math.cos(5 * ang) ** 2 if math.cos(5 * ang) > 0 else 0.62
+            out.append((r - hr * 1.15 * spike, head))
+            for s in (-1, 1):
+                out.append((_ellipse(x, y, c + s * hr * 0.28, hy - hr * 0.05, hr * 0.1, hr * 0.14), dark))
+            return out
+        if kind == "hulk":
+            out.append((rounded_box(x, y, hx, hy, hr * 0.95, hr * 0.95, hr * 0.45), head))
+            out.append((rounded_box(x, y, hx, hy - hr * 0.8, hr * 0.95, hr * 0.28, hr * 0.2), _hex("2B2B2B")))
+        elif kind == "snake":
+            out.append((_ellipse(x, y, hx, hy, hr * 1.05, hr * 0.85), head))
+            out.append((_ellipse(x, y, hx, hy + hr * 0.95, hr * 0.08, hr * 0.22), _hex("E53935")))
+        else:
+            out.append((_ellipse(x, y, hx, hy, hr, hr * 0.92), head))
+        if kind == "bat":
+            out.append((rounded_box(x, y, hx, hy + hr * 0.45, hr * 0.6, hr * 0.35, hr * 0.3), _hex("F2D0A9")))
+        eye_y = hy - hr * 0.1
+        for s in (-1, 1):
+            ex = hx + s * hr * 0.38
+            if kind in ("bat",):
+                out.append((_ellipse(x, y, ex, eye_y, hr * 0.18, hr * 0.08), white))
+            elif kind == "panther":
+                out.append((_ellipse(x, y, ex, eye_y, hr * 0.17, hr * 0.13), _hex("FFD54F")))
+                out.append((_ellipse(x, y, ex, eye_y, hr * 0.05, hr * 0.12), dark))
+            else:
+                out.append((_ellipse(x, y, ex, eye_y, hr * 0.11, hr * 0.13), dark))
+                out.append((_ellipse(x, y, ex + hr * 0.04, eye_y - hr * 0.05, hr * 0.04, hr * 0.04), white))
+        if kind == "pig":
+            out.append((_ellipse(x, y, hx, hy + hr * 0.35, hr * 0.36, hr * 0.24), _hex("FF8FAE")))
+            for s in (-1, 1):
+                out.append((_ellipse(x, y, hx + s * hr * 0.13, hy + hr * 0.35, hr * 0.06, hr * 0.09), _hex("C2185B")))
+        elif kind in ("rabbit", "dog", "panther"):
+            nose = _hex("FF7AA2") if kind == "rabbit" else dark if kind == "dog" else _hex("FF8A80")
+            out.append((_ellipse(x, y, hx, hy + hr * 0.28, hr * 0.13, hr * 0.09), nose))
+        if kind in ("rabbit", "pig", "dog"):
+            for s in (-1, 1):
+                out.append((_ellipse(x, y, hx + s * hr * 0.62, hy + hr * 0.3, hr * 0.14, hr * 0.09), _hex("FF9EB5")))
+        if kind == "hulk":
+            out.append((rounded_box(x, y, hx, hy + hr * 0.45, hr * 0.35, hr * 0.06, hr * 0.06), _hex("1E5E1A")))
+        return out
+
+    def shade(x, y):
+        r = math.hypot(x - c, y - c)
+        col = _mix(top, bottom, y / size)
+        # A white rim round the disc.
+        rim = coverage(r - (c - 2)) - coverage(r - (c - 8))
+        for d, colour in layers(x, y):
+            a = coverage(d)
+            if a > 0:
+                col = _mix(col, colour, a)
+        col = _mix(col, white, max(0.0, rim))
+        return (col[0], col[1], col[2], coverage(r - (c - 2)))
+
+    return draw(size, shade)
+
+
 PICTURES = {
     "ring": (ring, None),
     "disc": (disc, None),
@@ -154,6 +337,23 @@ PICTURES = {
     "pause": (pause, None),
     "coin": (coin, None),
     "video": (video, None),
+    "card": (lambda: panel("FFFFFF", "E9ECF7"), 40),
+    "card_selected": (lambda: panel("FFF6C7", "FFD36B"), 40),
+    "frame": (outline, 44),
+    "state_equip": (lambda: panel("6BE38A", "2FB457"), 40),
+    "state_equipped": (lambda: panel("FFC061", "FF8A2B"), 40),
+    "state_buy": (lambda: panel("64C7FF", "2E8BEA"), 40),
+    "backdrop": (backdrop, None),
+    "back": (back_arrow, None),
+    "avatar_rabbit": (lambda: avatar("Rabbit"), None),
+    "avatar_dog": (lambda: avatar("Dog"), None),
+    "avatar_pig": (lambda: avatar("Pig"), None),
+    "avatar_snake": (lambda: avatar("Snake"), None),
+    "avatar_fish": (lambda: avatar("Fish"), None),
+    "avatar_batman": (lambda: avatar("Batman"), None),
+    "avatar_hulk": (lambda: avatar("Hulk"), None),
+    "avatar_panther": (lambda: avatar("Panther"), None),
+    "avatar_wonder": (lambda: avatar("Wonder"), None),
 }
 
 

@@ -35,6 +35,9 @@ const char* kUsage =
     "                      (default http://127.0.0.1:8600/)\n"
     "  --start-level       start each level at once, as the start control does\n"
     "  --autoplay          a bot plays levels and battles through the pointer and reports how they went\n"
+    "  --autoplay-shop     --autoplay, and before each level the bot goes into the shop from the home\n"
+    "                      overlay and buys and wears the cheapest character it can afford\n"
+    "  --scene NAME        start in the named scene instead of the first of the build list\n"
     "  --window WxH        the window's size in points (default 540x960)\n"
     "  --screenshot FILE   write a PNG of the frame at --at-seconds, then quit (frames run at\n"
     "                      --fixed-dt, so the moment is the same on every machine)\n"
@@ -54,6 +57,8 @@ struct Args {
     engine::DesktopOptions desktop;
     bool startLevel = false;
     bool autoplay = false;
+    bool autoplayShop = false;
+    std::string scene;   // empty: the first scene of the build list
     std::string server;  // empty: the shipped addresses
 };
 
@@ -126,6 +131,11 @@ Args Parse(int argc, char** argv) {
             a.startLevel = true;
         } else if (f == "--autoplay") {
             a.autoplay = true;
+        } else if (f == "--autoplay-shop") {
+            a.autoplay = true;
+            a.autoplayShop = true;
+        } else if (f == "--scene") {
+            a.scene = value();
         } else if (f == "--script") {
             a.script = value();
         } else if (f == "--server") {
@@ -171,8 +181,12 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "vesko-game: %s; running headless\n", e.what());
             }
         }
-        if (args.startLevel || args.autoplay) AutoPlay::Install(args.startLevel, args.autoplay);
-        rt.scenes().Request(0, engine::LoadSceneMode::Single, false);
+        if (args.startLevel || args.autoplay)
+            AutoPlay::Install(args.startLevel, args.autoplay, args.autoplayShop);
+        if (args.scene.empty())
+            rt.scenes().Request(0, engine::LoadSceneMode::Single, false);
+        else
+            rt.scenes().Request(args.scene, engine::LoadSceneMode::Single, false);
         if (desktop) {
             desktop->Run();
             if (!args.desktop.screenshot.empty() && !desktop->screenshotWritten()) {

@@ -1,0 +1,364 @@
+// The character shop on the shipped "Shop" scene with the real preferences: the first
+// visit, buying and equipping through a finger's taps, what is stored, stored values that
+// do not fit, the way back home, the title screen, and the bot's visit to the shop.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "TestFiles.h"
+#include "TestRuntime.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "game/AutoPlay.h"
+#include "game/BossManager.h"
+#include "game/CharacterButton.h"
+#include "game/GameManager.h"
+#include "game/MenuManager.h"
+#include "game/PlayerControl.h"
+#include "game/ShopManager.h"
+#include "game/SoundManager.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// One launch of the game on a data folder that outlives it, straight into a scene.
+// `before` runs once the scene's objects exist, before their first frame.
+struct Launch {
+    explicit Launch(const std::filesystem::path& dir, const std::function<void()>& prefs = {},
+                    const std::string& scene = "Shop", const std::function<void(ShopManager&)>& before = {}) {
+        engine::RuntimeOptions o = vesko::test::QuietOptions(dir);
+        o.screenWidth = 1080;
+        o.screenHeight = 1920;
+        rt = std::make_unique<engine::Runtime>(o);
+        log = std::make_unique<engine::LogCapture>(rt->log());
+        if (prefs) prefs();
+        if (before)
+            engine::SceneManager::AddSceneLoaded([before](engine::Scene, engine::LoadSceneMode) {
+                if (auto* shop = engine::FindObjectOfType<ShopManager>()) before(*shop);
+            });
+        engine::SceneManager::LoadScene(scene);
+        Frames(2);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) rt->Step(kFrame);
+    }
+    void Tap(engine::GameObject* go) {
+        ASSERT_NE(go, nullptr);
+        auto* rect = dynamic_cast<engine::RectTransform*>(go->transform());
+        ASSERT_NE(rect, nullptr);
+        engine::Vector2 at = rect->WorldRect().center();
+        for (auto type : {engine::InputEvent::Type::PointerDown, engine::InputEvent::Type::PointerUp}) {
+            engine::InputEvent e;
+            e.type = type;
+            e.position = at;
+            rt->input().Feed(e);
+            Frames(1);
+        }
+    }
+    ShopManager* Shop() const { return engine::FindObjectOfType<ShopManager>(); }
+    CharacterButton* Entry(const std::string& name) const {
+        for (CharacterButton* b : engine::FindObjectsOfType<CharacterButton>())
+            if (b->character() && b->character()->name == name) return b;
+        return nullptr;
+    }
+    // The shop's sounds that started so far, by catalogue entry.
+    bool Played(const Mardel::SoundManager::Sound& sound) {
+        for (auto& v : rt->Singleton<engine::AudioMixer>().Voices())
+            if (sound.clip && v.clip == sound.clip) return true;
+        return false;
+    }
+    // The preview skins that are shown.
+    std::string ShownPreview() const {
+        std::string shown;
+        for (auto& p : Shop()->gameObjects)
+            if (p.get() && p->activeSelf()) shown += (shown.empty() ? "" : ",") + p->name;
+        return shown;
+    }
+    bool Logged(const std::string& text, engine::LogLevel level) const {
+        for (auto& e : log->Entries())
+            if (e.level == level && e.message.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    std::unique_ptr<engine::Runtime> rt;
+    std::unique_ptr<engine::LogCapture> log;
+};
+
+struct Shop : ::testing::Test {
+    std::filesystem::path dir = vesko::test::TempDir("shop");
+    ~Shop() override { std::filesystem::remove_all(dir); }
+};
+
+// The rabbit owned and worn, with a balance.
+std::function<void()> Owned(int coins) {
+    return [coins] {
+        engine::PlayerPrefs::SetInt("Coins", coins);
+        engine::PlayerPrefs::SetInt("Rabbit_unlocked", 1);
+        engine::PlayerPrefs::SetString("selectedCharacter", "Rabbit");
+    };
+}
+
+int Price(ShopManager* shop, const std::string& name) {
+    for (auto& c : shop->characters)
+        if (c.name == name) return c.unlockCost;
+    ADD_FAILURE() << "no character " << name;
+    return 0;
+}
+
+TEST_F(Shop, EntriesFollowTheListWithPicturesChineseNamesAndPrices) {
+    Launch g(dir, Owned(0));
+    ShopManager* shop = g.Shop();
+    ASSERT_NE(shop, nullptr);
+    const char* names[][2] = {{"Rabbit", "兔子"}, {"Dog", "狗狗"},     {"Pig", "猪猪"},
+                              {"Snake", "蛇蛇"},  {"Fish", "小鱼"},    {"Batman", "蝙蝠侠"},
+                              {"Hulk", "浩克"},   {"Panther", "黑豹"}, {"Wonder", "神奇先生"}};
+    ASSERT_EQ(shop->characters.size(), 9u);
+    auto& entries = shop->characterButtonParent->transform()->children();
+    ASSERT_EQ(entries.size(), 9u);
+    int lastPrice = -1;
+    for (size_t i = 0; i < 9; ++i) {
+        auto* entry = entries[i]->gameObject()->GetComponent<CharacterButton>();
+        ASSERT_NE(entry, nullptr);
+        const Character& c = shop->characters[i];
+        EXPECT_EQ(c.name, names[i][0]);
+        EXPECT_EQ(entry->character(), &c);
+        EXPECT_EQ(entry->nameText->text, names[i][1]);
+        EXPECT_TRUE(c.icon && entry->iconImage->sprite == c.icon) << c.name;
+        EXPECT_EQ(c.gameObject.get(), shop->gameObjects[i].get());
+        EXPECT_EQ(c.gameObject->name, c.name) << "the preview is the character's skin";
+        EXPECT_GT(c.unlockCost, lastPrice) << "cheapest first";
+        lastPrice = c.unlockCost;
+        if (i > 0) {
+            EXPECT_EQ(entry->costText->text, std::to_string(c.unlockCost));
+            EXPECT_EQ(entry->StateButton->sprite, entry->purchaseStateButton);
+        }
+    }
+    EXPECT_EQ(CharacterButton::EnglishTransitionChinese("Unicorn"), "");
+    EXPECT_TRUE(g.Logged("未匹配的名称: Unicorn", engine::LogLevel::Error));
+}
+
+struct FirstVisit {
+    int rabbitPrice, coins;
+    bool bought;
+};
+
+TEST_F(Shop, FirstVisitTakesTheRabbitThroughThePurchasePath) {
+    for (FirstVisit v : {FirstVisit{-1, 0, true}, FirstVisit{50, 50, true}, FirstVisit{50, 49, false}}) {
+        SCOPED_TRACE("price " + std::to_string(v.rabbitPrice) + ", coins " + std::to_string(v.coins));
+        std::filesystem::remove_all(dir);
+        // -1: the shipped price.
+        Launch g(
+            dir, [&] { engine::PlayerPrefs::SetInt("Coins", v.coins); }, "Shop",
+            [&](ShopManager& shop) {
+                if (v.rabbitPrice >= 0) shop.characters[0].unlockCost = v.rabbitPrice;
+            });
+        ShopManager* shop = g.Shop();
+        auto* sound = Mardel::SoundManager::Instance();
+        CharacterButton* rabbit = g.Entry("Rabbit");
+        ASSERT_TRUE(shop && sound && rabbit);
+        const int price = shop->characters[0].unlockCost;
+        EXPECT_EQ(g.Played(sound->CharacterUnlock), v.bought);
+        EXPECT_EQ(g.Played(sound->CharacterLock), !v.bought);
+        EXPECT_EQ(shop->characters[0].isUnlocked, v.bought);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("Rabbit_unlocked", 0), v.bought ? 1 : 0);
+        EXPECT_EQ(engine::PlayerPrefs::GetString("selectedCharacter", "none"), v.bought ? "Rabbit" : "none");
+        EXPECT_EQ(shop->coins, v.bought ? v.coins - price : v.coins);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins", -1), v.bought ? v.coins - price : v.coins);
+        EXPECT_EQ(shop->coinText->text, std::to_string(shop->coins));
+        EXPECT_EQ(shop->selectedButton.get(), v.bought ? rabbit : nullptr);
+        EXPECT_EQ(rabbit->frame->activeSelf(), v.bought);
+        EXPECT_EQ(rabbit->costText->text, v.bought ? "已装备" : std::to_string(price));
+        EXPECT_EQ(g.ShownPreview(), v.bought ? "Rabbit" : "");
+        EXPECT_EQ(g.Logged("已装备", engine::LogLevel::Error), v.bought);
+    }
+}
+
+TEST_F(Shop, TappingAnEntryBuysWithExactlyThePriceAndItStaysBoughtAndWorn) {
+    int price = 0;
+    {
+        Launch probe(dir, Owned(0));
+        price = Price(probe.Shop(), "Dog");
+    }
+    {
+        Launch g(dir, Owned(price));
+        ShopManager* shop = g.Shop();
+        CharacterButton* dog = g.Entry("Dog");
+        CharacterButton* rabbit = g.Entry("Rabbit");
+        ASSERT_TRUE(dog && rabbit);
+        EXPECT_EQ(shop->selectedButton.get(), rabbit);
+        EXPECT_TRUE(dog->button->IsInteractable());
+        g.Tap(dog->gameObject());
+        EXPECT_EQ(shop->coins, 0);
+        EXPECT_EQ(shop->coinText->text, "0");
+        EXPECT_TRUE(g.Played(Mardel::SoundManager::Instance()->CharacterUnlock));
+        EXPECT_EQ(shop->selectedButton.get(), dog);
+        EXPECT_EQ(dog->costText->text, "已装备");
+        EXPECT_EQ(dog->StateButton->sprite, dog->equippedStateButton);
+        EXPECT_TRUE(dog->frame->activeSelf());
+        EXPECT_EQ(dog->GetComponent<engine::Image>()->sprite, dog->Selected);
+        EXPECT_EQ(rabbit->costText->text, "装备");
+        EXPECT_EQ(rabbit->StateButton->sprite, rabbit->equipStateButton);
+        EXPECT_FALSE(rabbit->frame->activeSelf());
+        EXPECT_EQ(rabbit->GetComponent<engine::Image>()->sprite, rabbit->NotSelected);
+        EXPECT_EQ(g.ShownPreview(), "Dog");
+
+        // Back to the rabbit: owned, so one press wears it and nothing is paid.
+        g.Tap(rabbit->gameObject());
+        EXPECT_EQ(shop->selectedButton.get(), rabbit);
+        EXPECT_EQ(g.ShownPreview(), "Rabbit");
+        g.Tap(dog->gameObject());
+    }
+    // Durable: a new process reads what the purchase stored.
+    Launch again(dir);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins", -1), 0);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Dog_unlocked", 0), 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetString("selectedCharacter", ""), "Dog");
+    EXPECT_EQ(again.Shop()->selectedButton.get(), again.Entry("Dog"));
+    EXPECT_EQ(again.Entry("Dog")->costText->text, "已装备");
+    EXPECT_EQ(again.Entry("Rabbit")->costText->text, "装备");
+}
+
+TEST_F(Shop, EntriesTooDearAreNotClickableAndOneThatBecameTooDearPlaysTheLock) {
+    Launch probe(dir, Owned(0));
+    const int dog = Price(probe.Shop(), "Dog"), pig = Price(probe.Shop(), "Pig");
+    probe.rt.reset();
+    ASSERT_LT(dog, pig);
+    Launch g(dir, Owned(pig));
+    ShopManager* shop = g.Shop();
+    CharacterButton* dear = nullptr;
+    for (auto& c : shop->characters)
+        if (!c.isUnlocked) {
+            CharacterButton* entry = g.Entry(c.name);
+            EXPECT_EQ(entry->button->IsInteractable(), c.unlockCost <= pig) << c.name;
+            if (c.unlockCost > pig && !dear) dear = entry;
+        }
+    ASSERT_NE(dear, nullptr);
+    g.Tap(dear->gameObject());
+    EXPECT_EQ(shop->coins, pig) << "a press on an entry that is not clickable does nothing";
+    EXPECT_FALSE(g.Played(Mardel::SoundManager::Instance()->CharacterLock));
+
+    g.Tap(g.Entry("Dog")->gameObject());
+    ASSERT_EQ(shop->coins, pig - dog);
+    EXPECT_TRUE(g.Entry("Pig")->button->IsInteractable()) << "keeps the clickability it had";
+    g.Tap(g.Entry("Pig")->gameObject());
+    EXPECT_TRUE(g.Played(Mardel::SoundManager::Instance()->CharacterLock));
+    EXPECT_EQ(shop->coins, pig - dog);
+    EXPECT_FALSE(shop->characters[2].isUnlocked);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Pig_unlocked", 0), 0);
+    EXPECT_EQ(shop->selectedButton.get(), g.Entry("Dog"));
+
+    // Coins handed to the shop show at once and are stored with the next purchase only.
+    shop->AddCoins(pig);
+    EXPECT_EQ(shop->coinText->text, std::to_string(2 * pig - dog));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins", -1), pig - dog);
+    g.Tap(g.Entry("Pig")->gameObject());
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins", -1), pig - dog);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Pig_unlocked", 0), 1);
+}
+
+TEST_F(Shop, StoredValuesThatFitNothingSelectNothingAndOnlyOneMeansOwned) {
+    {
+        Launch g(dir, [] {
+            engine::PlayerPrefs::SetInt("Coins", 5000);
+            engine::PlayerPrefs::SetString("selectedCharacter", "Unicorn");
+        });
+        EXPECT_EQ(g.Shop()->selectedButton.get(), nullptr);
+        EXPECT_EQ(g.ShownPreview(), "");
+        EXPECT_EQ(g.Shop()->coins, 5000);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("Rabbit_unlocked", 0), 0) << "no first-visit purchase";
+        EXPECT_EQ(engine::PlayerPrefs::GetString("selectedCharacter", ""), "Unicorn");
+    }
+    std::filesystem::remove_all(dir);
+    Launch g(dir, [] {
+        Owned(0)();
+        engine::PlayerPrefs::SetInt("Dog_unlocked", 2);
+        engine::PlayerPrefs::SetInt("Pig_unlocked", 1);
+    });
+    EXPECT_FALSE(g.Shop()->characters[1].isUnlocked);
+    EXPECT_EQ(g.Entry("Dog")->StateButton->sprite, g.Entry("Dog")->purchaseStateButton);
+    EXPECT_FALSE(g.Entry("Dog")->button->IsInteractable());
+    EXPECT_TRUE(g.Shop()->characters[2].isUnlocked);
+    EXPECT_EQ(g.Entry("Pig")->costText->text, "装备");
+    EXPECT_EQ(g.Entry("Pig")->StateButton->sprite, g.Entry("Pig")->equipStateButton);
+}
+
+TEST_F(Shop, AfterAPurchaseTheWayBackShowsTheBalanceAndTheLevelAndBattleWearTheSkin) {
+    Launch g(dir, Owned(1000));
+    const int left = 1000 - Price(g.Shop(), "Dog");
+    g.Tap(g.Entry("Dog")->gameObject());
+    g.Tap(engine::GameObject::Find("Back"));
+    g.Frames(2);
+    ASSERT_EQ(engine::SceneManager::GetActiveScene().name, "Game");
+    auto* menu = engine::FindObjectOfType<MenuManager>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->coinText->text, std::to_string(left));
+    auto* player = engine::FindObjectOfType<PlayerControl>();
+    ASSERT_NE(player, nullptr);
+    std::string shown;
+    for (auto& skin : player->characters)
+        if (skin.get() && skin->activeSelf()) shown += skin->name;
+    EXPECT_EQ(shown, "Dog");
+
+    engine::SceneManager::LoadScene("Attack");
+    g.Frames(2);
+    auto* battle = engine::FindObjectOfType<BossManager>();
+    ASSERT_NE(battle, nullptr);
+    shown.clear();
+    for (auto& skin : battle->PlayerSkins)
+        if (skin.get() && skin->activeSelf()) shown += skin->name;
+    EXPECT_EQ(shown, "Dog");
+}
+
+TEST_F(Shop, TitleScreenLeadsIntoTheLevelAndTheShop) {
+    for (auto [caption, scene] : {std::pair{"Play", "Game"}, std::pair{"Shop", "Shop"}}) {
+        Launch g(dir, {}, "Menu");
+        g.Tap(engine::GameObject::Find(caption));
+        g.Frames(2);
+        EXPECT_EQ(engine::SceneManager::GetActiveScene().name, scene);
+    }
+}
+
+struct BotVisit {
+    int coins;
+    const char* line;
+    const char* worn;
+};
+
+TEST_F(Shop, BotBuysTheCheapestItCanAffordThroughTapsThenStartsTheLevel) {
+    for (BotVisit v : {BotVisit{700, "autoplay: shop bought Dog for 300, coins 400", "Dog"},
+                       BotVisit{100, "autoplay: shop nothing affordable, coins 100", "Rabbit"}}) {
+        SCOPED_TRACE(v.line);
+        std::filesystem::remove_all(dir);
+        Launch g(
+            dir, [&] { engine::PlayerPrefs::SetInt("Coins", v.coins); }, "Game");
+        engine::GameObject* holder = engine::GameObject::Create("AutoPlay");
+        engine::DontDestroyOnLoad(holder);
+        auto* bot = holder->AddComponent<AutoPlay>();
+        bot->play = true;
+        bot->visitShop = true;
+        for (int i = 0; i < 600 && !(GameManager::instance() && GameManager::instance()->iSGameStarted); ++i)
+            g.Frames(1);
+        EXPECT_EQ(bot->lastShopReport(), v.line);
+        ASSERT_NE(GameManager::instance(), nullptr);
+        EXPECT_TRUE(GameManager::instance()->iSGameStarted) << "back home, the level started";
+        EXPECT_EQ(engine::PlayerPrefs::GetString("selectedCharacter", ""), v.worn);
+        std::string shown;
+        for (auto& skin : engine::FindObjectOfType<PlayerControl>()->characters)
+            if (skin.get() && skin->activeSelf()) shown += skin->name;
+        EXPECT_EQ(shown, v.worn);
+    }
+}
+
+}  // namespace
