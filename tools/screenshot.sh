@@ -5,26 +5,33 @@
 #
 #   tools/screenshot.sh [OUT_DIR] [MOMENT...]
 #
-# Moments: splash, home, home-settings, level-start, level-midplay, render-demo (all when none are named).
+# Moments: splash, home, home-settings, level-start, level-midplay, render-demo, shop, menu (all
+# when none are named).
 # OUT_DIR defaults to docs/screenshots.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/docs/screenshots}"
 shift || true
 moments=("$@")
-[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings level-start level-midplay render-demo)
+[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings level-start level-midplay render-demo shop menu)
 
 "$root/scripts/setup-deps.sh"
-"$root/scripts/build.sh" --target vesko-game >/dev/null
+"$root/scripts/build.sh" --target vesko-game vesko-prefs >/dev/null
 exe="${BUILD_DIR:-$root/build}/bin/vesko-game"
+prefs="${BUILD_DIR:-$root/build}/bin/vesko-prefs"
 mkdir -p "$out"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 
-shoot() {  # name, seconds, extra arguments...
+prepare() {  # name: a fresh data folder for the moment, so that a pre-step can fill it
+  rm -rf "$data/$1"
+  mkdir -p "$data/$1"
+}
+
+shoot() {  # name, seconds, extra arguments... (the data folder is the one prepare made, or a fresh one)
   local name="$1" at="$2"
   shift 2
-  rm -rf "$data/$name"
+  [ -d "$data/$name" ] || mkdir -p "$data/$name"
   LIBGL_ALWAYS_SOFTWARE=1 "$exe" --data-dir "$data/$name" --no-audio --at-seconds "$at" \
     --screenshot "$out/$name.png" "$@" >"$data/$name.log" 2>&1 || {
     echo "screenshot.sh: $name failed:" >&2
@@ -46,6 +53,15 @@ run() {
       level-start) shoot level-start 3 --start-level ;;
       level-midplay) shoot level-midplay 6 --start-level --autoplay ;;
       render-demo) shoot render-demo 0.5 --resources "$root/tests/render/resources" ;;
+      shop)
+        # A player with some coins who owns the rabbit and wears the dog.
+        prepare shop
+        "$prefs" --data-dir "$data/shop" set Coins int 1200 >/dev/null
+        "$prefs" --data-dir "$data/shop" set Rabbit_unlocked int 1 >/dev/null
+        "$prefs" --data-dir "$data/shop" set Dog_unlocked int 1 >/dev/null
+        "$prefs" --data-dir "$data/shop" set selectedCharacter string Dog >/dev/null
+        shoot shop 1 --scene Shop ;;
+      menu) shoot menu 1 --scene Menu ;;
       *) echo "screenshot.sh: unknown moment '$m'" >&2; return 2 ;;
     esac
   done

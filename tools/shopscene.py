@@ -18,7 +18,7 @@ CHARACTERS = [
     ("Batman", 2500), ("Hulk", 3500), ("Panther", 5000), ("Wonder", 8000),
 ]
 
-CELL = [300, 330]
+CELL = [300, 310]
 SPACING = [30, 24]
 GRID_TOP = 36
 PANEL_HEIGHT = GRID_TOP * 2 + 3 * CELL[1] + 2 * SPACING[1]
@@ -134,9 +134,9 @@ def entry_template():
                    "equippedStateButton": {"resource": "Textures/UI/state_equipped"},
                    "purchaseStateButton": {"resource": "Textures/UI/state_buy"},
                    "frame": {"ref": "frame"}}}],
-              [ui("Icon", (0.5, 0.5), (0.5, 0.5), (0, 58), (172, 172), [image(oid="icon", preserve=True)]),
+              [ui("Icon", (0.5, 0.5), (0.5, 0.5), (0, 54), (164, 164), [image(oid="icon", preserve=True)]),
                ui("Name", (0.5, 0.5), (0.5, 0.5), (0, -52), (280, 56), [text("", 42, DARK, "name")]),
-               ui("State", (0.5, 0.5), (0.5, 0.5), (0, -118), (228, 72),
+               ui("State", (0.5, 0.5), (0.5, 0.5), (0, -110), (228, 70),
                   [image("state_buy", sliced=True, oid="state")],
                   [ui("Cost", (0.5, 0.5), (0.5, 0.5), (0, 3), (228, 72), [text("0", 38, "#FFFFFFFF", "cost")])]),
                ui("Frame", (0, 0), (1, 1), (0, 0), (18, 18), [image("frame", "#FF9F1CFF", sliced=True)],
@@ -155,16 +155,13 @@ def shop_scene():
         "coinText": {"ref": "coinText"},
         "gameObjects": [{"ref": s["id"]} for s in previews]}}]}
     stage = {"name": "Stage", "children": [
-        {"name": "Podium", "transform": {"localPosition": [0, -0.2, 0], "localScale": [2.6, 0.2, 2.6]},
+        {"name": "Podium", "transform": {"localPosition": [0, -0.16, 0], "localScale": [2.0, 0.16, 2.0]},
          "components": [{"type": "MeshFilter", "fields": {"mesh": "Cylinder"}},
                         {"type": "MeshRenderer", "fields": {"color": "#FFFFFFFF", "castShadows": False}}]},
-        {"name": "PodiumRim", "transform": {"localPosition": [0, -0.42, 0], "localScale": [3.0, 0.12, 3.0]},
+        {"name": "PodiumRim", "transform": {"localPosition": [0, -0.36, 0], "localScale": [2.3, 0.1, 2.3]},
          "components": [{"type": "MeshFilter", "fields": {"mesh": "Cylinder"}},
                         {"type": "MeshRenderer", "fields": {"color": "#FFB36BFF", "castShadows": False}}]},
-        {"name": "Floor", "transform": {"localPosition": [0, -0.6, 0], "localScale": [60, 0.1, 60]},
-         "components": [{"type": "MeshFilter", "fields": {"mesh": "Cube"}},
-                        {"type": "MeshRenderer", "fields": {"color": "#C9B8FFFF", "castShadows": False}}]},
-        {"name": "Skins", "transform": {"localEulerAngles": [0, -25, 0], "localScale": [1.7, 1.7, 1.7]},
+        {"name": "Skins", "transform": {"localEulerAngles": [0, -25, 0], "localScale": [1.6, 1.6, 1.6]},
          "children": previews}]}
     back = ui("Back", (0, 1), (0, 1), (104, -112), (132, 132),
               [image("card", sliced=True, raycast=True),
@@ -174,7 +171,7 @@ def shop_scene():
                [image("rounded", "#1B2340B0", sliced=True)],
                [ui("CoinIcon", (0, 0.5), (0, 0.5), (52, 0), (78, 78), [image("coin")]),
                 ui("Coins", (0.5, 0.5), (0.5, 0.5), (30, 0), (230, 90), [text("0", 56, "#FFE27AFF", "coinText")])])
-    title = label("Title", "角色商店", 84, pos=(0, -112), box=(520, 120), anchor=(0.5, 1), shadow="#5A4FCF99")
+    title = label("Title", "角色商店", 72, pos=(0, -112), box=(520, 120), anchor=(0.5, 1), shadow="#5A4FCF99")
     hint = label("Hint", "点击角色即可解锁或装备", 36, "#FFFFFFE6", pos=(0, -196), box=(700, 60), anchor=(0.5, 1))
     panel = ui("Panel", (0, 0), (1, 0), (0, 40), (-48, PANEL_HEIGHT),
                [image("rounded", "#FFFFFF59", sliced=True)],
@@ -187,7 +184,7 @@ def shop_scene():
          "components": [{"type": "Light", "fields": {"color": "#FFF4E0FF", "intensity": 1.15,
                                                     "ambient": "#B7B0E0FF", "shadowStrength": 0.35}}]},
         {"name": "Main Camera", "tag": "MainCamera",
-         "transform": {"localPosition": [0, 2.4, 9.5], "localEulerAngles": [15, 180, 0]},
+         "transform": {"localPosition": [0, 3, 13], "localEulerAngles": [18.2, 180, 0]},
          "components": [{"type": "Camera", "fields": {"clearFlags": "SolidColor", "backgroundColor": "#B9A8FFFF",
                                                       "fieldOfView": 40, "farClipPlane": 200}},
                         {"type": "AudioListener"}]},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -359,6 +361,38 @@ TEST_F(Shop, BotBuysTheCheapestItCanAffordThroughTapsThenStartsTheLevel) {
             if (skin.get() && skin->activeSelf()) shown += skin->name;
         EXPECT_EQ(shown, v.worn);
     }
+}
+
+// The game binary with the bot that shops: nothing to buy on the first visit, the
+// cheapest character once a couple of levels have paid for it, and it stays worn.
+TEST(GameBinaryShop, BotShopsBeforeEachLevelThroughTheOverlay) {
+    const std::string bin = VESKO_BINARY_DIR "/bin/";
+    struct Folder {
+        std::filesystem::path path = vesko::test::TempDir("shopbot");
+        ~Folder() { std::filesystem::remove_all(path); }
+    } folder;
+    const auto& data = folder.path;
+    auto run = [](const std::string& cmd) {
+        std::string out;
+        FILE* pipe = popen((cmd + " 2>&1").c_str(), "r");
+        std::array<char, 4096> buf;
+        size_t n;
+        while (pipe && (n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+        if (pipe) pclose(pipe);
+        return out;
+    };
+    std::string out = run(bin +
+                          "vesko-game --headless --autoplay-shop --seconds 60 --resources " VESKO_SOURCE_DIR
+                          "/resources --data-dir " +
+                          data.string());
+    const size_t first = out.find("autoplay: shop nothing affordable, coins 0\n");
+    const size_t level = out.find("autoplay: level 1 caught ");
+    const size_t bought = out.find("autoplay: shop bought Dog for 300, coins ");
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_LT(first, level) << "the shop comes before the level";
+    ASSERT_NE(bought, std::string::npos) << out;
+    EXPECT_NE(out.find("autoplay: level 3 caught ", bought), std::string::npos) << "and the level after it";
+    EXPECT_EQ(run(bin + "vesko-prefs --data-dir " + data.string() + " get selectedCharacter"), "Dog\n");
 }
 
 }  // namespace
