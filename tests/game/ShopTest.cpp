@@ -233,9 +233,12 @@ TEST_F(Shop, TappingAnEntryBuysWithExactlyThePriceAndItStaysBoughtAndWorn) {
 }
 
 TEST_F(Shop, EntriesTooDearAreNotClickableAndOneThatBecameTooDearPlaysTheLock) {
-    Launch probe(dir, Owned(0));
-    const int dog = Price(probe.Shop(), "Dog"), pig = Price(probe.Shop(), "Pig");
-    probe.rt.reset();
+    int dog = 0, pig = 0;
+    {
+        Launch probe(dir, Owned(0));
+        dog = Price(probe.Shop(), "Dog");
+        pig = Price(probe.Shop(), "Pig");
+    }
     ASSERT_LT(dog, pig);
     Launch g(dir, Owned(pig));
     ShopManager* shop = g.Shop();
