@@ -2,11 +2,14 @@
 // the rectangles anchors, pivots and offsets give.
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "UiTestSupport.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/GridLayoutGroup.h"
 
 using namespace engine;
 using uitest::ExpectRect;
@@ -150,4 +153,32 @@ TEST_F(Layout, AnchorsPivotsAndOffsetsGiveTheExpectedRects) {
     EXPECT_NEAR(corner->anchoredPosition().x, -60, 1e-4);
     p->SetSizeDelta({400, 300});
     ExpectRect(corner->WorldRect(), 540, 480, 100, 50, "the moved position is kept through a relayout");
+}
+
+TEST_F(Layout, GridPlacesActiveChildrenRowByRowCentredAndFollowsLaterChanges) {
+    Start(1000, 1000);
+    GameObject* canvas = MakeCanvas("Canvas");
+    GameObject* box = MakeRect(canvas, "Box", {0, 0}, {400, 400});
+    auto* grid = box->AddComponent<GridLayoutGroup>();
+    grid->cellSize = {100, 50};
+    grid->spacing = {20, 10};
+    grid->constraintCount = 3;
+    grid->paddingTop = 5;
+    std::vector<RectTransform*> cells;
+    for (int i = 0; i < 4; ++i)
+        cells.push_back(
+            static_cast<RectTransform*>(MakeRect(box, "c" + std::to_string(i), {}, {10, 10})->transform()));
+    Step();
+    // The box spans 300..700; a row is 340 wide, centred: cells start at 330.
+    ExpectRect(cells[0]->WorldRect(), 330, 645, 100, 50, "first cell, under the top padding");
+    ExpectRect(cells[2]->WorldRect(), 570, 645, 100, 50, "end of the first row");
+    ExpectRect(cells[3]->WorldRect(), 330, 585, 100, 50, "second row, one spacing lower");
+
+    // An inactive child takes no cell; one made later is placed before the next drawing.
+    cells[1]->gameObject()->SetActive(false);
+    auto* late = static_cast<RectTransform*>(MakeRect(box, "late", {}, {10, 10})->transform());
+    Step();
+    ExpectRect(cells[2]->WorldRect(), 450, 645, 100, 50, "moved up into the free cell");
+    ExpectRect(cells[3]->WorldRect(), 570, 645, 100, 50, "moved up into the first row");
+    ExpectRect(late->WorldRect(), 330, 585, 100, 50, "the late child");
 }
