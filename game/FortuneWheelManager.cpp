@@ -182,9 +182,18 @@ void FortuneWheelManager::Update() {
 }
 
 void FortuneWheelManager::OnDisable() {
-    // Closing the panel (or leaving the scene) stops its frames and routines. A spin
-    // already paid for must still pay its prize, and the label and upgrade rows must not
-    // stay half counted.
+    Settle();
+}
+
+void FortuneWheelManager::OnApplicationQuit() {
+    // Before the objects go (the store among them), so the prize is still stored.
+    Settle();
+}
+
+void FortuneWheelManager::Settle() {
+    // Closing the panel, leaving the scene or quitting stops the frames and routines. A
+    // spin already paid for must still pay its prize, and the label and upgrade rows must
+    // not stay half counted.
     if (!_isStarted && !countUp_.IsRunning()) return;
     StopCoroutine(countUp_);
     StopCoroutine(deltaHide_);

@@ -50,6 +50,7 @@ public:
     void Update() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnApplicationQuit() override;
 
     void TurnWheel();
     void UpdateText();
@@ -63,6 +64,7 @@ public:
 
 private:
     void SyncBalance();
+    void Settle();
     void ShowTurnLook();
     void Draw();
     void FreeTurn();

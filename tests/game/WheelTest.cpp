@@ -295,4 +295,17 @@ TEST_F(Wheel, ClosedMidSpinStillPaysAndReopenedPricesAgainstTheBalance) {
     EXPECT_EQ(g.Coins(), 100) << "never below zero";
 }
 
+TEST_F(Wheel, SpinStillTurningWhenTheGameQuitsIsPaidByTheNextLaunch) {
+    {
+        WheelLaunch g(dir, 300);
+        ASSERT_NE(g.wheel, nullptr);
+        Random::SetSeed(SeedDrawing(3));  // 200
+        g.Tap(g.wheel->TurnButton->gameObject());
+        g.Frames(30);
+        ASSERT_TRUE(g.wheel->_isStarted);
+    }
+    engine::Runtime rt(vesko::test::QuietOptions(dir));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), 200);
+}
+
 }  // namespace
