@@ -329,6 +329,104 @@ def avatar(name, size=128):
     return draw(size, shade)
 
 
+def hex_rgb(text):
+    return tuple(int(text[i:i + 2], 16) / 255 for i in (1, 3, 5))
+
+
+def mix(a, b, t):
+    return [a[k] + (b[k] - a[k]) * t for k in range(3)]
+
+
+def polygon(x, y, points):
+    """Signed distance to a convex polygon, its corners clockwise on screen (y down)."""
+    inside = -1e9
+    outside = 0.0
+    n = len(points)
+    for k in range(n):
+        (ax, ay), (bx, by) = points[k], points[(k + 1) % n]
+        ex, ey = bx - ax, by - ay
+        length = math.hypot(ex, ey)
+        # Outward normal of an edge of a polygon wound this way in a y-down image.
+        side = ((x - ax) * ey - (y - ay) * ex) / length
+        inside = max(inside, side)
+        t = max(0.0, min(1.0, ((x - ax) * ex + (y - ay) * ey) / (length * length)))
+        if side > 0:
+            outside = max(outside, math.hypot(x - (ax + ex * t), y - (ay + ey * t)))
+    return outside if inside > 0 else inside
+
+
+# Sector k of the wheel is centred k * 45 degrees counter-clockwise from the top; the
+# prizes are labels of the scene, so the picture only has to keep the sectors there.
+WHEEL_COLOURS = ["#FF5A5F", "#FFB400", "#2EC4B6", "#8E6CFF", "#FF7AA8", "#4CD964", "#FF8C42", "#2D9CFF"]
+
+
+def wheel(size=512):
+    c = size / 2
+    colours = [hex_rgb(h) for h in WHEEL_COLOURS]
+    rim_out, rim_in, face = c - 2, c - 26, c - 36
+    bulbs = 16
+
+    def shade(x, y):
+        dx, dy = x - c, y - c
+        r = math.hypot(dx, dy)
+        # Degrees counter-clockwise from the top, as the wheel's rotation counts them.
+        phi = math.degrees(math.atan2(-dx, -dy)) % 360
+        sector = int(((phi + 22.5) % 360) // 45)
+        # Distance in pixels to the nearest sector edge, for the white spokes.
+        edge = 22.5 - abs(((phi + 22.5) % 45) - 22.5)
+        spoke = r * math.sin(math.radians(min(edge, 90)))
+        col = mix(colours[sector], (1, 1, 1), 0.18 * max(0.0, 1 - r / face))
+        col = mix(col, (1, 1, 1), coverage(spoke - 2.0) * coverage(-(r - 40)))
+        # A gold band around the face, a deep red rim with light bulbs, a gold hub.
+        band = coverage(max(r - rim_in, face - r))
+        col = mix(col, hex_rgb("#FFD54A"), band)
+        rim = coverage(r - rim_out) * coverage(rim_in - r)
+        col = mix(col, mix(hex_rgb("#B3123A"), hex_rgb("#7A0C2E"), (r - rim_in) / (rim_out - rim_in)), rim)
+        bulb_angle = (math.atan2(dy, dx) % (2 * math.pi / bulbs)) - math.pi / bulbs
+        bx = (rim_in + rim_out) / 2
+        bulb = coverage(math.hypot(r * math.cos(bulb_angle) - bx, r * math.sin(bulb_angle)) - 6.5)
+        col = mix(col, (1.0, 0.97, 0.8), bulb)
+        hub = coverage(r - 44)
+        col = mix(col, mix(hex_rgb("#FFE27A"), hex_rgb("#E09A12"), min(1.0, r / 44)), hub)
+        col = mix(col, (1, 1, 1), 0.6 * coverage(math.hypot(dx + 12, dy + 12) - 10))
+        return (col[0], col[1], col[2], coverage(r - rim_out))
+
+    return draw(size, shade)
+
+
+def wheel_pointer(size=128):
+    """A red pin pointing down, with a white edge and a gold dot."""
+    s = size / 128
+
+    def shape(x, y):
+        head = math.hypot(x - 64 * s, y - 46 * s) - 36 * s
+        tail = polygon(x, y, [(31 * s, 56 * s), (97 * s, 56 * s), (64 * s, 124 * s)])
+        return min(head, tail)
+
+    def shade(x, y):
+        d = shape(x, y)
+        col = mix((1, 1, 1), mix(hex_rgb("#FF3B47"), hex_rgb("#C2122A"), y / size), coverage(d + 6 * s))
+        col = mix(col, hex_rgb("#FFD54A"), coverage(math.hypot(x - 64 * s, y - 46 * s) - 14 * s))
+        return (col[0], col[1], col[2], coverage(d))
+
+    return draw(size, shade)
+
+
+def spin_button(size=128, radius=48):
+    """A glossy orange button face that carries its own colour (the wheel tints it white)."""
+    c = size / 2
+
+    def shade(x, y):
+        d = rounded_box(x, y, c, c, c - 1, c - 1, radius)
+        col = mix(hex_rgb("#FFC93C"), hex_rgb("#FF7A00"), y / size)
+        # A darker lip along the bottom and a soft light along the top.
+        col = mix(col, hex_rgb("#D35400"), 1 - coverage(rounded_box(x, y, c, c - 8, c - 1, c - 9, radius)))
+        col = mix(col, (1, 1, 1), 0.35 * coverage(rounded_box(x, y, c, 24, c - 14, 10, 10)))
+        return (col[0], col[1], col[2], coverage(d))
+
+    return draw(size, shade)
+
+
 PICTURES = {
     "ring": (ring, None),
     "disc": (disc, None),
@@ -354,6 +452,9 @@ PICTURES = {
     "avatar_hulk": (lambda: avatar("Hulk"), None),
     "avatar_panther": (lambda: avatar("Panther"), None),
     "avatar_wonder": (lambda: avatar("Wonder"), None),
+    "wheel": (wheel, None),
+    "wheel_pointer": (wheel_pointer, None),
+    "spin_button": (spin_button, 48),
 }
 
 

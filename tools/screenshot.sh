@@ -5,15 +5,15 @@
 #
 #   tools/screenshot.sh [OUT_DIR] [MOMENT...]
 #
-# Moments: splash, home, home-settings, level-start, level-midplay, render-demo, shop, menu (all
-# when none are named).
+# Moments: splash, home, home-settings, wheel, wheel-rules, level-start, level-midplay, render-demo,
+# shop, menu (all when none are named).
 # OUT_DIR defaults to docs/screenshots.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/docs/screenshots}"
 shift || true
 moments=("$@")
-[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings level-start level-midplay render-demo shop menu)
+[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings wheel wheel-rules level-start level-midplay render-demo shop menu)
 
 "$root/scripts/setup-deps.sh"
 "$root/scripts/build.sh" --target vesko-game vesko-prefs >/dev/null
@@ -50,6 +50,15 @@ run() {
         # A tap on the corner button (window pixels from the lower left of the 540x960 window).
         printf '3.0 down 490 905\n3.1 up 490 905\n' >"$data/settings.txt"
         shoot home-settings 4 --script "$data/settings.txt" ;;
+      wheel)
+        # The wheel button, then the spin control (a fresh player spins for a video, which
+        # the development platform counts as watched): the wheel in mid-turn.
+        printf '3.0 down 485 670\n3.1 up 485 670\n3.5 down 270 200\n3.6 up 270 200\n' >"$data/wheel.txt"
+        shoot wheel 5.6 --script "$data/wheel.txt" ;;
+      wheel-rules)
+        # The wheel button, then its rules button.
+        printf '3.0 down 485 670\n3.1 up 485 670\n3.5 down 270 115\n3.6 up 270 115\n' >"$data/wheel-rules.txt"
+        shoot wheel-rules 4.2 --script "$data/wheel-rules.txt" ;;
       level-start) shoot level-start 3 --start-level ;;
       level-midplay) shoot level-midplay 6 --start-level --autoplay ;;
       render-demo) shoot render-demo 0.5 --resources "$root/tests/render/resources" ;;

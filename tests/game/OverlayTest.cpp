@@ -19,6 +19,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "game/AutoPlay.h"
 #include "game/GameDataManager.h"
@@ -147,6 +148,20 @@ TEST_F(Overlay, CornerButtonOpensSettingsAtHomeAndPausesWhilePlaying) {
     g.Tap(close);
     EXPECT_TRUE(PlayerControl::isMove());
     EXPECT_TRUE(timer->isTimerRunning);
+}
+
+TEST_F(Overlay, PausePanelGoesBackToTheMenuScene) {
+    Launch g(dir, 0);
+    g.Tap(g.Object("StartButton"));
+    g.Frames(2);
+    g.Tap(g.Object("CornerButton"));
+    engine::GameObject* menu = g.Object("SettingsPanel/Card/PauseButtons/Menu");
+    ASSERT_NE(menu, nullptr) << "shown in the pause state";
+    EXPECT_EQ(menu->transform()->Find("Caption")->gameObject()->GetComponent<engine::Text>()->text,
+              "返回菜单");
+    g.Tap(menu);
+    g.Frames(1);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Menu");
 }
 
 TEST_F(Overlay, PaidUpgradeSpendsCoinsAppliesAndIsRebuiltOnTheNextVisit) {
