@@ -46,6 +46,9 @@ run() {
       level-start) shoot level-start 3 --start-level ;;
       level-midplay) shoot level-midplay 6 --start-level --autoplay ;;
       render-demo) shoot render-demo 0.5 --resources "$root/tests/render/resources" ;;
+      battle-midfire) shoot battle-midfire "${BATTLE_MIDFIRE_AT:-13.6}" --autoplay ;;
+      battle-win) shoot battle-win "${BATTLE_WIN_AT:-18.7}" --autoplay ;;
+      battle-lose) shoot battle-lose "${BATTLE_LOSE_AT:-73}" --start-level --fixed-dt 0.1 ;;
       *) echo "screenshot.sh: unknown moment '$m'" >&2; return 2 ;;
     esac
   done
