@@ -253,16 +253,18 @@ def hud():
                                    stretch=True)])
     fill["id"] = "healthFill"
     fill["children"][0]["transform"].update({"anchorMin": [0, 0.5], "anchorMax": [1, 1]})
-    bar = sprite("HealthBar", "rounded", "#1B2340B0", pos=(30, -250), size=(700, 64), anchor=(0.5, 1), sliced=True,
-                 ppu=1.5, children=[
-                     ui("FillArea", [0, 0], [1, 1], [0, 0], [-16, -16], [], [fill]),
+    # A white frame round a dark track, as the badge's rim.
+    bar = sprite("HealthBar", "rounded", "#FFFFFFFF", pos=(30, -250), size=(700, 76), anchor=(0.5, 1), sliced=True,
+                 ppu=1.26, children=[
+                     sprite("Track", "rounded", "#1B2340E6", stretch=True, size=(-14, -14), sliced=True, ppu=1.4),
+                     ui("FillArea", [0, 0], [1, 1], [0, 0], [-26, -26], [], [fill]),
                      # A heart badge at the bar's left end says whose health this is.
                      sprite("Badge", "disc", "#FFFFFFFF", pos=(0, 0), size=(124, 124), anchor=(0, 0.5), children=[
                          sprite("Disc", "disc", "#FF4F6DFF", size=(100, 100)),
                          sprite("Heart", "heart", "#FFFFFFFF", pos=(0, -2), size=(64, 64))])])
     bar["components"].append({"type": "Slider", "id": "healthSlider", "fields": {
         "fillRect": {"ref": "healthFill"}, "minValue": 0, "maxValue": 1, "wholeNumbers": True, "value": 1,
-        "interactable": False}})
+        "interactable": False, "transition": "None"}})
     return [coins, bar]
 
 
