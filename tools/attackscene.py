@@ -409,11 +409,11 @@ def scene():
         {"name": "CM vcam Boss", "components": [{"type": "VirtualCamera", "id": "vcamBoss", "fields": {
             "Priority": 0, "LookAt": {"ref": "bossLookLose"}, "lens": {"fieldOfView": 50, "nearClipPlane": 0.3,
                                                                       "farClipPlane": 300}}}],
-         "transform": {"localPosition": [3.0, 4.0, BOSS_Z - 20], "localEulerAngles": [5, -10, 0]}},
+         "transform": {"localPosition": [1.5, 6.0, BOSS_Z - 28], "localEulerAngles": [5, -10, 0]}},
         {"name": "BossLook", "id": "bossLook", "transform": {"localPosition": [0, 2.2, BOSS_Z]}},
         # The boss's victory hop is seen whole above the lose panel's card, which covers the
         # lower half of the screen: the camera looks at a point below the boss's middle.
-        {"name": "BossLookLose", "id": "bossLookLose", "transform": {"localPosition": [0, -0.8, BOSS_Z]}},
+        {"name": "BossLookLose", "id": "bossLookLose", "transform": {"localPosition": [0, -0.3, BOSS_Z]}},
         {"name": "Ground", "tag": "Ground", "layer": "Ground",
          "transform": {"localPosition": [0, -0.1, 0], "localScale": [80, 0.2, 80]},
          "components": [{"type": "MeshFilter", "fields": {"mesh": "Cube"}},
