@@ -293,7 +293,9 @@ def fire_control():
                label("Label", "按住开火", 46, pos=(0, -56), box=(300, 70))]
     return raised("FireControl", "#FF5252FF", [0, 210], [300, 300], content, anchor=(0.5, 0), picture="disc",
                   oid="fire", components=[{"type": "FireControl", "id": "fireControl", "fields": {
-                      "onDown": [call("turret", "Turret", "Down")], "onUp": [call("turret", "Turret", "Up")]}}])
+                      "onDown": [call("turret", "Turret", "Down")], "onUp": [call("turret", "Turret", "Up")]}},
+                      # Only for the look: the face darkens while the control is held.
+                      {"type": "Selectable", "fields": {"targetGraphic": {"ref": "faceFireControl"}}}])
 
 
 def ribbon(title, color, y, key):
