@@ -110,7 +110,7 @@ def raised(name, color, pos, size, content, anchor=(0.5, 0.5), picture="rounded"
 
 
 def button(name, text, color, pos, size, calls, oid=None, anchor=(0.5, 0.5), font=56, icon=None, icon_size=84,
-           extra=None, under=None, button_id=None, active=True):
+           under=None, button_id=None, active=True):
     """A raised button with a caption, an optional icon left of it, running `calls` on a click."""
     content = []
     if icon:
@@ -126,7 +126,7 @@ def button(name, text, color, pos, size, calls, oid=None, anchor=(0.5, 0.5), fon
     comp = {"type": "Button", "fields": {"onClick": calls, "targetGraphic": {"ref": face_id}}}
     if button_id:
         comp["id"] = button_id
-    return raised(name, color, pos, size, content + (extra or []), anchor=anchor, components=[comp],
+    return raised(name, color, pos, size, content, anchor=anchor, components=[comp],
                   face_id=face_id, under=under, oid=oid, active=active)
 
 
@@ -311,7 +311,7 @@ def card(height, y, children):
 
 def win_panel():
     top = 470
-    stars = [sprite("Star" + k, "star", "#FFD34EFF", pos=(x, top + dy), size=(sz, sz), children=[])
+    stars = [sprite("Star" + k, "star", "#FFD34EFF", pos=(x, top + dy), size=(sz, sz))
              for k, x, dy, sz in (("L", -200, 110, 130), ("R", 200, 110, 130), ("M", 0, 150, 170))]
     stars = [sprite("StarShadow" + s["name"][4:], "star", "#C9860AFF", pos=(s["transform"]["anchoredPosition"][0],
                                                                             s["transform"]["anchoredPosition"][1] - 8),
