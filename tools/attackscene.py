@@ -48,23 +48,86 @@ def ui(name, anchor_min, anchor_max, pos, size, components, children=None, oid=N
     return o
 
 
-def label(name, text, size, color="#FFFFFFFF", pos=(0, 0), box=(600, 100), oid=None, anchor=(0.5, 0.5)):
-    comp = {"type": "Text", "fields": {"text": text, "fontSize": size, "fontStyle": "Bold",
-                                       "alignment": "MiddleCenter", "color": color, "raycastTarget": False}}
+def label(name, text, size, color="#FFFFFFFF", pos=(0, 0), box=(600, 100), oid=None, anchor=(0.5, 0.5),
+          align="MiddleCenter"):
+    comp = {"type": "Text", "fields": {"text": text, "fontSize": size, "fontStyle": "Bold", "alignment": align,
+                                       "color": color, "raycastTarget": False, "horizontalOverflow": "Overflow",
+                                       "verticalOverflow": "Overflow"}}
     if oid:
         comp["id"] = oid
     return ui(name, list(anchor), list(anchor), list(pos), list(box), [comp])
 
 
-def button(name, text, color, pos, size, calls, oid=None, anchor=(0.5, 0.5), font=52, extra=None):
-    comp = {"type": "Button", "fields": {"onClick": calls}}
+def sprite(name, picture, color="#FFFFFFFF", pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), sliced=False,
+           ppu=None, children=None, oid=None, stretch=False, raycast=False, active=True):
+    """An image of one of the interface pictures; stretch fills the parent (size is then the
+    difference to the parent's size)."""
+    fields = {"color": color, "raycastTarget": raycast, "sprite": {"resource": "Textures/UI/" + picture}}
+    if sliced:
+        fields["type"] = "Sliced"
+    if ppu:
+        fields["pixelsPerUnitMultiplier"] = ppu
+    comp = {"type": "Image", "fields": fields}
     if oid:
         comp["id"] = oid
-    children = [label("Label", text, font, box=size)]
-    if extra:
-        children += extra
-    return ui(name, list(anchor), list(anchor), list(pos), list(size),
-              [{"type": "Image", "fields": {"color": color}}, comp], children, oid=None)
+    lo, hi = ([0, 0], [1, 1]) if stretch else (list(anchor), list(anchor))
+    return ui(name, lo, hi, list(pos), list(size), [comp], children, active=active)
+
+
+def shade(color, k):
+    """The colour `#RRGGBBAA` with its RGB scaled by k (k < 1 darker, k > 1 toward white)."""
+    rgb = [int(color[i:i + 2], 16) for i in (1, 3, 5)]
+    if k <= 1:
+        rgb = [round(v * k) for v in rgb]
+    else:
+        rgb = [round(v + (255 - v) * (k - 1)) for v in rgb]
+    return "#" + "".join(f"{v:02X}" for v in rgb) + color[7:9]
+
+
+# A raised button: a soft shadow, a darker base showing below the face as its depth, the
+# face with a faint gloss, and its content on the face. The root stays transparent, so
+# the shadow and base can sit under the face, and the face takes the press tint.
+DEPTH = 12
+
+
+def raised(name, color, pos, size, content, anchor=(0.5, 0.5), picture="rounded", ppu=None, components=None,
+           face_id=None, under=None, oid=None, active=True):
+    face_id = face_id or "face" + name
+    sliced = picture == "rounded"
+    face = sprite("Face", picture, color, pos=(0, DEPTH / 2), size=(0, -DEPTH), stretch=True, sliced=sliced,
+                  ppu=ppu, oid=face_id,
+                  children=[sprite("Gloss", picture, "#FFFFFF2E", pos=(0, -8), size=(-28, -16), sliced=sliced,
+                                   ppu=(ppu or 1) * 2 if sliced else None, stretch=True)] + content)
+    # The gloss covers the upper half of the face.
+    face["children"][0]["transform"].update({"anchorMin": [0, 0.5], "anchorMax": [1, 1]})
+    children = [
+        sprite("Shadow", "shadow" if sliced else "disc", "#1B234059" if sliced else "#1B234040",
+               pos=(0, -DEPTH), size=(40, 40) if sliced else (16, 16), stretch=True, sliced=sliced)] + (under or []) + [
+        sprite("Base", picture, shade(color, 0.72), stretch=True, size=(0, 0), sliced=sliced, ppu=ppu),
+        face]
+    comps = [{"type": "Image", "fields": {"color": "#FFFFFF00", "raycastTarget": True}}] + (components or [])
+    return ui(name, list(anchor), list(anchor), list(pos), list(size), comps, children, oid=oid, active=active)
+
+
+def button(name, text, color, pos, size, calls, oid=None, anchor=(0.5, 0.5), font=56, icon=None, icon_size=84,
+           under=None, button_id=None, active=True):
+    """A raised button with a caption, an optional icon left of it, running `calls` on a click."""
+    content = []
+    if icon:
+        gap = 16
+        width = icon_size + gap + font * len(text)
+        left = -width / 2 + icon_size / 2
+        content.append(sprite("Icon", icon, pos=(left, 0), size=(icon_size, icon_size)))
+        content.append(label("Label", text, font, pos=(left + icon_size / 2 + gap + font * len(text) / 2, 0),
+                             box=(font * len(text) + 20, size[1])))
+    else:
+        content.append(label("Label", text, font, box=size))
+    face_id = "face" + (oid or name)
+    comp = {"type": "Button", "fields": {"onClick": calls, "targetGraphic": {"ref": face_id}}}
+    if button_id:
+        comp["id"] = button_id
+    return raised(name, color, pos, size, content, anchor=anchor, components=[comp],
+                  face_id=face_id, under=under, oid=oid, active=active)
 
 
 def call(target, kind, method, **arg):
@@ -159,10 +222,14 @@ def boss():
                      "startSize": 0.35, "startColor": "#FFB23EFF", "endAlpha": 0, "gravityModifier": 0.6,
                      "maxParticles": 200, "bursts": [{"time": 0, "count": 24}], "shapeAngle": 40,
                      "shapeRadius": 0.4}}]}
-    health = {"name": "HealthLabel", "transform": {"localPosition": [0, 5.1, 0]},
+    health = {"name": "HealthLabel", "transform": {"localPosition": [0, 7.6, 0]},
               "components": [{"type": "TextMesh", "id": "healthText", "fields": {
-                  "text": "0", "fontSize": 96, "characterSize": 0.08, "anchor": "MiddleCenter",
+                  "text": "0", "fontSize": 96, "characterSize": 0.1, "anchor": "MiddleCenter",
                   "alignment": "Center", "fontStyle": "Bold", "color": "#FFFFFFFF"}}]}
+    # A dark plate behind the number keeps it readable against the sky and the shots.
+    plate = mesh("HealthPlate", "Capsule", [0, 7.6, 0.2], [1.2, 1.3, 0.2], "#2B1B4DFF", euler=[0, 0, 90],
+                 shadows=False)
+    plate["components"][1]["fields"]["unlit"] = True
     return {"name": "Boss", "id": "boss", "tag": "Boss", "layer": "Boss",
             "transform": {"localPosition": [0, 0, BOSS_Z], "localEulerAngles": [0, 0, 0]},
             "components": [
@@ -173,72 +240,122 @@ def boss():
                     "_health": {"ref": "healthText"}, "bossManager": {"ref": "bossManager"},
                     "slider": {"ref": "healthSlider"}, "animator": {"ref": "bossAnimator"},
                     "explosion": {"ref": "explosion"}}}],
-            "children": [body, health, explosion] + aims}
+            "children": [body, plate, health, explosion] + aims}
+
+
+def hud():
+    # The coin balance as the home overlay shows it.
+    coins = sprite("CoinBar", "rounded", "#1B2340B0", pos=(200, -110), size=(330, 100), anchor=(0, 1), sliced=True,
+                   children=[sprite("Coin", "coin", pos=(52, 0), size=(78, 78), anchor=(0, 0.5)),
+                             label("CoinText", "0", 56, "#FFE27AFF", pos=(30, 0), box=(230, 90), oid="coinText")])
+    fill = sprite("Fill", "rounded", "#FF4F6DFF", stretch=True, size=(0, 0), sliced=True, ppu=2, oid="healthFillImage",
+                  children=[sprite("Gloss", "rounded", "#FFFFFF40", pos=(0, -4), size=(-16, -8), sliced=True, ppu=4,
+                                   stretch=True)])
+    fill["id"] = "healthFill"
+    fill["children"][0]["transform"].update({"anchorMin": [0, 0.5], "anchorMax": [1, 1]})
+    # A white frame round a dark track, as the badge's rim.
+    bar = sprite("HealthBar", "rounded", "#FFFFFFFF", pos=(30, -250), size=(700, 76), anchor=(0.5, 1), sliced=True,
+                 ppu=1.26, children=[
+                     sprite("Track", "rounded", "#1B2340E6", stretch=True, size=(-14, -14), sliced=True, ppu=1.4),
+                     ui("FillArea", [0, 0], [1, 1], [0, 0], [-26, -26], [], [fill]),
+                     # A heart badge at the bar's left end says whose health this is.
+                     sprite("Badge", "disc", "#FFFFFFFF", pos=(0, 0), size=(124, 124), anchor=(0, 0.5), children=[
+                         sprite("Disc", "disc", "#FF4F6DFF", size=(100, 100)),
+                         sprite("Heart", "heart", "#FFFFFFFF", pos=(0, -2), size=(64, 64))])])
+    bar["components"].append({"type": "Slider", "id": "healthSlider", "fields": {
+        "fillRect": {"ref": "healthFill"}, "minValue": 0, "maxValue": 1, "wholeNumbers": True, "value": 1,
+        "interactable": False, "transition": "None"}})
+    return [coins, bar]
+
+
+def ammo_button(name, caption, color, x, index, button_id, count_id):
+    """One ammunition button: the bullet icon, the type's name, its rounds on a badge in the
+    corner, and a ring while it is the turret's choice (the first type is chosen at the start)."""
+    ring = sprite("Selected", "rounded", "#FFE27AFF", pos=(0, -DEPTH / 2), size=(26, 26 + DEPTH), stretch=True,
+                  sliced=True, active=index == 0)
+    ring["id"] = "selected" + name
+    badge = sprite("CountBadge", "rounded", "#1B2340E6", pos=(-6, 4), size=(118, 70), anchor=(1, 1), sliced=True,
+                   ppu=1.37, children=[label("Count", "0", 44, "#FFE27AFF", box=(118, 70), oid=count_id)])
+    switch_id = "switch" + name
+    others = ["switchSmallAmmo", "switchBigAmmo"]
+    calls = [call("turret", "Turret", "SetCurrentProjectileIndex", int=index), call(switch_id, "PanelSwitch", "Show")]
+    calls += [call(o, "PanelSwitch", "Hide") for o in others if o != switch_id]
+    b = button(name, caption, color, [x, 200], [260, 170], calls, oid=button_id, anchor=(0.5, 0), font=52,
+               icon="bullet", icon_size=80, under=[ring], active=False)
+    b["children"].append(badge)
+    b["components"].append({"type": "PanelSwitch", "id": switch_id, "fields": {"target": {"ref": "selected" + name}}})
+    return b
+
+
+def fire_control():
+    content = [sprite("Ring", "ring", "#FFFFFF40", size=(-34, -34), stretch=True),
+               sprite("Icon", "crosshair", pos=(0, 38), size=(96, 96)),
+               label("Label", "按住开火", 46, pos=(0, -56), box=(300, 70))]
+    return raised("FireControl", "#FF5252FF", [0, 210], [300, 300], content, anchor=(0.5, 0), picture="disc",
+                  oid="fire", components=[{"type": "FireControl", "id": "fireControl", "fields": {
+                      "onDown": [call("turret", "Turret", "Down")], "onUp": [call("turret", "Turret", "Up")]}},
+                      # Only for the look: the face darkens while the control is held.
+                      {"type": "Selectable", "fields": {"targetGraphic": {"ref": "faceFireControl"}}}])
+
+
+def ribbon(title, color, y, key):
+    """A panel's title on a raised band across the top edge of its card."""
+    return raised("Ribbon", color, [0, y], [640, 150], [label("Title", title, 92, box=(640, 150))],
+                  face_id="ribbon" + key)
+
+
+def card(height, y, children):
+    return sprite("Card", "rounded", "#FFFFFFF5", pos=(0, y), size=(860, height), sliced=True, raycast=True,
+                  children=children)
+
+
+def win_panel():
+    top = 470
+    stars = [sprite("Star" + k, "star", "#FFD34EFF", pos=(x, top + dy), size=(sz, sz))
+             for k, x, dy, sz in (("L", -200, 110, 130), ("R", 200, 110, 130), ("M", 0, 150, 170))]
+    stars = [sprite("StarShadow" + s["name"][4:], "star", "#C9860AFF", pos=(s["transform"]["anchoredPosition"][0],
+                                                                            s["transform"]["anchoredPosition"][1] - 8),
+                    size=s["transform"]["sizeDelta"]) for s in stars] + stars
+    reward = sprite("RewardBox", "rounded", "#FFF1CCFF", pos=(0, top - 250), size=(580, 150), sliced=True, children=[
+        sprite("Coin", "coin", pos=(80, 0), size=(104, 104), anchor=(0, 0.5)),
+        label("RewardCoin", "0", 88, "#F29F05FF", pos=(50, 0), box=(380, 150), oid="rewardCoin")])
+    double = button("DoubleReward", "双倍奖励", "#3CCB5AFF", [0, top - 460], [620, 150], [], font=60, icon="video",
+                    icon_size=76, oid="doubleReward", button_id="rewardButton")
+    onward = button("NextLevel", "下一关", "#3D8BFFFF", [0, top - 660], [540, 140],
+                    [call("bossManager", "BossManager", "NextLevel")], oid="nextLevel")
+    shop = button("Shop", "商店", "#FF6F91FF", [0, top - 830], [400, 116],
+                  [call("bossManager", "BossManager", "GotoMenu")], font=48, oid="winShop")
+    body = card(1000, -40, stars + [ribbon("胜利!", "#FFAA2BFF", top + 30, "Win"),
+                                     label("Caption", "本关奖励", 44, "#6B7391FF", pos=(0, top - 125), box=(600, 70)),
+                                     reward, double, onward, shop])
+    return ui("GameWin", [0, 0], [1, 1], [0, 0], [0, 0], [{"type": "Image", "fields": {"color": "#0B1224B0"}}],
+              [body], oid="gameWin", active=False)
+
+
+def lose_panel():
+    top = 310
+    retry = button("Retry", "重试", "#FF9A2EFF", [0, top - 300], [540, 150],
+                   [call("bossManager", "BossManager", "NextLevel")], font=60, oid="retry")
+    shop = button("Shop", "商店", "#FF6F91FF", [0, top - 480], [400, 116],
+                  [call("bossManager", "BossManager", "GotoMenu")], font=48, oid="loseShop")
+    # The card sits low, so the boss's victory hop stays in view above it.
+    body = card(2 * top, -470, [ribbon("失败了", "#FF5A5FFF", top + 30, "Lose"),
+                                label("Hint", "再收集多一点弹药吧!", 48, "#2B3350FF", pos=(0, top - 140), box=(800, 80)),
+                            retry, shop])
+    return ui("GameOver", [0, 0], [1, 1], [0, 0], [0, 0], [{"type": "Image", "fields": {"color": "#0B122470"}}],
+              [body], oid="gameOver", active=False)
 
 
 def canvas():
-    ammo_small = button("SmallAmmo", "小弹", "#4FC3F7FF", [-330, 420], [240, 150],
-                        [call("turret", "Turret", "SetCurrentProjectileIndex", int=0)], anchor=(0.5, 0),
-                        extra=[label("Count", "0", 44, "#FFF59DFF", pos=(0, -110), box=(240, 70), oid="smallCount")])
-    ammo_small["id"] = "smallButton"
-    ammo_small["active"] = False
-    ammo_big = button("BigAmmo", "大弹", "#FF8A65FF", [330, 420], [240, 150],
-                      [call("turret", "Turret", "SetCurrentProjectileIndex", int=1)], anchor=(0.5, 0),
-                      extra=[label("Count", "0", 44, "#FFF59DFF", pos=(0, -110), box=(240, 70), oid="bigCount")])
-    ammo_big["id"] = "bigButton"
-    ammo_big["active"] = False
-    fire = ui("FireControl", [0.5, 0], [0.5, 0], [0, 260], [300, 300],
-              [{"type": "Image", "fields": {"color": "#FF5252FF"}},
-               {"type": "FireControl", "id": "fireControl", "fields": {
-                   "onDown": [call("turret", "Turret", "Down")], "onUp": [call("turret", "Turret", "Up")]}}],
-              [label("Label", "按住开火", 56, box=(300, 300))], oid="fire")
-    slider = ui("HealthBar", [0.5, 1], [0.5, 1], [0, -260], [760, 56],
-                [{"type": "Image", "fields": {"color": "#00000066", "raycastTarget": False}},
-                 {"type": "Slider", "id": "healthSlider", "fields": {
-                     "fillRect": {"ref": "healthFill"}, "minValue": 0, "maxValue": 1, "wholeNumbers": True, "value": 1,
-                     "interactable": False}}],
-                [ui("FillArea", [0, 0], [1, 1], [0, 0], [-12, -12], [], [
-                    ui("Fill", [0, 0], [1, 1], [0, 0], [0, 0],
-                       [{"type": "Image", "fields": {"color": "#FF4F6DFF", "raycastTarget": False}}], oid="healthFill")])])
-    coins = ui("CoinBar", [0, 1], [0, 1], [200, -110], [320, 90],
-               [{"type": "Image", "fields": {"color": "#00000055", "raycastTarget": False}}],
-               [ui("Coin", [0, 0.5], [0, 0.5], [50, 0], [64, 64],
-                   [{"type": "Image", "fields": {"color": "#FFD34EFF", "raycastTarget": False}}]),
-                label("CoinText", "0", 48, "#FFF3B0FF", pos=(30, 0), box=(220, 90), oid="coinText")])
-    win = ui("GameWin", [0, 0], [1, 1], [0, 0], [0, 0],
-             [{"type": "Image", "fields": {"color": "#1A237EB0"}}],
-             [label("Title", "胜利!", 130, "#FFE16BFF", pos=(0, 520), box=(900, 200)),
-              ui("RewardBox", [0.5, 0.5], [0.5, 0.5], [0, 220], [560, 160],
-                 [{"type": "Image", "fields": {"color": "#FFFFFF33", "raycastTarget": False}}],
-                 [ui("Coin", [0, 0.5], [0, 0.5], [80, 0], [90, 90],
-                     [{"type": "Image", "fields": {"color": "#FFD34EFF", "raycastTarget": False}}]),
-                  label("RewardCoin", "0", 96, "#FFF3B0FF", pos=(40, 0), box=(380, 160), oid="rewardCoin")]),
-              button("DoubleReward", "双倍奖励", "#66BB6AFF", [0, -60], [560, 170], [], font=60),
-              button("NextLevel", "下一关", "#29B6F6FF", [0, -300], [480, 140],
-                     [call("bossManager", "BossManager", "NextLevel")]),
-              button("Shop", "商店", "#AB47BCFF", [0, -500], [360, 120],
-                     [call("bossManager", "BossManager", "GotoMenu")], font=44)],
-             oid="gameWin", active=False)
-    win["children"][2]["components"][1]["id"] = "rewardButton"
-    win["children"][2]["id"] = "doubleReward"
-    win["children"][3]["id"] = "nextLevel"
-    lose = ui("GameOver", [0, 0], [1, 1], [0, 0], [0, 0],
-              [{"type": "Image", "fields": {"color": "#4A148CB0"}}],
-              [label("Title", "失败了", 130, "#FF8A80FF", pos=(0, 420), box=(900, 200)),
-               label("Hint", "再收集多一点弹药吧!", 56, pos=(0, 220), box=(900, 100)),
-               button("Retry", "重试", "#FFA726FF", [0, -100], [480, 160],
-                      [call("bossManager", "BossManager", "NextLevel")]),
-               button("Shop", "商店", "#AB47BCFF", [0, -320], [360, 120],
-                      [call("bossManager", "BossManager", "GotoMenu")], font=44)],
-              oid="gameOver", active=False)
-    lose["children"][2]["id"] = "retry"
+    ammo_small = ammo_button("SmallAmmo", "小弹", "#3DB4F2FF", -350, 0, "smallButton", "smallCount")
+    ammo_big = ammo_button("BigAmmo", "大弹", "#FF8A4CFF", 350, 1, "bigButton", "bigCount")
     return {"name": "BattleCanvas", "rect": True, "layer": 5,
             "components": [{"type": "Canvas", "fields": {"renderMode": "ScreenSpaceOverlay", "sortingOrder": 1}},
                            {"type": "CanvasScaler", "fields": {"uiScaleMode": "ScaleWithScreenSize",
                                                                "referenceResolution": [1080, 1920],
                                                                "matchWidthOrHeight": 0.5}},
                            {"type": "GraphicRaycaster"}],
-            "children": [coins, slider, fire, ammo_small, ammo_big, win, lose]}
+            "children": hud() + [fire_control(), ammo_small, ammo_big, win_panel(), lose_panel()]}
 
 
 def scene():
@@ -292,10 +409,13 @@ def scene():
                                                                    "farClipPlane": 300}}}],
          "transform": {"localPosition": [0, 4.5, -6], "localEulerAngles": [5, 0, 0]}},
         {"name": "CM vcam Boss", "components": [{"type": "VirtualCamera", "id": "vcamBoss", "fields": {
-            "Priority": 0, "LookAt": {"ref": "bossLook"}, "lens": {"fieldOfView": 45, "nearClipPlane": 0.3,
-                                                                  "farClipPlane": 300}}}],
-         "transform": {"localPosition": [2.5, 3.5, BOSS_Z - 6], "localEulerAngles": [5, -10, 0]}},
+            "Priority": 0, "LookAt": {"ref": "bossLookLose"}, "lens": {"fieldOfView": 50, "nearClipPlane": 0.3,
+                                                                      "farClipPlane": 300}}}],
+         "transform": {"localPosition": [1.5, 6.0, BOSS_Z - 28], "localEulerAngles": [5, -10, 0]}},
         {"name": "BossLook", "id": "bossLook", "transform": {"localPosition": [0, 2.2, BOSS_Z]}},
+        # The boss's victory hop is seen whole above the lose panel's card, which covers the
+        # lower half of the screen: the camera looks at a point below the boss's middle.
+        {"name": "BossLookLose", "id": "bossLookLose", "transform": {"localPosition": [0, -0.3, BOSS_Z]}},
         {"name": "Ground", "tag": "Ground", "layer": "Ground",
          "transform": {"localPosition": [0, -0.1, 0], "localScale": [80, 0.2, 80]},
          "components": [{"type": "MeshFilter", "fields": {"mesh": "Cube"}},

@@ -427,6 +427,119 @@ def spin_button(size=128, radius=48):
     return draw(size, shade)
 
 
+def polygon_distance(x, y, points):
+    """Signed distance to a closed polygon (negative inside, even-odd rule)."""
+    best = float("inf")
+    inside = False
+    n = len(points)
+    for k in range(n):
+        ax, ay = points[k]
+        bx, by = points[(k + 1) % n]
+        ex, ey = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((x - ax) * ex + (y - ay) * ey) / (ex * ex + ey * ey)))
+        best = min(best, math.hypot(x - ax - ex * t, y - ay - ey * t))
+        if (ay > y) != (by > y) and x < ax + (y - ay) * ex / ey:
+            inside = not inside
+    return -best if inside else best
+
+
+def shadow(size=128, radius=30, blur=16):
+    """A soft rounded shadow: full inside, fading over `blur` pixels past the edge. Sliced,
+    so one picture serves every button size; drawn white for tinting."""
+    c = size / 2
+
+    def shade(x, y):
+        d = rounded_box(x, y, c, c, c - blur - 2, c - blur - 2, radius)
+        t = max(0.0, min(1.0, 0.5 - d / (2 * blur)))
+        return (1, 1, 1, t * t * (3 - 2 * t))
+
+    return draw(size, shade)
+
+
+def bullet(size=128):
+    """A brass round with a copper tip, tilted, with a dark outline so it reads on any button."""
+    c = size / 2
+    tilt = math.radians(-35)
+    cos_t, sin_t = math.cos(tilt), math.sin(tilt)
+    outline = size * 0.045
+
+    def shape(u, v):
+        # Upright round around the centre, v growing downward: an oval nose, the case, a rim.
+        nose = (math.hypot(u / 0.17, (v + 0.02) / 0.36) - 1) * 0.17 * size
+        body = rounded_box(u * size, v * size, 0, 0.14 * size, 0.17 * size, 0.16 * size, size * 0.02)
+        rim = rounded_box(u * size, v * size, 0, 0.33 * size, 0.2 * size, 0.045 * size, size * 0.02)
+        return min(nose, body, rim), rim
+
+    def shade(x, y):
+        dx, dy = (x - c) / size, (y - c) / size
+        u = dx * cos_t - dy * sin_t
+        v = dx * sin_t + dy * cos_t
+        d, rim = shape(u, v)
+        a = coverage(d - outline)
+        if v < -0.01:
+            col = (0.93, 0.52, 0.22)  # copper nose
+        elif rim < 0:
+            col = (0.86, 0.58, 0.12)  # rim
+        else:
+            col = (1.0, 0.8, 0.26)  # brass case
+        # A light stripe down the left of the round, then the outline.
+        shine = coverage(abs(u + 0.08) * size - size * 0.03) * 0.55
+        col = [k + (1 - k) * shine for k in col]
+        edge = coverage(d)
+        dark = (0.29, 0.16, 0.07)
+        col = [dark[k] + (col[k] - dark[k]) * edge for k in range(3)]
+        return (col[0], col[1], col[2], a)
+
+    return draw(size, shade)
+
+
+def heart(size=128):
+    c = size / 2
+    h = size * 0.22
+    cy = c + size * 0.09
+
+    def shade(x, y):
+        # A square turned 45 degrees with two discs on its upper edges.
+        u, v = (x - c + (y - cy)) / math.sqrt(2), ((y - cy) - (x - c)) / math.sqrt(2)
+        square = max(abs(u), abs(v)) - h
+        off = h / math.sqrt(2)
+        left = math.hypot(x - (c - off), y - (cy - off)) - h
+        right = math.hypot(x - (c + off), y - (cy - off)) - h
+        return (1, 1, 1, coverage(min(square, left, right)))
+
+    return draw(size, shade)
+
+
+def star(size=128):
+    c = size / 2
+    outer, inner = c - 3, (c - 3) * 0.5
+    points = []
+    for k in range(10):
+        r = outer if k % 2 == 0 else inner
+        a = -math.pi / 2 + k * math.pi / 5
+        points.append((c + r * math.cos(a), c + 4 + r * math.sin(a)))
+
+    def shade(x, y):
+        return (1, 1, 1, coverage(polygon_distance(x, y, points)))
+
+    return draw(size, shade)
+
+
+def crosshair(size=128):
+    c = size / 2
+
+    def shade(x, y):
+        r = math.hypot(x - c, y - c)
+        circle = abs(r - size * 0.3) - size * 0.045
+        dot = r - size * 0.07
+        ticks = min(rounded_box(x, y, c, c, size * 0.035, size * 0.46, size * 0.03),
+                    rounded_box(x, y, c, c, size * 0.46, size * 0.035, size * 0.03))
+        ticks = max(ticks, size * 0.2 - r)  # only the ends, outside the dot
+        return (1, 1, 1, coverage(min(circle, dot, ticks)))
+
+    return draw(size, shade)
+
+
 PICTURES = {
     "ring": (ring, None),
     "disc": (disc, None),
@@ -455,6 +568,11 @@ PICTURES = {
     "wheel": (wheel, None),
     "wheel_pointer": (wheel_pointer, None),
     "spin_button": (spin_button, 48),
+    "shadow": (shadow, 50),
+    "bullet": (bullet, None),
+    "heart": (heart, None),
+    "star": (star, None),
+    "crosshair": (crosshair, None),
 }
 
 

@@ -16,6 +16,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "game/AmmoManager.h"
@@ -107,6 +108,28 @@ TEST_F(Battle, HeldFireSpendsOneRoundPerIntervalAndShowsTheCount) {
     RunTo(7.1);
     EXPECT_EQ(AmmoManager::instance()->GetAmmo("BigBullet"), 0);
     EXPECT_EQ(AmmoManager::instance()->GetAmmo("SmallBullet"), 27) << "an empty type fires nothing";
+}
+
+// Each ammunition button chooses its type for the turret, and the ring that marks the
+// chosen one follows the choice (the first type is chosen when the battle starts).
+TEST_F(Battle, AnAmmoButtonChoosesItsTypeAndTheRingMarksOnlyTheChosenOne) {
+    Enter(3, 3, 1000);
+    auto ringShown = [&](size_t i) {
+        engine::Transform* ring = manager->ammoButton[i].AmmoButton.get()->transform()->Find("Selected");
+        return ring && ring->gameObject()->activeInHierarchy();
+    };
+    EXPECT_EQ(turret->currentProjectileIndex, 0);
+    EXPECT_TRUE(ringShown(0));
+    EXPECT_FALSE(ringShown(1));
+    for (size_t pick : {1u, 1u, 0u}) {
+        SCOPED_TRACE(pick);
+        auto* button = manager->ammoButton[pick].AmmoButton.get()->GetComponent<engine::Button>();
+        ASSERT_TRUE(button);
+        button->Press();
+        EXPECT_EQ(turret->currentProjectileIndex, static_cast<int>(pick));
+        EXPECT_TRUE(ringShown(pick));
+        EXPECT_FALSE(ringShown(1 - pick));
+    }
 }
 
 // The last round goes at 0; its projectile reaches the boss's last health late or in time.
