@@ -17,6 +17,7 @@
 #include "game/AmmoManager.h"
 #include "game/Collectible.h"
 #include "game/FireControl.h"
+#include "game/FortuneWheelManager.h"
 #include "game/GameDataManager.h"
 #include "game/PlayerControl.h"
 #include "game/Turret.h"
@@ -84,7 +85,15 @@ void AutoPlay::Update() {
     if (level && level != level_.get()) BeginLevel(level);
     if (!level) return;
     if (level->isGameEnd && endTime_ < 0) endTime_ = engine::Time::time();
-    if (level->iSGameStarted) shopVisited_ = false;
+    if (level->iSGameStarted && !timing_) {
+        // The level's time runs from its start, not from the visits to the home overlay.
+        timing_ = true;
+        startTime_ = engine::Time::time();
+    }
+    if (level->iSGameStarted) {
+        shopVisited_ = false;
+        wheelStep_ = WheelStep::Open;
+    }
     if (play && !level->iSGameStarted) {
         if (HomeVisit()) return;
         // The click reaches the overlay only when the event system next runs, which may
@@ -120,6 +129,7 @@ void AutoPlay::BeginLevel(GameManager* level) {
     itemsAtStart_ = static_cast<int>(engine::GameObject::FindGameObjectsWithTag("weapons").size());
     ammoAtStart_ = TotalAmmo();
     startTime_ = engine::Time::time();
+    timing_ = level->iSGameStarted;
     endTime_ = -1;
     reported_ = false;
 }
@@ -239,8 +249,63 @@ bool AutoPlay::HomeVisit() {
             return true;
         }
     }
-    // Further offers of the overlay (the fortune wheel) are visited here, before the start.
+    if (visitShop && wheelStep_ != WheelStep::Done) return WheelVisit();
     return false;
+}
+
+bool AutoPlay::WheelVisit() {
+    const double now = engine::Time::time();
+    GameDataManager* store = GameDataManager::instance();
+    auto* wheel = engine::FindObjectOfType<FortuneWheelManager>();  // only while its panel is up
+    if (!store) return false;
+    if (wheelStep_ == WheelStep::Open) {
+        if (wheel) {
+            wheelStep_ = WheelStep::Spin;
+            wheelCoins_ = store->coins;
+        } else if (store->coins < kWheelSpinCoins) {
+            wheelStep_ = WheelStep::Done;
+            return false;
+        } else {
+            engine::GameObject* entrance = engine::GameObject::Find("FortuneWheelButton");
+            if (!entrance) {
+                wheelStep_ = WheelStep::Done;
+                return false;
+            }
+            if (now >= retapAt_) {
+                Tap(entrance);
+                retapAt_ = now + kTapAnswerSeconds;
+            }
+            return true;
+        }
+    }
+    if (!wheel) {  // the panel went away under the bot
+        wheelStep_ = WheelStep::Done;
+        return false;
+    }
+    if (wheelStep_ == WheelStep::Spin) {
+        if (wheel->busy()) {
+            wheelStep_ = WheelStep::Wait;
+        } else if (now >= retapAt_) {
+            if (engine::Button* spin = wheel->TurnButton.get()) Tap(spin->gameObject());
+            retapAt_ = now + kTapAnswerSeconds;
+        }
+        return true;
+    }
+    if (wheelStep_ == WheelStep::Wait) {
+        if (wheel->busy()) return true;
+        const int prize = store->coins - (wheelCoins_ - wheel->TurnCost);
+        ShopReport("autoplay: wheel spun for " + std::to_string(wheel->TurnCost) + ", prize " +
+                   std::to_string(prize) + ", coins " + std::to_string(store->coins));
+        wheelStep_ = WheelStep::Close;
+    }
+    // Close: tapped until the panel is gone.
+    if (now >= retapAt_) {
+        if (engine::GameObject* close =
+                engine::GameObject::Find("FortuneWheelPanel/Board/CloseFortuneWheelWindowButton"))
+            Tap(close);
+        retapAt_ = now + kTapAnswerSeconds;
+    }
+    return true;
 }
 
 void AutoPlay::ShopReport(const std::string& line) {

@@ -13,7 +13,10 @@
 // visit of the overlay), buys and wears the cheapest locked character it can afford and
 // prints
 //   autoplay: shop bought NAME for PRICE, coins LEFT   (or: shop nothing affordable, coins N)
-// then goes back and starts the level.
+// then goes back, and with 300 coins or more opens the fortune wheel, spins it once for
+// coins, waits for the prize and prints
+//   autoplay: wheel spun for COST, prize P, coins LEFT
+// then closes the wheel and starts the level.
 // Installed by the game executable's --start-level, --autoplay and --autoplay-shop options.
 
 #include <string>
@@ -82,6 +85,7 @@ private:
     int itemsAtStart_ = 0;
     int ammoAtStart_ = 0;
     double startTime_ = 0;
+    bool timing_ = false;  // startTime_ is the level's start
     double endTime_ = -1;
     bool reported_ = true;
     std::string report_;
@@ -102,4 +106,11 @@ private:
     ShopStep shopStep_ = ShopStep::Choose;
     int shopPick_ = -1;
     std::string shopReport_;
+
+    // The fortune wheel, once per showing of the home overlay after the shop.
+    bool WheelVisit();
+    enum class WheelStep { Open, Spin, Wait, Close, Done };
+    WheelStep wheelStep_ = WheelStep::Open;
+    int wheelCoins_ = 0;  // the balance before the spin
+    static constexpr int kWheelSpinCoins = 300;
 };

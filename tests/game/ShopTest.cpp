@@ -366,28 +366,36 @@ TEST_F(Shop, BotBuysTheCheapestItCanAffordThroughTapsThenStartsTheLevel) {
     }
 }
 
-// The game binary with the bot that shops: nothing to buy on the first visit, the
-// cheapest character once a couple of levels have paid for it, and it stays worn.
+// Runs a command, returning what it printed on both streams.
+std::string RunCommand(const std::string& cmd) {
+    std::string out;
+    FILE* pipe = popen((cmd + " 2>&1").c_str(), "r");
+    std::array<char, 4096> buf;
+    size_t n;
+    while (pipe && (n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+    if (pipe) pclose(pipe);
+    return out;
+}
+
+// The game binary with the shopping bot on its own data folder.
+struct ShoppingBot {
+    std::filesystem::path data = vesko::test::TempDir("shopbot");
+    std::string bin = VESKO_BINARY_DIR "/bin/";
+    ~ShoppingBot() { std::filesystem::remove_all(data); }
+    std::string Prefs(const std::string& args) {
+        return RunCommand(bin + "vesko-prefs --data-dir " + data.string() + " " + args);
+    }
+    std::string Play(int seconds) {
+        return RunCommand(bin + "vesko-game --headless --autoplay-shop --seconds " + std::to_string(seconds) +
+                          " --resources " VESKO_SOURCE_DIR "/resources --data-dir " + data.string());
+    }
+};
+
+// Nothing to buy on the first visit, the cheapest character once a couple of levels have
+// paid for it, and it stays worn.
 TEST(GameBinaryShop, BotShopsBeforeEachLevelThroughTheOverlay) {
-    const std::string bin = VESKO_BINARY_DIR "/bin/";
-    struct Folder {
-        std::filesystem::path path = vesko::test::TempDir("shopbot");
-        ~Folder() { std::filesystem::remove_all(path); }
-    } folder;
-    const auto& data = folder.path;
-    auto run = [](const std::string& cmd) {
-        std::string out;
-        FILE* pipe = popen((cmd + " 2>&1").c_str(), "r");
-        std::array<char, 4096> buf;
-        size_t n;
-        while (pipe && (n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-        if (pipe) pclose(pipe);
-        return out;
-    };
-    std::string out = run(bin +
-                          "vesko-game --headless --autoplay-shop --seconds 60 --resources " VESKO_SOURCE_DIR
-                          "/resources --data-dir " +
-                          data.string());
+    ShoppingBot bot;
+    std::string out = bot.Play(60);
     const size_t first = out.find("autoplay: shop nothing affordable, coins 0\n");
     const size_t level = out.find("autoplay: level 1 caught ");
     const size_t bought = out.find("autoplay: shop bought Dog for 300, coins ");
@@ -395,7 +403,31 @@ TEST(GameBinaryShop, BotShopsBeforeEachLevelThroughTheOverlay) {
     EXPECT_LT(first, level) << "the shop comes before the level";
     ASSERT_NE(bought, std::string::npos) << out;
     EXPECT_NE(out.find("autoplay: level 3 caught ", bought), std::string::npos) << "and the level after it";
-    EXPECT_EQ(run(bin + "vesko-prefs --data-dir " + data.string() + " get selectedCharacter"), "Dog\n");
+    EXPECT_EQ(bot.Prefs("get selectedCharacter"), "Dog\n");
+}
+
+// After the shop, a balance of a spin or more turns the wheel once, through its controls,
+// and the level starts after the prize is paid.
+TEST(GameBinaryShop, BotSpinsTheWheelAfterTheShopWhenItHasTheCoins) {
+    ShoppingBot bot;
+    bot.Prefs("set Coins int 900");  // the dog (300) leaves 600: one spin
+    std::string out = bot.Play(12);
+    const size_t bought = out.find("autoplay: shop bought Dog for 300, coins 600\n");
+    const size_t spun = out.find("autoplay: wheel spun for 300, prize ");
+    const size_t level = out.find("autoplay: level 1 caught ");
+    ASSERT_NE(spun, std::string::npos) << out;
+    EXPECT_LT(bought, spun);
+    EXPECT_EQ(out.find("autoplay: wheel spun", spun + 1), std::string::npos) << "one spin a visit";
+    int prize = -1, left = -1;
+    ASSERT_EQ(
+        std::sscanf(out.c_str() + spun, "autoplay: wheel spun for 300, prize %d, coins %d", &prize, &left),
+        2);
+    EXPECT_TRUE(prize == 0 || prize == 2 || prize == 200 || prize == 500 || prize == 1000 || prize == 2000)
+        << prize;
+    EXPECT_EQ(left, 300 + prize);
+    // The level starts after the wheel is closed, and its time runs from its own start.
+    EXPECT_TRUE(level == std::string::npos || level > spun) << out;
+    EXPECT_EQ(out.find("autoplay: level 1 caught 0 "), std::string::npos) << out;
 }
 
 }  // namespace
