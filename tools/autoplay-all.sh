@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Lets the bot play every generated level headless (fixed frame time, several at once)
-# and prints one summary line per level, then the spread of the times. Exits 1 when a
+# and prints each level's line and its battle's (the bot goes on to the next level; only
+# the first counts), then the spread of the times. Exits 1 when a
 # level is not cleared within its countdown.
 #   tools/autoplay-all.sh [first last]    (default: 1 50)
 set -euo pipefail
@@ -16,7 +17,7 @@ play() {
     mkdir -p "$d"
     "$bin/vesko-prefs" --data-dir "$d" set CurrentLevel int $((n - 1)) >/dev/null
     "$bin/vesko-game" --headless --start-level --autoplay --seconds 75 --data-dir "$d" 2>/dev/null |
-        grep '^autoplay: ' >"$d/report" || true
+        grep '^autoplay: ' | awk '/ level / && !l { print; l = 1 } / battle / && !b { print; b = 1 }' >"$d/report" || true
     [ -s "$d/report" ] || echo "autoplay: level $n did not reach the battle" >"$d/report"
 }
 export -f play
