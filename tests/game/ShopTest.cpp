@@ -342,7 +342,8 @@ struct BotVisit {
 };
 
 TEST_F(Shop, BotBuysTheCheapestItCanAffordThroughTapsThenStartsTheLevel) {
-    for (BotVisit v : {BotVisit{700, "autoplay: shop bought Dog for 300, coins 400", "Dog"},
+    // Balances that leave less than a spin, so the shop line is the visit's last report.
+    for (BotVisit v : {BotVisit{500, "autoplay: shop bought Dog for 300, coins 200", "Dog"},
                        BotVisit{100, "autoplay: shop nothing affordable, coins 100", "Rabbit"}}) {
         SCOPED_TRACE(v.line);
         std::filesystem::remove_all(dir);
