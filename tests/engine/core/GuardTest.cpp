@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "engine/core/ActionEvent.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Routine.h"
 #include "engine/core/RuntimeInitialize.h"
 #include "engine/core/SceneManager.h"

@@ -10,6 +10,7 @@
 #include "engine/core/ActionEvent.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneSerializer.h"
 #include "engine/core/Transform.h"

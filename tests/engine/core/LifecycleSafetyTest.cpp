@@ -13,6 +13,7 @@
 #include <set>
 
 #include "TestSupport.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 

@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/JsonUtility.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 

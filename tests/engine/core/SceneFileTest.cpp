@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjectCloner.h"
 #include "engine/core/ProjectSettings.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneSerializer.h"
