@@ -75,7 +75,8 @@ struct TypeInfo {
     }
 };
 
-// Component types registered by name, for scene files and templates.
+// Component types registered by name, for scene files and templates. Each layer's
+// RegisterTypes() fills it; a type nobody registered is an unknown type in data.
 class TypeRegistry {
 public:
     static bool Register(const TypeInfo& type);
@@ -130,15 +131,12 @@ public:                                               \
 
 #define VESKO_CONCAT_INNER(a, b) a##b
 #define VESKO_CONCAT(a, b) VESKO_CONCAT_INNER(a, b)
-// Defines a component type's StaticType() and GetType() (the source needs Reflect.h).
-#define VESKO_DEFINE_TYPE(T)                       \
+// Defines a component type's StaticType() and GetType(); its source file includes
+// Reflect.h. Registering the type by name is its layer's RegisterTypes() job.
+#define VESKO_REGISTER(T)                          \
     const ::engine::TypeInfo& T::StaticType() {    \
         return ::engine::TypeOf<T>();              \
     }                                              \
     const ::engine::TypeInfo& T::GetType() const { \
         return StaticType();                       \
     }
-#define VESKO_REGISTER(T)                                         \
-    VESKO_DEFINE_TYPE(T)                                          \
-    static const bool VESKO_CONCAT(vesko_registered_, __LINE__) = \
-        ::engine::TypeRegistry::Register(::engine::TypeOf<T>())

@@ -9,8 +9,8 @@
 
 namespace engine {
 
-// Abstract: described (for IsA and its subclasses' fields) but not named in data.
-VESKO_DEFINE_TYPE(Graphic);
+// Abstract: described (for IsA and its subclasses' fields); not registered by name.
+VESKO_REGISTER(Graphic);
 
 void Graphic::Reflect(TypeBuilder<Graphic>& t) {
     t.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);

@@ -43,6 +43,7 @@ struct Site {
 }  // namespace
 
 TEST(Guard, ANonStandardThrowFromUserCodeIsLoggedAndTheFrameGoesOn) {
+    vesko::test::RegisterTypes<Receiver>();
     const Site sites[] = {
         {"frame phase hook", [](Runtime& rt) { rt.AddPhaseHook(FramePhase::FrameBegin, [] { throw 1; }); },
          "Exception in frame phase: unknown exception"},

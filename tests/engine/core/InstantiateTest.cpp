@@ -64,7 +64,7 @@ VESKO_REGISTER(InstHolder);
 
 class InstantiateTest : public ::testing::Test {
 protected:
-    InstantiateTest() : rt_(enginetest::QuietOptions()) {}
+    InstantiateTest() : rt_(enginetest::QuietOptions()) { vesko::test::RegisterTypes<InstHolder>(); }
 
     // Root { InstHolder } / Kid { InstHolder } / Hidden (inactive)
     engine::GameObject* MakeTemplate() {

@@ -133,7 +133,9 @@ VESKO_REGISTER(ReflectReceiver);
 
 class ReflectionTest : public ::testing::Test {
 protected:
-    ReflectionTest() : rt_(enginetest::QuietOptions()), log_(rt_.log()) {}
+    ReflectionTest() : rt_(enginetest::QuietOptions()), log_(rt_.log()) {
+        vesko::test::RegisterTypes<ReflectReceiver>();
+    }
     engine::Runtime rt_;
     engine::LogCapture log_;
 };

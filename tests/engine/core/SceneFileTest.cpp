@@ -82,7 +82,9 @@ void Write(const fs::path& file, const std::string& text) {
 
 class SceneFileTest : public ::testing::Test {
 protected:
-    SceneFileTest() : res_(enginetest::TempDir("vesko-scenes")), rt_(Options(res_)) {}
+    SceneFileTest() : res_(enginetest::TempDir("vesko-scenes")), rt_(Options(res_)) {
+        vesko::test::RegisterTypes<SceneTestBar, SceneTestSplash, SceneTestButton>();
+    }
     static engine::RuntimeOptions Options(const fs::path& res) {
         auto o = enginetest::QuietOptions();
         o.resourcesDir = res;

@@ -40,6 +40,7 @@ VESKO_REGISTER(Seeker);
 class SceneLoad : public ::testing::Test {
 protected:
     SceneLoad() {
+        vesko::test::RegisterTypes<Recorder, Seeker>();
         res = enginetest::TempDir("scene-res");
         vesko::test::WriteFile(res / "ProjectSettings.json",
                                R"({"scenes":["First","Second","Extra","Broken","Order","Many"]})");
