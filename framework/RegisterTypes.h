@@ -1,7 +1,7 @@
 #pragma once
-// Registers, by name, the component types scene and template files can name: the framework's component types
-// and those of every layer below. Called once where a runtime starts (the game, the tests'
-// main, benchmarks, fuzz targets); calling it again does nothing.
+// Registers by name the component types that scene and template files may name:
+// the framework's, after those of the layers below. Called where a runtime starts (the game, the tests' main,
+// the benchmarks, the fuzz targets); a second call does nothing.
 
 namespace VeskoFramework {
 
