@@ -6,7 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-#include "engine/core/TypeBuilder.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/ui/Text.h"
 
 struct AmmoButtons {
@@ -16,10 +16,5 @@ struct AmmoButtons {
     engine::Ref<engine::Text> countText;
     int damage = 0;
 
-    static void Reflect(engine::TypeBuilder<AmmoButtons>& t) {
-        t.Field("AmmoButton", &AmmoButtons::AmmoButton)
-            .Field("weaponName", &AmmoButtons::weaponName)
-            .Field("countText", &AmmoButtons::countText)
-            .Field("damage", &AmmoButtons::damage);
-    }
+    static void Reflect(engine::TypeBuilder<AmmoButtons>& t);
 };

@@ -1,5 +1,6 @@
 #include "game/AmmoManager.h"
 
+#include "engine/core/Reflect.h"
 #include "framework/utility/UtilityDebug.h"
 #include "game/GameSingleton.h"
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/StringFormat.h"
 #include "engine/physics/Collider.h"
 #include "framework/utility/UtilityDebug.h"

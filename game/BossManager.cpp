@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/StringFormat.h"
 #include "engine/core/Time.h"

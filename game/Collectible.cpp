@@ -1,6 +1,7 @@
 #include "game/Collectible.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/physics/Physics.h"
 
 VESKO_REGISTER(Collectible);

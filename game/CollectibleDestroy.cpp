@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "game/Collectible.h"

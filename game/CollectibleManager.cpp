@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Reflect.h"
 #include "engine/physics/Collider.h"
 
 VESKO_REGISTER(CollectibleManager);

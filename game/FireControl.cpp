@@ -1,4 +1,5 @@
 #include "game/FireControl.h"
+#include "engine/core/Reflect.h"
 
 VESKO_REGISTER(FireControl);
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Reflect.h"
 #include "game/GameSingleton.h"
 
 VESKO_REGISTER(GameDataManager);

@@ -1,6 +1,7 @@
 #include "game/GameManager.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/StringFormat.h"
 #include "framework/utility/UtilityDebug.h"

@@ -1,5 +1,6 @@
 #include "game/LevelCheck.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneManager.h"
 
 VESKO_REGISTER(LevelCheck);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "engine/core/Reflect.h"
 #include "framework/utility/UtilityDebug.h"
 #include "game/GameDataManager.h"
 

@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/StringFormat.h"
 #include "game/GameDataManager.h"

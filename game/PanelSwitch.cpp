@@ -1,4 +1,5 @@
 #include "game/PanelSwitch.h"
+#include "engine/core/Reflect.h"
 
 VESKO_REGISTER(PanelSwitch);
 

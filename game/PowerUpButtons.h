@@ -4,7 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-#include "engine/core/TypeBuilder.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
@@ -18,13 +18,5 @@ struct PowerUpButtons {
     engine::Ref<engine::GameObject> ShowAdd;
     bool isShowUpgrade = false;
 
-    static void Reflect(engine::TypeBuilder<PowerUpButtons>& t) {
-        t.Field("button", &PowerUpButtons::button)
-            .Field("Upgrade", &PowerUpButtons::Upgrade)
-            .Field("amount", &PowerUpButtons::amount)
-            .Field("PowerUpLvl", &PowerUpButtons::PowerUpLvl)
-            .Field("RawImage", &PowerUpButtons::RawImage)
-            .Field("ShowAdd", &PowerUpButtons::ShowAdd)
-            .Field("isShowUpgrade", &PowerUpButtons::isShowUpgrade);
-    }
+    static void Reflect(engine::TypeBuilder<PowerUpButtons>& t);
 };

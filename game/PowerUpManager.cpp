@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/StringFormat.h"
 #include "engine/core/Transform.h"
 #include "framework/utility/UtilityDebug.h"

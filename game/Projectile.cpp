@@ -1,5 +1,6 @@
 #include "game/Projectile.h"
 
+#include "engine/core/Reflect.h"
 #include "game/SoundManager.h"
 
 VESKO_REGISTER(Projectile);

@@ -1,6 +1,7 @@
 #include "game/SetInteriorButton.h"
 
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Reflect.h"
 #include "framework/utility/UtilityDebug.h"
 #include "game/SoundManager.h"
 

@@ -1,6 +1,7 @@
 #include "game/SoundManager.h"
 
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
 #include "framework/utility/UtilityDebug.h"
 #include "game/GameSingleton.h"

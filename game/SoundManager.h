@@ -5,7 +5,7 @@
 // switches (0 on, 1 off). One service lives for the whole process.
 
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "engine/audio/AudioClip.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Reflect.h"
 #include "engine/core/StringFormat.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"

@@ -1,5 +1,6 @@
 #include "game/UiManager.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/UITransition.h"
 #include "game/GameManager.h"

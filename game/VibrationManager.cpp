@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Reflect.h"
 #include "framework/utility/UtilityDebug.h"
 #include "game/GameSingleton.h"
 

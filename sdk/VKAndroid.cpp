@@ -1,4 +1,5 @@
 #include "sdk/VKAndroid.h"
+#include "engine/core/Reflect.h"
 
 namespace VeskoSDK {
 

@@ -9,7 +9,6 @@ namespace VeskoSDK {
 class VKAndroid : public VKSDKBase {
     VESKO_TYPE(VKAndroid, VKSDKBase)
 public:
-    static void Reflect(engine::TypeBuilder<VKAndroid>&) {}
 };
 
 }  // namespace VeskoSDK

@@ -1,4 +1,5 @@
 #include "sdk/VKEditor.h"
+#include "engine/core/Reflect.h"
 
 namespace VeskoSDK {
 

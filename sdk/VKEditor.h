@@ -9,7 +9,6 @@ namespace VeskoSDK {
 class VKEditor : public VKSDKBase {
     VESKO_TYPE(VKEditor, VKSDKBase)
 public:
-    static void Reflect(engine::TypeBuilder<VKEditor>&) {}
 };
 
 }  // namespace VeskoSDK

@@ -7,6 +7,7 @@
 #include "engine/core/Guard.h"
 #include "engine/core/JsonUtility.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Reflect.h"
 #include "framework/utility/UtilityDateTime.h"
 #include "framework/utility/UtilityDebug.h"
 #include "framework/utility/UtilityEcryption.h"

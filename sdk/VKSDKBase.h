@@ -29,8 +29,6 @@ class VKFileBase;
 class VKSDKBase : public engine::Behaviour {
     VESKO_TYPE(VKSDKBase, engine::Behaviour)
 public:
-    static void Reflect(engine::TypeBuilder<VKSDKBase>&) {}
-
     using Action = std::function<void()>;
     using Fail = std::function<void(const std::string&)>;
     using Complete = std::function<void(bool)>;

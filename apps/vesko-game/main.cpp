@@ -16,6 +16,7 @@
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "game/AutoPlay.h"
+#include "game/RegisterTypes.h"
 
 namespace {
 
@@ -160,6 +161,8 @@ int main(int argc, char** argv) {
         Usage("--screenshot needs the window (drop --headless)");
     args.options.headless = args.headless;
     try {
+        // Scenes name their components by type name: every layer's types, before the first load.
+        game::RegisterTypes();
         engine::Runtime rt(args.options);
         if (!args.server.empty()) {
             VeskoFramework::FrameworkConfig::BaseUrl = args.server;

@@ -12,6 +12,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/JsonUtility.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneSerializer.h"
 #include "engine/core/World.h"
@@ -73,6 +74,7 @@ nlohmann::ordered_json FiftyObjects() {
 }
 
 void BM_Instantiate50(benchmark::State& state) {
+    engine::TypeRegistry::Register(BenchPart::StaticType());
     engine::Runtime rt(benchsupport::BenchOptions());
     engine::GameObject* tmpl = engine::SceneSerializer::BuildTemplate(FiftyObjects(), "bench.prefab.json");
     for (auto _ : state) {
@@ -88,6 +90,7 @@ BENCHMARK(BM_Instantiate50);
 
 // The same objects built from their file form (a scene load's share).
 void BM_BuildScene50(benchmark::State& state) {
+    engine::TypeRegistry::Register(BenchPart::StaticType());
     engine::Runtime rt(benchsupport::BenchOptions());
     nlohmann::ordered_json doc = FiftyObjects();
     engine::SceneData* scene = rt.world().CreateScene("Bench", "", -1);

@@ -19,6 +19,7 @@
 #include "engine/core/Transform.h"
 #include "game/AutoPlay.h"
 #include "game/LevelLoader.h"
+#include "game/RegisterTypes.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ void LevelFrame(benchmark::State& state) {
     o.dataDir = std::filesystem::temp_directory_path() / "vesko-bench-level";
     std::filesystem::remove_all(o.dataDir);
     o.resourcesDir = VESKO_SOURCE_DIR "/resources";
+    game::RegisterTypes();
     auto rt = std::make_unique<engine::Runtime>(o);
     engine::PlayerPrefs::SetInt("CurrentLevel", kDensest);
     AutoPlay::Install(true, true);

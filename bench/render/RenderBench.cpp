@@ -17,10 +17,12 @@
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "engine/render/RenderSystem.h"
 #include "game/AutoPlay.h"
+#include "game/RegisterTypes.h"
 
 namespace {
 
 engine::RuntimeOptions Options(const std::filesystem::path& data) {
+    game::RegisterTypes();
     engine::RuntimeOptions o;
     o.console = false;
     o.dataDir = data;

@@ -2,7 +2,7 @@
 // How the brain moves from one live virtual camera to the next.
 
 #include "engine/core/EnumNames.h"
-#include "engine/core/TypeBuilder.h"
+#include "engine/core/TypeInfo.h"
 
 namespace engine {
 
@@ -20,9 +20,7 @@ struct CameraBlend {
     CameraBlendStyle style = CameraBlendStyle::EaseInOut;
     float time = 2;  // seconds; 0 is a cut
 
-    static void Reflect(TypeBuilder<CameraBlend>& t) {
-        t.Field("style", &CameraBlend::style).Field("time", &CameraBlend::time);
-    }
+    static void Reflect(TypeBuilder<CameraBlend>& t);
 
     bool IsCut() const { return style == CameraBlendStyle::Cut || !(time > 0); }
     // Blend weight of the incoming camera at normalised time t (0…1).

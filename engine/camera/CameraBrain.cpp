@@ -6,6 +6,7 @@
 #include "engine/camera/CameraSystem.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 
@@ -96,6 +97,10 @@ void CameraBrain::UpdateBrain(VirtualCamera* best, float dt) {
         blending_ = false;
         from_ = nullptr;
     }
+}
+
+void CameraBlend::Reflect(TypeBuilder<CameraBlend>& t) {
+    t.Field("style", &CameraBlend::style).Field("time", &CameraBlend::time);
 }
 
 }  // namespace engine

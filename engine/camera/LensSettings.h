@@ -1,7 +1,7 @@
 #pragma once
 // The lens a virtual camera asks the real camera to take while it is live.
 
-#include "engine/core/TypeBuilder.h"
+#include "engine/core/TypeInfo.h"
 
 namespace engine {
 
@@ -12,12 +12,7 @@ struct LensSettings {
     float nearClipPlane = 0.1f;
     float farClipPlane = 5000;
 
-    static void Reflect(TypeBuilder<LensSettings>& t) {
-        t.Field("fieldOfView", &LensSettings::fieldOfView)
-            .Field("orthographicSize", &LensSettings::orthographicSize)
-            .Field("nearClipPlane", &LensSettings::nearClipPlane)
-            .Field("farClipPlane", &LensSettings::farClipPlane);
-    }
+    static void Reflect(TypeBuilder<LensSettings>& t);
 
     static LensSettings Lerp(const LensSettings& a, const LensSettings& b, float t) {
         auto mix = [t](float x, float y) { return x + (y - x) * t; };

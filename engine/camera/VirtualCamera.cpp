@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/camera/CameraSystem.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 
@@ -91,6 +92,13 @@ void VirtualCamera::UpdateCameraState(float dt) {
     }
     state_ = {position, rotation, lens};
     stateValid_ = true;
+}
+
+void LensSettings::Reflect(TypeBuilder<LensSettings>& t) {
+    t.Field("fieldOfView", &LensSettings::fieldOfView)
+        .Field("orthographicSize", &LensSettings::orthographicSize)
+        .Field("nearClipPlane", &LensSettings::nearClipPlane)
+        .Field("farClipPlane", &LensSettings::farClipPlane);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
@@ -196,6 +197,18 @@ void ActionEventBase::InvokePersistent(const MethodArg& value) const {
         }
         Guard(kListenerOrigin, [&] { call.method->invoke(receiver, call.dynamic ? value : call.argument); });
     }
+}
+
+void FieldCodec<ActionEventBase>::Read(ActionEventBase& v, const nlohmann::ordered_json& j,
+                                       FieldReadContext& ctx) {
+    v.ReadCalls(j, ctx);
+}
+nlohmann::ordered_json FieldCodec<ActionEventBase>::Write(const ActionEventBase& v, FieldWriteContext& ctx) {
+    return v.WriteCalls(ctx);
+}
+void FieldCodec<ActionEventBase>::Copy(const ActionEventBase& from, ActionEventBase& to,
+                                       const FieldCopyContext& ctx) {
+    to.CopyCallsFrom(from, ctx);
 }
 
 }  // namespace engine

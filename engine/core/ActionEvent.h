@@ -9,16 +9,15 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/core/FieldCodec.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Guard.h"
 #include "engine/core/Ref.h"
-#include "engine/core/TypeBuilder.h"
+#include "engine/core/TypeInfo.h"
 
 namespace engine {
 
@@ -112,18 +111,15 @@ private:
     int nextId_ = 1;
 };
 
-template <class... Args>
-struct FieldCodec<ActionEvent<Args...>> {
-    static void Read(ActionEvent<Args...>& v, const nlohmann::ordered_json& j, FieldReadContext& ctx) {
-        v.ReadCalls(j, ctx);
-    }
-    static nlohmann::ordered_json Write(const ActionEvent<Args...>& v, FieldWriteContext& ctx) {
-        return v.WriteCalls(ctx);
-    }
-    static void Copy(const ActionEvent<Args...>& from, ActionEvent<Args...>& to,
-                     const FieldCopyContext& ctx) {
-        to.CopyCallsFrom(from, ctx);
-    }
+// Every ActionEvent reads, writes and copies its persistent calls the same way
+// (defined in ActionEvent.cpp, so this header needs no JSON).
+template <>
+struct FieldCodec<ActionEventBase> {
+    static void Read(ActionEventBase& v, const nlohmann::ordered_json& j, FieldReadContext& ctx);
+    static nlohmann::ordered_json Write(const ActionEventBase& v, FieldWriteContext& ctx);
+    static void Copy(const ActionEventBase& from, ActionEventBase& to, const FieldCopyContext& ctx);
 };
+template <class... Args>
+struct FieldCodec<ActionEvent<Args...>> : FieldCodec<ActionEventBase> {};
 
 }  // namespace engine

@@ -7,7 +7,6 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
-#include "engine/core/TypeBuilder.h"
 #include "engine/core/TypeInfo.h"
 
 namespace engine {
@@ -20,6 +19,7 @@ class Component : public Object {
 public:
     using Super = void;
     static constexpr std::string_view kTypeName = "Component";
+    static const TypeInfo& StaticType();
     virtual const TypeInfo& GetType() const;
 
     GameObject* gameObject() const { return gameObject_; }
@@ -73,30 +73,5 @@ private:
     int routineCount_ = 0;
     friend class RoutineScheduler;
 };
-
-template <class T>
-const TypeInfo& TypeOf() {
-    static const TypeInfo info = [] {
-        TypeInfo t;
-        t.name = std::string(T::kTypeName);
-        if constexpr (!std::is_void_v<typename T::Super>) t.base = &TypeOf<typename T::Super>();
-        if constexpr (std::is_base_of_v<Component, T>) {
-            t.isComponent = true;
-            t.isTransform = std::is_base_of_v<Transform, T>;
-            if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-                t.create = []() -> Component* { return new T(); };
-            // A callback counts as overridden when T (or a base below Component) declares it.
-            if constexpr (!std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>)
-                t.callbacks |= kHasUpdate;
-            if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>)
-                t.callbacks |= kHasLateUpdate;
-            if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), decltype(&Component::FixedUpdate)>)
-                t.callbacks |= kHasFixedUpdate;
-        }
-        ReflectInto<T>(t);
-        return t;
-    }();
-    return info;
-}
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/ProjectSettings.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/RoutineScheduler.h"
 
 namespace engine {
@@ -69,6 +70,9 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
 
 // --- Component ---
 
+const TypeInfo& Component::StaticType() {
+    return TypeOf<Component>();
+}
 const TypeInfo& Component::GetType() const {
     return TypeOf<Component>();
 }

@@ -43,7 +43,7 @@ public:
     // Null when the new component's Awake destroyed it (or this object).
     template <class T>
     T* AddComponent() {
-        return static_cast<T*>(AddComponent(TypeOf<T>()));
+        return static_cast<T*>(AddComponent(T::StaticType()));
     }
     Component* AddComponent(const TypeInfo& type);
 

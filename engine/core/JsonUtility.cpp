@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/JsonReader.h"
+#include "engine/core/Reflect.h"
 
 namespace engine {
 

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "engine/core/Component.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeBuilder.h"
 
 namespace engine {

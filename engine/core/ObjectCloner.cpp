@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/FieldCodec.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -40,7 +41,7 @@ public:
             throw std::length_error("Instantiate: '" + budget_.label + "' would create more than " +
                                     std::to_string(cap_) + " objects (templates nested too widely?)");
         const TypeInfo& transformType = orig->transform()->GetType();
-        bool rect = &transformType != &TypeOf<Transform>() && transformType.name == "RectTransform";
+        bool rect = &transformType != &Transform::StaticType() && transformType.name == "RectTransform";
         GameObject* go = asTemplate_ ? world_.CreateTemplateObject(orig->name, rect)
                                      : world_.CreateObject(orig->name, scene_, /*live=*/false, rect);
         if (!root) root = go;  // from here on, a failure destroys the whole copy

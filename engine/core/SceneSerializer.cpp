@@ -8,6 +8,7 @@
 #include "engine/core/JsonReader.h"
 #include "engine/core/ObjectCloner.h"
 #include "engine/core/ProjectSettings.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"

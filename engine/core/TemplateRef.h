@@ -3,12 +3,13 @@
 // spawn": {"template": "Prefabs/Ball"} in data, Instantiate(ref.get()) in code. Copies
 // keep pointing at the template.
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
-#include "engine/core/FieldCodec.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Resources.h"
+#include "engine/core/TypeInfo.h"
 
 namespace engine {
 
@@ -34,25 +35,9 @@ private:
 // {"template": "<path>"}, the bare path, or null.
 template <>
 struct FieldCodec<TemplateRef> {
-    static void Read(TemplateRef& v, const nlohmann::ordered_json& j, FieldReadContext& ctx) {
-        if (j.is_null()) {
-            v = TemplateRef();
-            return;
-        }
-        const nlohmann::ordered_json* path = &j;
-        if (j.is_object() && j.size() == 1 && j.contains("template")) path = &j["template"];
-        if (!path->is_string()) detail::WrongKind(ctx, "a template ({\"template\": path} or null)", j);
-        try {
-            v = TemplateRef(path->get<std::string>());
-        } catch (const std::exception& e) {
-            ctx.Fail(e.what());
-        }
-    }
-    static nlohmann::ordered_json Write(const TemplateRef& v, FieldWriteContext&) {
-        if (v.path().empty()) return nullptr;
-        return {{"template", v.path()}};
-    }
-    static void Copy(const TemplateRef& from, TemplateRef& to, const FieldCopyContext&) { to = from; }
+    static void Read(TemplateRef& v, const nlohmann::ordered_json& j, FieldReadContext& ctx);
+    static nlohmann::ordered_json Write(const TemplateRef& v, FieldWriteContext& ctx);
+    static void Copy(const TemplateRef& from, TemplateRef& to, const FieldCopyContext& ctx);
 };
 
 }  // namespace engine

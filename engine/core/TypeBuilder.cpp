@@ -1,6 +1,7 @@
 #include "engine/core/TypeBuilder.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/Reflect.h"
 
 namespace engine {
 

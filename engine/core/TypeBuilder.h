@@ -51,27 +51,6 @@ struct FieldInfo {
     bool alias = false;
 };
 
-// The argument kinds a bindable method can take.
-enum class ArgKind { None, Bool, Int, Float, String };
-const char* ArgKindName(ArgKind kind);
-using MethodArg = std::variant<std::monostate, bool, int, float, std::string>;
-ArgKind KindOf(const MethodArg& arg);
-
-template <class A>
-constexpr ArgKind ArgKindOf() {
-    using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<D, bool>)
-        return ArgKind::Bool;
-    else if constexpr (std::is_same_v<D, int>)
-        return ArgKind::Int;
-    else if constexpr (std::is_same_v<D, float>)
-        return ArgKind::Float;
-    else if constexpr (std::is_same_v<D, std::string>)
-        return ArgKind::String;
-    else
-        return ArgKind::None;
-}
-
 struct MethodInfo {
     std::string name;
     ArgKind arg = ArgKind::None;

@@ -7,7 +7,7 @@
 namespace engine {
 
 namespace {
-// Filled by static registrations before main and read-only afterwards.
+// Filled by the layers' RegisterTypes() as a runtime starts.
 struct Registry {
     std::mutex mutex;
     std::unordered_map<std::string, const TypeInfo*> byName;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace engine {
@@ -16,6 +17,34 @@ namespace engine {
 class Component;
 struct FieldInfo;
 struct MethodInfo;
+template <class T>
+class TypeBuilder;
+template <class T>
+struct FieldCodec;
+struct FieldReadContext;
+struct FieldWriteContext;
+struct FieldCopyContext;
+
+// The argument kinds a bindable method can take.
+enum class ArgKind { None, Bool, Int, Float, String };
+const char* ArgKindName(ArgKind kind);
+using MethodArg = std::variant<std::monostate, bool, int, float, std::string>;
+ArgKind KindOf(const MethodArg& arg);
+
+template <class A>
+constexpr ArgKind ArgKindOf() {
+    using D = std::remove_cvref_t<A>;
+    if constexpr (std::is_same_v<D, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_same_v<D, int>)
+        return ArgKind::Int;
+    else if constexpr (std::is_same_v<D, float>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<D, std::string>)
+        return ArgKind::String;
+    else
+        return ArgKind::None;
+}
 
 // Per-frame callbacks a component type overrides; the world only lists a component
 // for the phases it takes part in.
@@ -46,7 +75,8 @@ struct TypeInfo {
     }
 };
 
-// Component types registered by name, for scene files and templates.
+// Component types registered by name, for scene files and templates. Each layer's
+// RegisterTypes() fills it; a type nobody registered is an unknown type in data.
 class TypeRegistry {
 public:
     static bool Register(const TypeInfo& type);
@@ -54,6 +84,9 @@ public:
     static std::vector<const TypeInfo*> All();
 };
 
+// The description of T, built on first use. Defined in Reflect.h, which only the files
+// that describe types or read their fields include; elsewhere a component type answers
+// T::StaticType().
 template <class T>
 const TypeInfo& TypeOf();
 // Fills a type's fields and methods from its static Reflect (TypeBuilder.h).
@@ -64,18 +97,19 @@ void ReflectInto(TypeInfo& info);
 
 // Declares a reflected component type. Use inside the class body:
 //   class Splash : public engine::Behaviour { VESKO_TYPE(Splash, engine::Behaviour) ... };
-// and register it once in its source file with VESKO_REGISTER(Splash).
-#define VESKO_TYPE(T, BASE)                                 \
-public:                                                     \
-    using Super = BASE;                                     \
-    static constexpr std::string_view kTypeName = #T;       \
-    const ::engine::TypeInfo& GetType() const override {    \
-        return ::engine::TypeOf<T>();                       \
-    }                                                       \
-    /* a Reflect declared private is still found */         \
-    template <class VeskoReflected>                         \
-    friend void ::engine::ReflectInto(::engine::TypeInfo&); \
-                                                            \
+// and define it once in its source file (which includes engine/core/Reflect.h) with
+// VESKO_REGISTER(Splash).
+#define VESKO_TYPE(T, BASE)                                    \
+public:                                                        \
+    using Super = BASE;                                        \
+    static constexpr std::string_view kTypeName = #T;          \
+    /* both defined by VESKO_REGISTER(T) in the source file */ \
+    static const ::engine::TypeInfo& StaticType();             \
+    const ::engine::TypeInfo& GetType() const override;        \
+    /* a Reflect declared private is still found */            \
+    template <class VeskoReflected>                            \
+    friend void ::engine::ReflectInto(::engine::TypeInfo&);    \
+                                                               \
 private:
 
 // Declares a reflected record: a plain struct of JSON data (not a component) with a
@@ -97,6 +131,12 @@ public:                                               \
 
 #define VESKO_CONCAT_INNER(a, b) a##b
 #define VESKO_CONCAT(a, b) VESKO_CONCAT_INNER(a, b)
-#define VESKO_REGISTER(T)                                         \
-    static const bool VESKO_CONCAT(vesko_registered_, __LINE__) = \
-        ::engine::TypeRegistry::Register(::engine::TypeOf<T>())
+// Defines a component type's StaticType() and GetType(); its source file includes
+// Reflect.h. Registering the type by name is its layer's RegisterTypes() job.
+#define VESKO_REGISTER(T)                          \
+    const ::engine::TypeInfo& T::StaticType() {    \
+        return ::engine::TypeOf<T>();              \
+    }                                              \
+    const ::engine::TypeInfo& T::GetType() const { \
+        return StaticType();                       \
+    }

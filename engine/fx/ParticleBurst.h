@@ -2,7 +2,7 @@
 // A burst of a particle system: `count` particles at `time` seconds into each cycle,
 // repeated `cycles` times `interval` seconds apart.
 
-#include "engine/core/TypeBuilder.h"
+#include "engine/core/TypeInfo.h"
 
 namespace engine {
 
@@ -13,12 +13,7 @@ struct ParticleBurst {
     int cycles = 1;
     float interval = 0.01f;
 
-    static void Reflect(TypeBuilder<ParticleBurst>& t) {
-        t.Field("time", &ParticleBurst::time)
-            .Field("count", &ParticleBurst::count)
-            .Field("cycles", &ParticleBurst::cycles)
-            .Field("interval", &ParticleBurst::interval);
-    }
+    static void Reflect(TypeBuilder<ParticleBurst>& t);
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
@@ -224,6 +225,13 @@ std::vector<ParticleSystem::Particle> ParticleSystem::Particles() const {
         out.push_back({local ? t->TransformPoint(p.position) : p.position, startSize, c});
     }
     return out;
+}
+
+void ParticleBurst::Reflect(TypeBuilder<ParticleBurst>& t) {
+    t.Field("time", &ParticleBurst::time)
+        .Field("count", &ParticleBurst::count)
+        .Field("cycles", &ParticleBurst::cycles)
+        .Field("interval", &ParticleBurst::interval);
 }
 
 }  // namespace engine

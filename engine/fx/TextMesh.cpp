@@ -1,4 +1,5 @@
 #include "engine/fx/TextMesh.h"
+#include "engine/core/Reflect.h"
 
 namespace engine {
 

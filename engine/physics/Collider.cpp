@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/Reflect.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {

@@ -1,4 +1,5 @@
 #include "engine/physics/RigidbodyConstraints.h"
+#include "engine/core/Reflect.h"
 
 #include <string>
 #include <string_view>

@@ -3,8 +3,9 @@
 // a number or flag names joined by '|' ("FreezeRotationX | FreezeRotationZ").
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 
-#include "engine/core/FieldCodec.h"
+#include "engine/core/TypeInfo.h"
 
 namespace engine {
 

@@ -1,4 +1,5 @@
 #include "engine/physics/SphereCollider.h"
+#include "engine/core/Reflect.h"
 
 #include <btBulletDynamicsCommon.h>
 

@@ -1,4 +1,5 @@
 #include "engine/render/MeshFilter.h"
+#include "engine/core/Reflect.h"
 
 namespace engine {
 

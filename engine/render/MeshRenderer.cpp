@@ -1,4 +1,5 @@
 #include "engine/render/MeshRenderer.h"
+#include "engine/core/Reflect.h"
 
 namespace engine {
 

@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
@@ -38,7 +39,7 @@ void Canvas::SetScaleFactor(float value) {
 Canvas* Canvas::parentCanvas() const {
     for (Transform* t = transform()->parent(); t; t = t->parent())
         for (auto& c : t->gameObject()->components())
-            if (c->GetType().IsA(TypeOf<Canvas>()) && c->isActiveAndEnabled())
+            if (c->GetType().IsA(Canvas::StaticType()) && c->isActiveAndEnabled())
                 return static_cast<Canvas*>(c.get());
     return nullptr;
 }

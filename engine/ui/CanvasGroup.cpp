@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 
 namespace engine {
 
@@ -26,7 +27,7 @@ void ForGroups(const Transform* t, F&& fn) {
     for (; t; t = t->parent()) {
         bool stop = false;
         for (auto& c : t->gameObject()->components()) {
-            if (!c->GetType().IsA(TypeOf<CanvasGroup>())) continue;
+            if (!c->GetType().IsA(CanvasGroup::StaticType())) continue;
             auto* g = static_cast<CanvasGroup*>(c.get());
             if (!g->isActiveAndEnabled()) continue;
             if (!fn(*g)) return;

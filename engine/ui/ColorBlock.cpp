@@ -1,4 +1,5 @@
 #include "engine/ui/ColorBlock.h"
+#include "engine/core/Reflect.h"
 
 namespace engine {
 

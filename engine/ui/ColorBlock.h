@@ -3,9 +3,8 @@
 // it fades between them.
 
 #include "engine/core/Component.h"
-#include "engine/core/FieldCodec.h"
 #include "engine/core/MathTypes.h"
-#include "engine/core/TypeBuilder.h"
+#include "engine/core/TypeInfo.h"
 
 namespace engine {
 

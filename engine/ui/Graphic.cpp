@@ -1,12 +1,16 @@
 #include "engine/ui/Graphic.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
+
+// Abstract: described (for IsA and its subclasses' fields); not registered by name.
+VESKO_REGISTER(Graphic);
 
 void Graphic::Reflect(TypeBuilder<Graphic>& t) {
     t.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
@@ -23,7 +27,7 @@ RectTransform* Graphic::rectTransform() const {
 Canvas* Graphic::canvas() const {
     for (Transform* t = transform(); t; t = t->parent())
         for (auto& c : t->gameObject()->components())
-            if (c->GetType().IsA(TypeOf<Canvas>()) && c->isActiveAndEnabled())
+            if (c->GetType().IsA(Canvas::StaticType()) && c->isActiveAndEnabled())
                 return static_cast<Canvas*>(c.get());
     return nullptr;
 }

@@ -1,4 +1,5 @@
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/core/Reflect.h"
 
 namespace engine {
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/ActionEvent.h"
+#include "engine/core/EnumNames.h"
 #include "engine/ui/Selectable.h"
 
 namespace engine {

@@ -1,5 +1,6 @@
 #include "engine/ui/Mask.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {

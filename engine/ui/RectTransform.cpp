@@ -1,4 +1,5 @@
 #include "engine/ui/RectTransform.h"
+#include "engine/core/Reflect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 // whenever these or the parent's rectangle change, and the local position follows it;
 // moving the local position directly moves the anchored position with it.
 
+#include "engine/core/EnumNames.h"
 #include "engine/core/Transform.h"
 
 namespace engine {

@@ -6,6 +6,7 @@
 
 #include "engine/core/ActionEvent.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/EnumNames.h"
 #include "engine/ui/IBeginDragHandler.h"
 #include "engine/ui/IDragHandler.h"
 #include "engine/ui/IEndDragHandler.h"

@@ -3,6 +3,7 @@
 // along its track; the fill rectangle and the handle follow the value.
 
 #include "engine/core/ActionEvent.h"
+#include "engine/core/EnumNames.h"
 #include "engine/ui/IDragHandler.h"
 #include "engine/ui/IInitializePotentialDragHandler.h"
 #include "engine/ui/Selectable.h"

@@ -1,4 +1,5 @@
 #include "engine/ui/SpriteState.h"
+#include "engine/core/Reflect.h"
 
 namespace engine {
 

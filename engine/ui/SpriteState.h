@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
-#include "engine/core/FieldCodec.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/graphics/Sprite.h"
 
 namespace engine {

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/core/Reflect.h"
 #include "engine/graphics/GraphicsResources.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextGenerator.h"

@@ -2,6 +2,7 @@
 // A control that flips on and off when clicked, showing its check graphic while on.
 
 #include "engine/core/ActionEvent.h"
+#include "engine/core/EnumNames.h"
 #include "engine/ui/IPointerClickHandler.h"
 #include "engine/ui/Selectable.h"
 

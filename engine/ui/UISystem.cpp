@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Screen.h"
 #include "engine/core/World.h"
@@ -83,7 +84,7 @@ namespace {
 // several interface bases.
 template <class T>
 T* As(Component* c) {
-    return c->GetType().IsA(TypeOf<T>()) ? static_cast<T*>(c) : nullptr;
+    return c->GetType().IsA(T::StaticType()) ? static_cast<T*>(c) : nullptr;
 }
 
 // Where an object sits in the hierarchy of all scenes, for ordering canvases of equal

@@ -8,6 +8,7 @@
 
 #include "engine/core/ActionEvent.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/EnumNames.h"
 #include "engine/tween/Easing.h"
 
 namespace engine {

@@ -1,6 +1,7 @@
 #include "framework/bootstrap/GameLoader.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "framework/bootstrap/FrameworkEvent.h"
 #include "framework/bootstrap/GI.h"
 

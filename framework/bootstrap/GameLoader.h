@@ -10,8 +10,6 @@ namespace VeskoFramework {
 class GameLoader : public engine::Behaviour {
     VESKO_TYPE(GameLoader, engine::Behaviour)
 public:
-    static void Reflect(engine::TypeBuilder<GameLoader>&) {}
-
     // Runs the bootstrap once and keeps the object across scene loads.
     void Awake() override;
     void Update() override;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/TypeBuilder.h"
+#include "engine/core/TypeInfo.h"
 
 namespace VeskoFramework {
 
@@ -15,9 +15,7 @@ struct RootData {
     int32_t code = 0;
     std::string msg;
     std::string data;
-    static void Reflect(engine::TypeBuilder<RootData>& t) {
-        t.Field("code", &RootData::code).Field("msg", &RootData::msg).Field("data", &RootData::data);
-    }
+    static void Reflect(engine::TypeBuilder<RootData>& t);
 };
 
 }  // namespace VeskoFramework

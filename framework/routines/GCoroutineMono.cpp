@@ -1,6 +1,7 @@
 #include "framework/routines/GCoroutineMono.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Runtime.h"
 #include "framework/routines/MainThreadQueue.h"
 #include "framework/utility/UtilityDebug.h"

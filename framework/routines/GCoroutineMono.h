@@ -18,8 +18,6 @@ class MainThreadQueue;
 class GCoroutineMono : public engine::Behaviour {
     VESKO_TYPE(GCoroutineMono, engine::Behaviour)
 public:
-    static void Reflect(engine::TypeBuilder<GCoroutineMono>&) {}
-
     // A routine method started by name: builds the routine to run.
     using RoutineMethod = std::function<engine::Routine()>;
 

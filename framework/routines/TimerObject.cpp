@@ -1,6 +1,7 @@
 #include "framework/routines/TimerObject.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 
 namespace VeskoFramework {

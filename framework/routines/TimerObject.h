@@ -13,8 +13,6 @@ namespace VeskoFramework {
 class TimerObject : public engine::Behaviour {
     VESKO_TYPE(TimerObject, engine::Behaviour)
 public:
-    static void Reflect(engine::TypeBuilder<TimerObject>&) {}
-
     using Callback = std::function<void(TimerObject*)>;
 
     // The caller's payload, handed back through the timer.

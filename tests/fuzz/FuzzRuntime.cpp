@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/RegisterTypes.h"
+
 namespace vesko::fuzz {
 
 namespace {
@@ -18,6 +20,7 @@ struct Holder {
         o.console = false;
         o.dataDir = dataDir;
         o.resourcesDir = VESKO_SOURCE_DIR "/resources";
+        engine::RegisterTypes();
         runtime = std::make_unique<engine::Runtime>(o);
     }
     ~Holder() {

@@ -20,6 +20,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/core/Screen.h"

@@ -7,11 +7,19 @@
 #include <vector>
 
 #include "engine/core/Runtime.h"
+#include "engine/core/TypeInfo.h"
 
 namespace vesko::test {
 
 // dataDir empty: a new temporary folder.
 engine::RuntimeOptions QuietOptions(const std::filesystem::path& dataDir = {});
+
+// Registers a test's own component types by name, for the scene data it writes (the
+// layers' types are registered by the test executable's main).
+template <class... T>
+void RegisterTypes() {
+    (engine::TypeRegistry::Register(T::StaticType()), ...);
+}
 
 // A resources folder whose build list is `scenes`, each scene holding one object named
 // "in" + the scene's name.

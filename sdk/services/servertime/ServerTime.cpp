@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/core/JsonUtility.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "framework/bootstrap/FrameworkEvent.h"
@@ -71,6 +72,12 @@ void ServerTime::OnAnswer(const std::string& text) {
 void ServerTime::FallBack() {
     _nowTime = engine::DateTime::Now();
     _fixtime = 0;
+}
+
+void TimeStampData::Reflect(engine::TypeBuilder<TimeStampData>& t) {
+    t.Field("msg", &TimeStampData::msg)
+        .Field("code", &TimeStampData::code)
+        .Field("data", &TimeStampData::data);
 }
 
 }  // namespace VeskoSDK

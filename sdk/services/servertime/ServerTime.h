@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/core/DateTime.h"
-#include "engine/core/TypeBuilder.h"
+#include "engine/core/TypeInfo.h"
 
 namespace VeskoSDK {
 
@@ -19,11 +19,7 @@ struct TimeStampData {
     std::string msg;
     int32_t code = 0;
     int64_t data = 0;
-    static void Reflect(engine::TypeBuilder<TimeStampData>& t) {
-        t.Field("msg", &TimeStampData::msg)
-            .Field("code", &TimeStampData::code)
-            .Field("data", &TimeStampData::data);
-    }
+    static void Reflect(engine::TypeBuilder<TimeStampData>& t);
 };
 
 class ServerTime {

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "engine/core/ActionEvent.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Routine.h"
 #include "engine/core/RuntimeInitialize.h"
 #include "engine/core/SceneManager.h"
@@ -42,6 +43,7 @@ struct Site {
 }  // namespace
 
 TEST(Guard, ANonStandardThrowFromUserCodeIsLoggedAndTheFrameGoesOn) {
+    vesko::test::RegisterTypes<Receiver>();
     const Site sites[] = {
         {"frame phase hook", [](Runtime& rt) { rt.AddPhaseHook(FramePhase::FrameBegin, [] { throw 1; }); },
          "Exception in frame phase: unknown exception"},

@@ -10,6 +10,7 @@
 #include "engine/core/ActionEvent.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneSerializer.h"
 #include "engine/core/Transform.h"
@@ -63,7 +64,7 @@ VESKO_REGISTER(InstHolder);
 
 class InstantiateTest : public ::testing::Test {
 protected:
-    InstantiateTest() : rt_(enginetest::QuietOptions()) {}
+    InstantiateTest() : rt_(enginetest::QuietOptions()) { vesko::test::RegisterTypes<InstHolder>(); }
 
     // Root { InstHolder } / Kid { InstHolder } / Hidden (inactive)
     engine::GameObject* MakeTemplate() {

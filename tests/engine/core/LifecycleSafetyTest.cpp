@@ -13,6 +13,7 @@
 #include <set>
 
 #include "TestSupport.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 
@@ -211,6 +212,7 @@ void RunCase(const Case& k) {
 }
 
 TEST(LifecycleSafety, DestroyingAtOnceFromAnyCallbackDuringAnyWalkIsSafe) {
+    vesko::test::RegisterTypes<Hook, AddedHook>();
     for (Situation s : {Situation::Activation, Situation::Deactivation, Situation::Destruction,
                         Situation::AddComponent, Situation::SceneUnload})
         for (const char* cb : {"Awake", "OnEnable", "OnDisable", "OnDestroy"})
@@ -415,6 +417,7 @@ const char* kChaosScene = R"({"objects":[
   {"name":"c","tag":"Finish","components":[{"type":"AddedHook"}],"children":[{"name":"c1","components":[{"type":"Hook"}]}]}]})";
 
 TEST(LifecycleSafety, RandomisedLifecycleKeepsTheWorldSound) {
+    vesko::test::RegisterTypes<Hook, AddedHook>();
     auto o = enginetest::QuietOptions();
     o.resourcesDir = ScenesOf("safety-chaos", {{"One", kChaosScene}, {"Two", kChaosScene}});
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {

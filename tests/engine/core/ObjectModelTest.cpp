@@ -17,6 +17,7 @@ void ExpectNear(Vector3 a, Vector3 b, const char* what) {
 
 class ObjectModel : public ::testing::Test {
 protected:
+    ObjectModel() { vesko::test::RegisterTypes<enginetest::Recorder>(); }
     Runtime rt{enginetest::QuietOptions()};
 };
 

@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/JsonUtility.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 
@@ -132,7 +133,9 @@ VESKO_REGISTER(ReflectReceiver);
 
 class ReflectionTest : public ::testing::Test {
 protected:
-    ReflectionTest() : rt_(enginetest::QuietOptions()), log_(rt_.log()) {}
+    ReflectionTest() : rt_(enginetest::QuietOptions()), log_(rt_.log()) {
+        vesko::test::RegisterTypes<ReflectReceiver>();
+    }
     engine::Runtime rt_;
     engine::LogCapture log_;
 };

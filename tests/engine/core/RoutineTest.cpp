@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Time.h"
 

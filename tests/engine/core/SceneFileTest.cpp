@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjectCloner.h"
 #include "engine/core/ProjectSettings.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneSerializer.h"
@@ -81,7 +82,9 @@ void Write(const fs::path& file, const std::string& text) {
 
 class SceneFileTest : public ::testing::Test {
 protected:
-    SceneFileTest() : res_(enginetest::TempDir("vesko-scenes")), rt_(Options(res_)) {}
+    SceneFileTest() : res_(enginetest::TempDir("vesko-scenes")), rt_(Options(res_)) {
+        vesko::test::RegisterTypes<SceneTestBar, SceneTestSplash, SceneTestButton>();
+    }
     static engine::RuntimeOptions Options(const fs::path& res) {
         auto o = enginetest::QuietOptions();
         o.resourcesDir = res;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TestSupport.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneSerializer.h"
 #include "engine/core/Transform.h"
@@ -39,6 +40,7 @@ VESKO_REGISTER(Seeker);
 class SceneLoad : public ::testing::Test {
 protected:
     SceneLoad() {
+        vesko::test::RegisterTypes<Recorder, Seeker>();
         res = enginetest::TempDir("scene-res");
         vesko::test::WriteFile(res / "ProjectSettings.json",
                                R"({"scenes":["First","Second","Extra","Broken","Order","Many"]})");

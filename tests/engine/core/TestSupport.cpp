@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "TestFiles.h"
+#include "engine/core/Reflect.h"
 
 namespace enginetest {
 

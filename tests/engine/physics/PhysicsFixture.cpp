@@ -5,6 +5,7 @@
 #include <atomic>
 #include <fstream>
 
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PlaneCollider.h"

@@ -10,6 +10,7 @@
 
 #include "PhysicsFixture.h"
 #include "engine/core/ProjectSettings.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneSerializer.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"

@@ -3,6 +3,7 @@
 
 #include "TestFiles.h"
 #include "UiTestSupport.h"
+#include "engine/core/Resources.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/GraphicsResources.h"
 #include "engine/ui/Text.h"

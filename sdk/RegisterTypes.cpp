@@ -1,0 +1,25 @@
+#include "sdk/RegisterTypes.h"
+
+#include "engine/core/TypeInfo.h"
+#include "framework/RegisterTypes.h"
+#include "sdk/Splash.h"
+#include "sdk/VKAndroid.h"
+#include "sdk/VKEditor.h"
+#include "sdk/VKSDKBase.h"
+
+namespace VeskoSDK {
+
+void RegisterTypes() {
+    VeskoFramework::RegisterTypes();
+    // Once per process: the registry keeps them for its life.
+    static const bool registered = [] {
+        engine::TypeRegistry::Register(Splash::StaticType());
+        engine::TypeRegistry::Register(VKAndroid::StaticType());
+        engine::TypeRegistry::Register(VKEditor::StaticType());
+        engine::TypeRegistry::Register(VKSDKBase::StaticType());
+        return true;
+    }();
+    (void)registered;
+}
+
+}  // namespace VeskoSDK

@@ -1,0 +1,12 @@
+// The main of every test executable: registers the component types of the layer under
+// test (and of the layers below it) before the first test runs, as a game's start does.
+
+#include <gtest/gtest.h>
+
+#include VESKO_TEST_TYPES_HEADER
+
+int main(int argc, char** argv) {
+    VESKO_TEST_REGISTER_TYPES();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
