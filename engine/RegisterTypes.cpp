@@ -26,6 +26,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Mask.h"
@@ -57,6 +58,7 @@ void RegisterTypes() {
         TypeRegistry::Register(Collider::StaticType());
         TypeRegistry::Register(EventSystem::StaticType());
         TypeRegistry::Register(GraphicRaycaster::StaticType());
+        TypeRegistry::Register(GridLayoutGroup::StaticType());
         TypeRegistry::Register(Image::StaticType());
         TypeRegistry::Register(InputField::StaticType());
         TypeRegistry::Register(Light::StaticType());

@@ -8,7 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-#include "engine/core/TypeBuilder.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/graphics/Sprite.h"
 
 struct Character {
@@ -24,11 +24,5 @@ struct Character {
     Character(std::string name, std::shared_ptr<engine::Sprite> icon, std::int32_t unlockCost)
         : name(std::move(name)), icon(std::move(icon)), unlockCost(unlockCost) {}
 
-    static void Reflect(engine::TypeBuilder<Character>& t) {
-        t.Field("name", &Character::name)
-            .Field("icon", &Character::icon)
-            .Field("unlockCost", &Character::unlockCost)
-            .Field("isUnlocked", &Character::isUnlocked)
-            .Field("gameObject", &Character::gameObject);
-    }
+    static void Reflect(engine::TypeBuilder<Character>& t);
 };

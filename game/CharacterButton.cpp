@@ -1,5 +1,6 @@
 #include "game/CharacterButton.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/StringFormat.h"
 #include "framework/utility/UtilityDebug.h"
 #include "game/ShopManager.h"

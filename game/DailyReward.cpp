@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "framework/utility/UtilityDebug.h"
 

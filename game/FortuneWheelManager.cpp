@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Reflect.h"
 #include "engine/core/StringFormat.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"

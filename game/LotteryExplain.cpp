@@ -1,6 +1,7 @@
 #include "game/LotteryExplain.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "game/SoundManager.h"
 
 VESKO_REGISTER(LotteryExplain);

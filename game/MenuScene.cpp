@@ -1,5 +1,6 @@
 #include "game/MenuScene.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneManager.h"
 #include "game/SoundManager.h"
 

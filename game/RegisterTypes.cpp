@@ -6,21 +6,27 @@
 #include "game/BossDestroy.h"
 #include "game/BossManager.h"
 #include "game/CameraColorChange.h"
+#include "game/CharacterButton.h"
 #include "game/Collectible.h"
 #include "game/CollectibleDestroy.h"
 #include "game/CollectibleManager.h"
+#include "game/DailyReward.h"
 #include "game/FireControl.h"
+#include "game/FortuneWheelManager.h"
 #include "game/GameDataManager.h"
 #include "game/GameManager.h"
 #include "game/LayerSwitch.h"
 #include "game/LevelCheck.h"
 #include "game/LevelLoader.h"
+#include "game/LotteryExplain.h"
 #include "game/MenuManager.h"
+#include "game/MenuScene.h"
 #include "game/PanelSwitch.h"
 #include "game/PlayerControl.h"
 #include "game/PowerUpManager.h"
 #include "game/Projectile.h"
 #include "game/SetInteriorButton.h"
+#include "game/ShopManager.h"
 #include "game/SoundManager.h"
 #include "game/Timer.h"
 #include "game/Turret.h"
@@ -37,6 +43,12 @@ void RegisterTypes() {
     // Once per process: the registry keeps them for its life.
     static const bool registered = [] {
         engine::TypeRegistry::Register(AmmoManager::StaticType());
+        engine::TypeRegistry::Register(ShopManager::StaticType());
+        engine::TypeRegistry::Register(MenuScene::StaticType());
+        engine::TypeRegistry::Register(LotteryExplain::StaticType());
+        engine::TypeRegistry::Register(FortuneWheelManager::StaticType());
+        engine::TypeRegistry::Register(DailyReward::StaticType());
+        engine::TypeRegistry::Register(CharacterButton::StaticType());
         engine::TypeRegistry::Register(AutoPlay::StaticType());
         engine::TypeRegistry::Register(BossDestroy::StaticType());
         engine::TypeRegistry::Register(BossManager::StaticType());

@@ -1,6 +1,7 @@
 #include "game/ShopManager.h"
 
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/StringFormat.h"
 #include "engine/core/Transform.h"
