@@ -19,8 +19,20 @@ Vector3 SafeDivide(Vector3 a, Vector3 b) {
 }
 }  // namespace
 
+Transform::~Transform() {
+    Watch(nullptr, -1);
+}
+
+void Transform::Watch(std::vector<Transform*>* list, int tag) {
+    if (watchList_) std::erase(*watchList_, this);
+    watchList_ = list;
+    watchTag_ = list ? tag : -1;
+    if (list && hasChanged) list->push_back(this);
+}
+
 void Transform::Invalidate() {
     worldDirty_ = true;
+    if (!hasChanged && watchList_) watchList_->push_back(this);
     hasChanged = true;
     OnTransformChanged();
     for (Transform* c : children_) c->Invalidate();

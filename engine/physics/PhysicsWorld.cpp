@@ -108,20 +108,19 @@ bool Near(const Quaternion& a, const Quaternion& b) {
 
 // The records hold every object a body's passes touch, so those can be fetched a few
 // bodies ahead, all at once, while the current body is worked on. The sync pass reads
-// the component (settings, pending forces), its object (layer) and the transform's
-// change flag; the write-back reads the Bullet body's pose and activation state and
-// writes the transform.
+// only the component's settings (moves, layer changes and pending forces are signalled);
+// the write-back reads the Bullet body's pose and activation state and writes the
+// transform.
 enum class Pass { Sync, WriteBack };
 template <Pass kPass, class Record>
 void PrefetchAhead(const std::vector<Record>& records, size_t i) {
     constexpr size_t kAhead = 8;
     if (i + kAhead >= records.size()) return;
     const Record& r = records[i + kAhead];
-    __builtin_prefetch(r.transform);
     if constexpr (kPass == Pass::Sync) {
         __builtin_prefetch(r.component);
-        __builtin_prefetch(r.object);
     } else {
+        __builtin_prefetch(r.transform);
         const char* body = reinterpret_cast<const char*>(r.body);
         __builtin_prefetch(body);  // the pose: btCollisionObject's first two lines
         __builtin_prefetch(body + 64);
@@ -162,6 +161,8 @@ PhysicsWorld::~PhysicsWorld() {
             bt_->world.removeCollisionObject(c->object_.get());
     for (BodyRecord& r : records_) {
         Rigidbody* rb = r.component;
+        r.object->transform()->Watch(nullptr, -1);
+        rb->motionQueued_ = false;
         if (r.body->isInWorld()) bt_->world.removeRigidBody(r.body);
         for (Collider* c : rb->parts_) c->world_ = nullptr, c->attached_ = nullptr;
         for (Collider* c : rb->triggers_) c->world_ = nullptr, c->attached_ = nullptr;
@@ -170,7 +171,10 @@ PhysicsWorld::~PhysicsWorld() {
         rb->world_ = nullptr;
         rb->index_ = -1;
     }
-    for (Collider* c : tracked_) c->world_ = nullptr, c->attached_ = nullptr, c->trackedIndex_ = -1;
+    for (Collider* c : tracked_) {
+        c->transform()->Watch(nullptr, -1);
+        c->world_ = nullptr, c->attached_ = nullptr, c->trackedIndex_ = -1;
+    }
     for (Collider* c : triggers_) c->world_ = nullptr, c->attached_ = nullptr, c->triggerIndex_ = -1;
     for (Collider* c : dirtyColliders_) c->world_ = nullptr;
 }
@@ -268,21 +272,24 @@ void PhysicsWorld::SetFlag(Rigidbody* rb, uint8_t flag, bool on) {
 void PhysicsWorld::AddRigidbody(Rigidbody* rb) {
     rb->world_ = this;
     Transform* t = rb->transform();
-    rb->builtScale_ = t->lossyScale();
     rb->emptyShape_ = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, rb->emptyShape_.get());
     rb->body_ = std::make_unique<btRigidBody>(info);
     btRigidBody* body = rb->body_.get();
     rb->index_ = static_cast<int>(records_.size());
-    records_.push_back({body, t, rb->gameObject(), rb, rb->gameObject()->layer(), kAwake});
+    records_.push_back(
+        {body, t, rb->gameObject(), rb, rb->gameObject()->layer(), kAwake, {}, t->lossyScale()});
     int layer = records_.back().layer;
+    // So that the first configuration sets the kind.
+    records_.back().built.isKinematic = !rb->isKinematic;
+    WatchOf(t).bodies.push_back(rb);
+    if ((rb->hasPending_ || rb->hasMovePosition_ || rb->hasMoveRotation_) && !rb->motionQueued_)
+        QueueMotion(rb);
     btTransform pose = ToBt(t->position(), t->rotation());
     body->setWorldTransform(pose);
     body->setInterpolationWorldTransform(pose);
     body->setUserPointer(rb);
     body->setUserIndex(rb->GetInstanceID());
-    rb->built_ = {};
-    rb->built_.isKinematic = !rb->isKinematic;  // so that the first configuration sets the kind
     ConfigureBody(rb, lastDt_);
     body->setLinearVelocity(ToBt(rb->velocity_));
     body->setAngularVelocity(ToBt(rb->angularVelocity_));
@@ -319,6 +326,15 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
     if (body->isInWorld()) Leave(body);
     std::erase(dirtyBodies_, rb);
     rb->shapeDirty_ = false;
+    if (rb->motionQueued_) {
+        std::erase(motions_, rb);
+        rb->motionQueued_ = false;
+    }
+    Transform* t = rb->transform();
+    if (t->watchTag() >= 0) {
+        std::erase(watches_[static_cast<size_t>(t->watchTag())].bodies, rb);
+        Unwatch(t);
+    }
     records_[static_cast<size_t>(rb->index_)] = records_.back();
     records_.back().component->index_ = rb->index_;
     records_.pop_back();
@@ -372,6 +388,7 @@ void PhysicsWorld::Track(Collider* c) {
     if (c->trackedIndex_ >= 0) return;
     c->trackedIndex_ = static_cast<int>(tracked_.size());
     tracked_.push_back(c);
+    WatchOf(c->transform()).colliders.push_back(c);
 }
 
 void PhysicsWorld::Untrack(Collider* c) {
@@ -381,6 +398,39 @@ void PhysicsWorld::Untrack(Collider* c) {
     last->trackedIndex_ = c->trackedIndex_;
     tracked_.pop_back();
     c->trackedIndex_ = -1;
+    Transform* t = c->transform();
+    if (t->watchTag() >= 0) {
+        std::erase(watches_[static_cast<size_t>(t->watchTag())].colliders, c);
+        Unwatch(t);
+    }
+}
+
+PhysicsWorld::Watch& PhysicsWorld::WatchOf(Transform* t) {
+    int tag = t->watchTag();
+    if (tag < 0) {
+        if (freeWatches_.empty()) {
+            tag = static_cast<int>(watches_.size());
+            watches_.emplace_back();
+        } else {
+            tag = freeWatches_.back();
+            freeWatches_.pop_back();
+        }
+        t->Watch(&moved_, tag);
+    }
+    return watches_[static_cast<size_t>(tag)];
+}
+
+void PhysicsWorld::Unwatch(Transform* t) {
+    int tag = t->watchTag();
+    const Watch& w = watches_[static_cast<size_t>(tag)];
+    if (!w.bodies.empty() || !w.colliders.empty()) return;  // still watched for another
+    t->Watch(nullptr, -1);
+    freeWatches_.push_back(tag);
+}
+
+void PhysicsWorld::QueueMotion(Rigidbody* rb) {
+    rb->motionQueued_ = true;
+    motions_.push_back(rb);
 }
 
 void PhysicsWorld::ComputeLocalPose(Collider* c, Rigidbody* rb) const {
@@ -498,7 +548,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
         shape = rb->compound_.get();
     }
     body->setCollisionShape(shape);
-    rb->built_.mass = -1;  // the inertia follows the new shape
+    RecordOf(rb).built.mass = -1;  // the inertia follows the new shape
     ConfigureBody(rb, lastDt_);
     int layer = RecordOf(rb).layer;
     bt_->world.addRigidBody(body, LayerBit(layer), Mask(layer));
@@ -510,7 +560,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
 // Settings into an out-of-world body, or one whose kind (kinematic or not) is unchanged.
 void PhysicsWorld::ConfigureBody(Rigidbody* rb, float dt) {
     btRigidBody* body = rb->body_.get();
-    Rigidbody::Built& b = rb->built_;
+    Built& b = RecordOf(rb).built;
     bool kinematic = rb->isKinematic;
     if (kinematic != b.isKinematic) {
         int flags = body->getCollisionFlags();
@@ -582,7 +632,7 @@ void PhysicsWorld::ConfigureBody(Rigidbody* rb, float dt) {
 
 void PhysicsWorld::ApplySettings(Rigidbody* rb, float dt) {
     // Bullet keeps static, kinematic and dynamic bodies apart: a change of kind re-adds.
-    bool readd = rb->isKinematic != rb->built_.isKinematic && rb->body_->isInWorld();
+    bool readd = rb->isKinematic != RecordOf(rb).built.isKinematic && rb->body_->isInWorld();
     if (readd) Leave(rb->body_.get());
     ConfigureBody(rb, dt);
     if (readd) {
@@ -661,66 +711,86 @@ void PhysicsWorld::SyncAll(float dt) {
     FlushDirty();
     for (size_t i = 0; i < records_.size(); ++i) {
         PrefetchAhead<Pass::Sync>(records_, i);
-        SyncBody<kWithMotion>(records_[i], dt);
+        SyncSettings(records_[i], dt);
     }
-    for (size_t i = 0; i < tracked_.size(); ++i) SyncTracked(tracked_[i]);
+    // Only what moved since the last sync: the watched transforms signal their changes.
+    taken_.swap(moved_);
+    for (Transform* t : taken_) {
+        if (!t->hasChanged || t->watchTag() < 0) continue;  // written back by the step after it moved
+        const Watch& w = watches_[static_cast<size_t>(t->watchTag())];
+        for (Rigidbody* rb : w.bodies) BodyMoved(RecordOf(rb), t);
+        for (Collider* c : w.colliders) ColliderMoved(c, t);
+    }
+    SyncLayers();
+    if constexpr (kWithMotion) TakeMoves(dt);
     // Rescaled colliders and moved parts found above.
     FlushDirty();
     if (!relayered_.empty() || matrixChanged_) Refilter();
     matrixChanged_ = false;
-    for (Transform* t : changed_) t->hasChanged = false;
-    changed_.clear();
+    for (Transform* t : taken_) t->hasChanged = false;
+    taken_.clear();
 }
 
-template <bool kWithMotion>
-void PhysicsWorld::SyncBody(BodyRecord& r, float dt) {
-    Rigidbody* rb = r.component;
-    const Rigidbody::Built& b = rb->built_;
+void PhysicsWorld::SyncSettings(BodyRecord& r, float dt) {
+    const Rigidbody* rb = r.component;
+    const Built& b = r.built;
     if (rb->isKinematic != b.isKinematic || std::max(rb->mass, 1e-7f) != b.mass ||
         rb->useGravity != b.useGravity || rb->drag != b.drag || rb->angularDrag != b.angularDrag ||
         dt != b.dt || rb->constraints != b.constraints || rb->sleepThreshold != b.sleepThreshold)
-        ApplySettings(rb, dt);
-    // An object can swap its transform for a derived kind (a UI rectangle); the object
-    // is read here anyway, for its layer.
-    Transform* t = r.object->transform();
+        ApplySettings(r.component, dt);
+}
+
+void PhysicsWorld::BodyMoved(BodyRecord& r, Transform* t) {
+    // An object can swap its transform for a derived kind (a UI rectangle), which then
+    // signals in its place.
     r.transform = t;
-    if (t->hasChanged) {
-        changed_.push_back(t);
-        Vector3 scale = t->lossyScale();
-        if (scale != rb->builtScale_) {
-            // Colliders on the body's own object take the new scale; those on children see it themselves.
-            rb->builtScale_ = scale;
-            for (Collider* c : rb->parts_)
-                if (c->gameObject() == rb->gameObject()) ColliderChanged(c);
-            for (Collider* c : rb->triggers_)
-                if (c->gameObject() == rb->gameObject()) ColliderChanged(c);
-        }
-        Teleport(r, t->position(), t->rotation());
+    Rigidbody* rb = r.component;
+    Vector3 scale = t->lossyScale();
+    if (scale != r.builtScale) {
+        // Colliders on the body's own object take the new scale; those on children see it themselves.
+        r.builtScale = scale;
+        for (Collider* c : rb->parts_)
+            if (c->gameObject() == rb->gameObject()) ColliderChanged(c);
+        for (Collider* c : rb->triggers_)
+            if (c->gameObject() == rb->gameObject()) ColliderChanged(c);
     }
-    int layer = r.object->layer();
-    if (layer != r.layer) {
+    Teleport(r, t->position(), t->rotation());
+}
+
+void PhysicsWorld::SyncLayers() {
+    // Layers change seldom and signal only that some object's did: then all are compared.
+    uint64_t count = GameObject::layerChangeCount();
+    if (count == layerChanges_) return;
+    layerChanges_ = count;
+    for (BodyRecord& r : records_) {
+        int layer = r.object->layer();
+        if (layer == r.layer) continue;
         r.layer = layer;
         LayerChanged(r.body, layer);
-        for (Collider* c : rb->triggers_)
+        for (Collider* c : r.component->triggers_)
             if (c->trackedIndex_ < 0 && c->layer_ != layer) {
                 c->layer_ = layer;
                 LayerChanged(c->object_.get(), layer);
             }
     }
-    if constexpr (kWithMotion) {
-        if (rb->hasPending_ || rb->hasMovePosition_ || rb->hasMoveRotation_) ApplyMotion(r, dt);
+    for (Collider* c : tracked_) {
+        int layer = c->gameObject()->layer();
+        if (layer != c->layer_ && c->object_) {
+            c->layer_ = layer;
+            LayerChanged(c->object_.get(), layer);
+        }
     }
 }
 
-void PhysicsWorld::SyncTracked(Collider* c) {
-    int layer = c->gameObject()->layer();
-    if (layer != c->layer_ && c->object_) {
-        c->layer_ = layer;
-        LayerChanged(c->object_.get(), layer);
+void PhysicsWorld::TakeMoves(float dt) {
+    for (Rigidbody* rb : motions_) {
+        rb->motionQueued_ = false;
+        ApplyMotion(RecordOf(rb), dt);
     }
-    Transform* t = c->gameObject()->transform();
-    if (!t->hasChanged) return;
-    changed_.push_back(t);
+    motions_.clear();
+}
+
+void PhysicsWorld::ColliderMoved(Collider* c, Transform* t) {
     if (Abs(t->lossyScale()) != c->builtScale_) {
         ColliderChanged(c);
         return;
@@ -780,7 +850,7 @@ void PhysicsWorld::ApplyMotion(BodyRecord& r, float dt) {
         if (!rb->isKinematic) {
             Vector3(&lin)[4] = rb->pending_[0];
             Vector3(&ang)[4] = rb->pending_[1];
-            float mass = rb->built_.mass;
+            float mass = r.built.mass;
             body->applyCentralForce(ToBt(lin[0]));  // Bullet applies the freeze factors to forces
             btVector3 dv = ToBt(lin[1] * dt + lin[2] / mass + lin[3]) * body->getLinearFactor();
             body->setLinearVelocity(body->getLinearVelocity() + dv);
@@ -815,6 +885,9 @@ void PhysicsWorld::WriteBack() {
         if (!write) continue;
         const btTransform& pose = body->getWorldTransform();
         Transform* t = r.transform;
+        // Set beforehand, so that the body's own pose does not signal a move; children
+        // moved with it still do.
+        t->hasChanged = true;
         t->SetPosition(FromBt(pose.getOrigin()));
         t->SetRotation(FromBt(pose.getRotation()));
         t->hasChanged = false;

@@ -31,6 +31,7 @@
 #include "engine/core/MathTypes.h"
 #include "engine/physics/Bounds.h"
 #include "engine/physics/RaycastHit.h"
+#include "engine/physics/RigidbodyConstraints.h"
 
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
@@ -90,6 +91,12 @@ private:
     // per-body passes walk contiguous memory and fetch the body's objects in parallel
     // instead of one through the other. The component keeps its index (index_), which a
     // removal moves from the last record into the hole.
+    // The settings a body was last configured with, to tell what changed.
+    struct Built {
+        float mass = -1, drag = -1, angularDrag = -1, sleepThreshold = -1, dt = -1;
+        bool useGravity = false, isKinematic = false;
+        RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    };
     struct BodyRecord {
         btRigidBody* body;
         Transform* transform;
@@ -97,6 +104,14 @@ private:
         Rigidbody* component;
         int layer;  // the layer the body's proxy was filtered with
         uint8_t flags;
+        Built built;
+        Vector3 builtScale;  // the object's scale when its colliders were last built
+    };
+    // Who watches one transform (the tag it carries): the body on its object and the
+    // colliders that follow it on their own.
+    struct Watch {
+        std::vector<Rigidbody*> bodies;
+        std::vector<Collider*> colliders;
     };
     enum BodyFlags : uint8_t {
         kKinematic = 1 << 0,    // configured as kinematic
@@ -137,6 +152,11 @@ private:
     int Mask(int layer) const { return static_cast<int>(collide_.Mask(layer)); }
     void Track(Collider* c);
     void Untrack(Collider* c);
+    Watch& WatchOf(Transform* t);
+    void Unwatch(Transform* t);
+    void QueueMotion(Rigidbody* rb);
+    void TakeMoves(float dt);
+    void SyncLayers();
     void MarkBodyDirty(Rigidbody* rb);
     void RebuildBody(Rigidbody* rb);
     void ConfigureBody(Rigidbody* rb, float dt);
@@ -144,9 +164,9 @@ private:
     void FlushDirty();
     template <bool kWithMotion>
     void SyncAll(float dt);
-    template <bool kWithMotion>
-    void SyncBody(BodyRecord& r, float dt);
-    void SyncTracked(Collider* c);
+    void SyncSettings(BodyRecord& r, float dt);
+    void BodyMoved(BodyRecord& r, Transform* t);
+    void ColliderMoved(Collider* c, Transform* t);
     void Teleport(BodyRecord& r, Vector3 p, Quaternion q);
     void ApplyMotion(BodyRecord& r, float dt);
     void LayerChanged(btCollisionObject* o, int layer);
@@ -177,7 +197,12 @@ private:
     std::vector<Collider*> pendingStatic_;  // static objects still to enter the Bullet world
     std::vector<Rigidbody*> dirtyBodies_;
     std::vector<std::unique_ptr<btCollisionShape>> retired_;  // still referenced until dirty bodies rebuild
-    std::vector<Transform*> changed_;  // transforms pushed this sync, whose hasChanged is cleared after
+    std::vector<Watch> watches_;                              // by the watched transforms' tags
+    std::vector<int> freeWatches_;
+    std::vector<Transform*> moved_;         // watched transforms moved since the last sync
+    std::vector<Transform*> taken_;         // those being pushed this sync, whose hasChanged is cleared after
+    std::vector<Rigidbody*> motions_;       // bodies with pending forces or moves
+    uint64_t layerChanges_ = ~uint64_t{0};  // the objects' layer change count when last looked at
     std::vector<btBroadphaseProxy*> relayered_;
     bool matrixChanged_ = false;
     bool aabbsStale_ = false;
