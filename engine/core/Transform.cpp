@@ -88,6 +88,17 @@ void Transform::SetRotation(Quaternion q) {
     SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
 }
 
+void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+    if (parent_) {
+        localPosition_ = parent_->InverseTransformPoint(p);
+        localRotation_ = (Quaternion::Inverse(parent_->rotation()) * q).normalized();
+    } else {
+        localPosition_ = p;
+        localRotation_ = q.normalized();
+    }
+    Invalidate();
+}
+
 Vector3 Transform::TransformPoint(Vector3 local) const {
     UpdateWorld();
     return worldPosition_ + worldRotation_ * Vector3::Scale(worldScale_, local);

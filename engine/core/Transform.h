@@ -31,6 +31,8 @@ public:
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetPosition(Vector3 p);
     void SetRotation(Quaternion q);
+    // Both at once, as one change (what the physics world writes back each step).
+    void SetPositionAndRotation(Vector3 p, Quaternion q);
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }

@@ -118,9 +118,12 @@ void PrefetchAhead(const std::vector<Record>& records, size_t i) {
     if (i + kAhead >= records.size()) return;
     const Record& r = records[i + kAhead];
     if constexpr (kPass == Pass::Sync) {
-        __builtin_prefetch(r.component);
+        // The settings, wherever they fall in the component's lines.
+        __builtin_prefetch(&r.component->mass);
+        __builtin_prefetch(&r.component->sleepThreshold);
     } else {
         __builtin_prefetch(r.transform);
+        __builtin_prefetch(reinterpret_cast<const char*>(r.transform) + 64);
         const char* body = reinterpret_cast<const char*>(r.body);
         __builtin_prefetch(body);  // the pose: btCollisionObject's first two lines
         __builtin_prefetch(body + 64);
@@ -888,8 +891,7 @@ void PhysicsWorld::WriteBack() {
         // Set beforehand, so that the body's own pose does not signal a move; children
         // moved with it still do.
         t->hasChanged = true;
-        t->SetPosition(FromBt(pose.getOrigin()));
-        t->SetRotation(FromBt(pose.getRotation()));
+        t->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
         t->hasChanged = false;
         if (r.flags & kHasTriggers) PlaceTriggers(r.component);
     }
