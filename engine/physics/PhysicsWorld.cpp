@@ -266,6 +266,10 @@ PhysicsWorld::BodyRecord& PhysicsWorld::RecordOf(const Rigidbody* rb) {
     return records_[static_cast<size_t>(rb->index_)];
 }
 
+PhysicsWorld::BodyBuild& PhysicsWorld::BuildOf(const Rigidbody* rb) {
+    return builds_[static_cast<size_t>(rb->index_)];
+}
+
 void PhysicsWorld::SetFlag(Rigidbody* rb, uint8_t flag, bool on) {
     if (rb->index_ < 0) return;
     uint8_t& f = RecordOf(rb).flags;
@@ -280,11 +284,11 @@ void PhysicsWorld::AddRigidbody(Rigidbody* rb) {
     rb->body_ = std::make_unique<btRigidBody>(info);
     btRigidBody* body = rb->body_.get();
     rb->index_ = static_cast<int>(records_.size());
-    records_.push_back(
-        {body, t, rb->gameObject(), rb, rb->gameObject()->layer(), kAwake, {}, t->lossyScale()});
+    records_.push_back({body, t, rb->gameObject(), rb, rb->gameObject()->layer(), kAwake});
+    builds_.push_back({{}, t->lossyScale()});
     int layer = records_.back().layer;
     // So that the first configuration sets the kind.
-    records_.back().built.isKinematic = !rb->isKinematic;
+    builds_.back().settings.isKinematic = !rb->isKinematic;
     WatchOf(t).bodies.push_back(rb);
     if ((rb->hasPending_ || rb->hasMovePosition_ || rb->hasMoveRotation_) && !rb->motionQueued_)
         QueueMotion(rb);
@@ -339,8 +343,10 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
         Unwatch(t);
     }
     records_[static_cast<size_t>(rb->index_)] = records_.back();
+    builds_[static_cast<size_t>(rb->index_)] = builds_.back();
     records_.back().component->index_ = rb->index_;
     records_.pop_back();
+    builds_.pop_back();
     rb->index_ = -1;
     rb->body_.reset();
     rb->compound_.reset();
@@ -551,7 +557,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
         shape = rb->compound_.get();
     }
     body->setCollisionShape(shape);
-    RecordOf(rb).built.mass = -1;  // the inertia follows the new shape
+    BuildOf(rb).settings.mass = -1;  // the inertia follows the new shape
     ConfigureBody(rb, lastDt_);
     int layer = RecordOf(rb).layer;
     bt_->world.addRigidBody(body, LayerBit(layer), Mask(layer));
@@ -563,7 +569,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
 // Settings into an out-of-world body, or one whose kind (kinematic or not) is unchanged.
 void PhysicsWorld::ConfigureBody(Rigidbody* rb, float dt) {
     btRigidBody* body = rb->body_.get();
-    Built& b = RecordOf(rb).built;
+    Built& b = BuildOf(rb).settings;
     bool kinematic = rb->isKinematic;
     if (kinematic != b.isKinematic) {
         int flags = body->getCollisionFlags();
@@ -635,7 +641,7 @@ void PhysicsWorld::ConfigureBody(Rigidbody* rb, float dt) {
 
 void PhysicsWorld::ApplySettings(Rigidbody* rb, float dt) {
     // Bullet keeps static, kinematic and dynamic bodies apart: a change of kind re-adds.
-    bool readd = rb->isKinematic != RecordOf(rb).built.isKinematic && rb->body_->isInWorld();
+    bool readd = rb->isKinematic != BuildOf(rb).settings.isKinematic && rb->body_->isInWorld();
     if (readd) Leave(rb->body_.get());
     ConfigureBody(rb, dt);
     if (readd) {
@@ -714,14 +720,14 @@ void PhysicsWorld::SyncAll(float dt) {
     FlushDirty();
     for (size_t i = 0; i < records_.size(); ++i) {
         PrefetchAhead<Pass::Sync>(records_, i);
-        SyncSettings(records_[i], dt);
+        SyncSettings(records_[i].component, builds_[i].settings, dt);
     }
     // Only what moved since the last sync: the watched transforms signal their changes.
     taken_.swap(moved_);
     for (Transform* t : taken_) {
         if (!t->hasChanged || t->watchTag() < 0) continue;  // written back by the step after it moved
         const Watch& w = watches_[static_cast<size_t>(t->watchTag())];
-        for (Rigidbody* rb : w.bodies) BodyMoved(RecordOf(rb), t);
+        for (Rigidbody* rb : w.bodies) BodyMoved(rb, t);
         for (Collider* c : w.colliders) ColliderMoved(c, t);
     }
     SyncLayers();
@@ -734,24 +740,22 @@ void PhysicsWorld::SyncAll(float dt) {
     taken_.clear();
 }
 
-void PhysicsWorld::SyncSettings(BodyRecord& r, float dt) {
-    const Rigidbody* rb = r.component;
-    const Built& b = r.built;
+void PhysicsWorld::SyncSettings(Rigidbody* rb, const Built& b, float dt) {
     if (rb->isKinematic != b.isKinematic || std::max(rb->mass, 1e-7f) != b.mass ||
         rb->useGravity != b.useGravity || rb->drag != b.drag || rb->angularDrag != b.angularDrag ||
         dt != b.dt || rb->constraints != b.constraints || rb->sleepThreshold != b.sleepThreshold)
-        ApplySettings(r.component, dt);
+        ApplySettings(rb, dt);
 }
 
-void PhysicsWorld::BodyMoved(BodyRecord& r, Transform* t) {
+void PhysicsWorld::BodyMoved(Rigidbody* rb, Transform* t) {
     // An object can swap its transform for a derived kind (a UI rectangle), which then
     // signals in its place.
+    BodyRecord& r = RecordOf(rb);
     r.transform = t;
-    Rigidbody* rb = r.component;
     Vector3 scale = t->lossyScale();
-    if (scale != r.builtScale) {
+    if (Vector3& built = BuildOf(rb).scale; scale != built) {
         // Colliders on the body's own object take the new scale; those on children see it themselves.
-        r.builtScale = scale;
+        built = scale;
         for (Collider* c : rb->parts_)
             if (c->gameObject() == rb->gameObject()) ColliderChanged(c);
         for (Collider* c : rb->triggers_)
@@ -853,7 +857,7 @@ void PhysicsWorld::ApplyMotion(BodyRecord& r, float dt) {
         if (!rb->isKinematic) {
             Vector3(&lin)[4] = rb->pending_[0];
             Vector3(&ang)[4] = rb->pending_[1];
-            float mass = r.built.mass;
+            float mass = BuildOf(rb).settings.mass;
             body->applyCentralForce(ToBt(lin[0]));  // Bullet applies the freeze factors to forces
             btVector3 dv = ToBt(lin[1] * dt + lin[2] / mass + lin[3]) * body->getLinearFactor();
             body->setLinearVelocity(body->getLinearVelocity() + dv);

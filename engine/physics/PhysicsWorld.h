@@ -104,8 +104,12 @@ private:
         Rigidbody* component;
         int layer;  // the layer the body's proxy was filtered with
         uint8_t flags;
-        Built built;
-        Vector3 builtScale;  // the object's scale when its colliders were last built
+    };
+    // What only the settings pass and the rare rebuilds read, beside the records (same
+    // index), so that the write-back walks no more memory than it uses.
+    struct BodyBuild {
+        Built settings;
+        Vector3 scale;  // the object's scale when its colliders were last built
     };
     // Who watches one transform (the tag it carries): the body on its object and the
     // colliders that follow it on their own.
@@ -120,6 +124,7 @@ private:
         kHasTriggers = 1 << 3,  // trigger colliders move with it
     };
     BodyRecord& RecordOf(const Rigidbody* rb);
+    BodyBuild& BuildOf(const Rigidbody* rb);
     void SetFlag(Rigidbody* rb, uint8_t flag, bool on);
     struct TriggerPair {
         uint64_t key;
@@ -164,8 +169,8 @@ private:
     void FlushDirty();
     template <bool kWithMotion>
     void SyncAll(float dt);
-    void SyncSettings(BodyRecord& r, float dt);
-    void BodyMoved(BodyRecord& r, Transform* t);
+    void SyncSettings(Rigidbody* rb, const Built& b, float dt);
+    void BodyMoved(Rigidbody* rb, Transform* t);
     void ColliderMoved(Collider* c, Transform* t);
     void Teleport(BodyRecord& r, Vector3 p, Quaternion q);
     void ApplyMotion(BodyRecord& r, float dt);
@@ -190,6 +195,7 @@ private:
     float lastDt_ = 0.02f;
 
     std::vector<BodyRecord> records_;
+    std::vector<BodyBuild> builds_;    // by record
     std::vector<Collider*> tracked_;   // colliders whose own transform is watched
     std::vector<Collider*> triggers_;  // colliders with a trigger object
     std::vector<Collider*> planes_;    // ground planes, cast against exactly
