@@ -124,12 +124,15 @@ void BM_BulletStepOnly(benchmark::State& state) {
 
 }  // namespace
 
+// 10 000 boxes without the zone only: one more point for the per-body figure's flatness.
 BENCHMARK(BM_EngineFixedStep)
     ->ArgsProduct({{500, 2000, 5000}, {0, 1}})
+    ->Args({10000, 0})
     ->ArgNames({"boxes", "zone"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletStepOnly)
     ->ArgsProduct({{500, 2000, 5000}, {0, 1}})
+    ->Args({10000, 0})
     ->ArgNames({"boxes", "zone"})
     ->Unit(benchmark::kMicrosecond);
 

@@ -1,11 +1,17 @@
 #include "engine/core/GameObject.h"
 
+#include <atomic>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/RoutineScheduler.h"
 
 namespace engine {
+
+namespace {
+std::atomic<uint64_t> layerChangeTotal{0};
+}  // namespace
 
 GameObject::GameObject() = default;
 GameObject::~GameObject() = default;
@@ -29,7 +35,13 @@ void GameObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31)
         throw std::invalid_argument(
             "A game object can only be in one layer. The layer needs to be in the range [0...31]");
+    if (layer == layer_) return;
     layer_ = layer;
+    layerChangeTotal.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t GameObject::layerChangeCount() {
+    return layerChangeTotal.load(std::memory_order_relaxed);
 }
 
 void GameObject::SetActive(bool value) {

@@ -1,6 +1,7 @@
 #pragma once
 // A game object: a named, tagged, layered node of a scene with a transform and components.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ public:
     bool CompareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
     void SetLayer(int layer);  // 0..31
+    // Counts layer changes of all objects, so that a watcher (the physics world) can tell
+    // a step without any from one that needs its layers looked at again.
+    static uint64_t layerChangeCount();
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }

@@ -20,8 +20,20 @@ Vector3 SafeDivide(Vector3 a, Vector3 b) {
 }
 }  // namespace
 
+Transform::~Transform() {
+    Watch(nullptr, -1);
+}
+
+void Transform::Watch(std::vector<Transform*>* list, int tag) {
+    if (watchList_) std::erase(*watchList_, this);
+    watchList_ = list;
+    watchTag_ = list ? tag : -1;
+    if (list && hasChanged) list->push_back(this);
+}
+
 void Transform::Invalidate() {
     worldDirty_ = true;
+    if (!hasChanged && watchList_) watchList_->push_back(this);
     hasChanged = true;
     OnTransformChanged();
     for (Transform* c : children_) c->Invalidate();
@@ -75,6 +87,17 @@ void Transform::SetPosition(Vector3 p) {
 
 void Transform::SetRotation(Quaternion q) {
     SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
+}
+
+void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+    if (parent_) {
+        localPosition_ = parent_->InverseTransformPoint(p);
+        localRotation_ = (Quaternion::Inverse(parent_->rotation()) * q).normalized();
+    } else {
+        localPosition_ = p;
+        localRotation_ = q.normalized();
+    }
+    Invalidate();
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {

@@ -13,6 +13,7 @@ class Transform : public Component {
     VESKO_TYPE(Transform, Component)
 public:
     Transform() = default;
+    ~Transform() override;
     static void Reflect(TypeBuilder<Transform>& t);
 
     Vector3 localPosition() const { return localPosition_; }
@@ -30,6 +31,8 @@ public:
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetPosition(Vector3 p);
     void SetRotation(Quaternion q);
+    // Both at once, as one change (what the physics world writes back each step).
+    void SetPositionAndRotation(Vector3 p, Quaternion q);
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
@@ -62,6 +65,14 @@ public:
     // Set whenever the pose changes; cleared by whoever consumes it (physics sync).
     bool hasChanged = true;
 
+    // The change signal of one watcher (the physics world), so that it hears of moves
+    // without visiting every transform it knows each step: while watched, the change that
+    // sets hasChanged appends this transform to `list` (at once, when it is set already).
+    // `tag` is the watcher's own. A null list ends the watch and takes the transform off it.
+    // The watcher clears hasChanged of what it takes off the list.
+    void Watch(std::vector<Transform*>* list, int tag);
+    int watchTag() const { return watchTag_; }
+
 protected:
     // Called after the local pose or the parent changed (the UI layout listens).
     virtual void OnTransformChanged() {}
@@ -77,6 +88,8 @@ private:
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    std::vector<Transform*>* watchList_ = nullptr;
+    int watchTag_ = -1;
 
     mutable bool worldDirty_ = true;
     mutable Vector3 worldPosition_{};

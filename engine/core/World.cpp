@@ -169,6 +169,12 @@ Component* World::AddComponent(GameObject* go, const TypeInfo& type) {
         t->awoken_ = old->awoken_;
         t->enableCalled_ = old->enableCalled_;
         go->transform_ = t;
+        // Whoever watched the old transform watches this one, and hears of it below.
+        std::vector<Transform*>* watchList = old->watchList_;
+        int watchTag = old->watchTag_;
+        old->Watch(nullptr, -1);
+        t->hasChanged = false;
+        t->Watch(watchList, watchTag);
         // A walk may still hold the old transform: it goes with the other destroyed objects.
         Bury(std::move(go->components_[0]));
         go->components_[0].reset(t);

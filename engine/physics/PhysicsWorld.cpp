@@ -108,20 +108,22 @@ bool Near(const Quaternion& a, const Quaternion& b) {
 
 // The records hold every object a body's passes touch, so those can be fetched a few
 // bodies ahead, all at once, while the current body is worked on. The sync pass reads
-// the component (settings, pending forces), its object (layer) and the transform's
-// change flag; the write-back reads the Bullet body's pose and activation state and
-// writes the transform.
+// only the component's settings (moves, layer changes and pending forces are signalled);
+// the write-back reads the Bullet body's pose and activation state and writes the
+// transform.
 enum class Pass { Sync, WriteBack };
 template <Pass kPass, class Record>
 void PrefetchAhead(const std::vector<Record>& records, size_t i) {
     constexpr size_t kAhead = 8;
     if (i + kAhead >= records.size()) return;
     const Record& r = records[i + kAhead];
-    __builtin_prefetch(r.transform);
     if constexpr (kPass == Pass::Sync) {
-        __builtin_prefetch(r.component);
-        __builtin_prefetch(r.object);
+        // The settings, wherever they fall in the component's lines.
+        __builtin_prefetch(&r.component->mass);
+        __builtin_prefetch(&r.component->sleepThreshold);
     } else {
+        __builtin_prefetch(r.transform);
+        __builtin_prefetch(reinterpret_cast<const char*>(r.transform) + 64);
         const char* body = reinterpret_cast<const char*>(r.body);
         __builtin_prefetch(body);  // the pose: btCollisionObject's first two lines
         __builtin_prefetch(body + 64);
@@ -162,6 +164,8 @@ PhysicsWorld::~PhysicsWorld() {
             bt_->world.removeCollisionObject(c->object_.get());
     for (BodyRecord& r : records_) {
         Rigidbody* rb = r.component;
+        r.object->transform()->Watch(nullptr, -1);
+        rb->motionQueued_ = false;
         if (r.body->isInWorld()) bt_->world.removeRigidBody(r.body);
         for (Collider* c : rb->parts_) c->world_ = nullptr, c->attached_ = nullptr;
         for (Collider* c : rb->triggers_) c->world_ = nullptr, c->attached_ = nullptr;
@@ -170,7 +174,10 @@ PhysicsWorld::~PhysicsWorld() {
         rb->world_ = nullptr;
         rb->index_ = -1;
     }
-    for (Collider* c : tracked_) c->world_ = nullptr, c->attached_ = nullptr, c->trackedIndex_ = -1;
+    for (Collider* c : tracked_) {
+        c->transform()->Watch(nullptr, -1);
+        c->world_ = nullptr, c->attached_ = nullptr, c->trackedIndex_ = -1;
+    }
     for (Collider* c : triggers_) c->world_ = nullptr, c->attached_ = nullptr, c->triggerIndex_ = -1;
     for (Collider* c : dirtyColliders_) c->world_ = nullptr;
 }
@@ -259,6 +266,10 @@ PhysicsWorld::BodyRecord& PhysicsWorld::RecordOf(const Rigidbody* rb) {
     return records_[static_cast<size_t>(rb->index_)];
 }
 
+PhysicsWorld::BodyBuild& PhysicsWorld::BuildOf(const Rigidbody* rb) {
+    return builds_[static_cast<size_t>(rb->index_)];
+}
+
 void PhysicsWorld::SetFlag(Rigidbody* rb, uint8_t flag, bool on) {
     if (rb->index_ < 0) return;
     uint8_t& f = RecordOf(rb).flags;
@@ -268,21 +279,24 @@ void PhysicsWorld::SetFlag(Rigidbody* rb, uint8_t flag, bool on) {
 void PhysicsWorld::AddRigidbody(Rigidbody* rb) {
     rb->world_ = this;
     Transform* t = rb->transform();
-    rb->builtScale_ = t->lossyScale();
     rb->emptyShape_ = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, rb->emptyShape_.get());
     rb->body_ = std::make_unique<btRigidBody>(info);
     btRigidBody* body = rb->body_.get();
     rb->index_ = static_cast<int>(records_.size());
     records_.push_back({body, t, rb->gameObject(), rb, rb->gameObject()->layer(), kAwake});
+    builds_.push_back({{}, t->lossyScale()});
     int layer = records_.back().layer;
+    // So that the first configuration sets the kind.
+    builds_.back().settings.isKinematic = !rb->isKinematic;
+    WatchOf(t).bodies.push_back(rb);
+    if ((rb->hasPending_ || rb->hasMovePosition_ || rb->hasMoveRotation_) && !rb->motionQueued_)
+        QueueMotion(rb);
     btTransform pose = ToBt(t->position(), t->rotation());
     body->setWorldTransform(pose);
     body->setInterpolationWorldTransform(pose);
     body->setUserPointer(rb);
     body->setUserIndex(rb->GetInstanceID());
-    rb->built_ = {};
-    rb->built_.isKinematic = !rb->isKinematic;  // so that the first configuration sets the kind
     ConfigureBody(rb, lastDt_);
     body->setLinearVelocity(ToBt(rb->velocity_));
     body->setAngularVelocity(ToBt(rb->angularVelocity_));
@@ -319,9 +333,20 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
     if (body->isInWorld()) Leave(body);
     std::erase(dirtyBodies_, rb);
     rb->shapeDirty_ = false;
+    if (rb->motionQueued_) {
+        std::erase(motions_, rb);
+        rb->motionQueued_ = false;
+    }
+    Transform* t = rb->transform();
+    if (t->watchTag() >= 0) {
+        std::erase(watches_[static_cast<size_t>(t->watchTag())].bodies, rb);
+        Unwatch(t);
+    }
     records_[static_cast<size_t>(rb->index_)] = records_.back();
+    builds_[static_cast<size_t>(rb->index_)] = builds_.back();
     records_.back().component->index_ = rb->index_;
     records_.pop_back();
+    builds_.pop_back();
     rb->index_ = -1;
     rb->body_.reset();
     rb->compound_.reset();
@@ -372,6 +397,7 @@ void PhysicsWorld::Track(Collider* c) {
     if (c->trackedIndex_ >= 0) return;
     c->trackedIndex_ = static_cast<int>(tracked_.size());
     tracked_.push_back(c);
+    WatchOf(c->transform()).colliders.push_back(c);
 }
 
 void PhysicsWorld::Untrack(Collider* c) {
@@ -381,6 +407,39 @@ void PhysicsWorld::Untrack(Collider* c) {
     last->trackedIndex_ = c->trackedIndex_;
     tracked_.pop_back();
     c->trackedIndex_ = -1;
+    Transform* t = c->transform();
+    if (t->watchTag() >= 0) {
+        std::erase(watches_[static_cast<size_t>(t->watchTag())].colliders, c);
+        Unwatch(t);
+    }
+}
+
+PhysicsWorld::Watch& PhysicsWorld::WatchOf(Transform* t) {
+    int tag = t->watchTag();
+    if (tag < 0) {
+        if (freeWatches_.empty()) {
+            tag = static_cast<int>(watches_.size());
+            watches_.emplace_back();
+        } else {
+            tag = freeWatches_.back();
+            freeWatches_.pop_back();
+        }
+        t->Watch(&moved_, tag);
+    }
+    return watches_[static_cast<size_t>(tag)];
+}
+
+void PhysicsWorld::Unwatch(Transform* t) {
+    int tag = t->watchTag();
+    const Watch& w = watches_[static_cast<size_t>(tag)];
+    if (!w.bodies.empty() || !w.colliders.empty()) return;  // still watched for another
+    t->Watch(nullptr, -1);
+    freeWatches_.push_back(tag);
+}
+
+void PhysicsWorld::QueueMotion(Rigidbody* rb) {
+    rb->motionQueued_ = true;
+    motions_.push_back(rb);
 }
 
 void PhysicsWorld::ComputeLocalPose(Collider* c, Rigidbody* rb) const {
@@ -498,7 +557,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
         shape = rb->compound_.get();
     }
     body->setCollisionShape(shape);
-    rb->built_.mass = -1;  // the inertia follows the new shape
+    BuildOf(rb).settings.mass = -1;  // the inertia follows the new shape
     ConfigureBody(rb, lastDt_);
     int layer = RecordOf(rb).layer;
     bt_->world.addRigidBody(body, LayerBit(layer), Mask(layer));
@@ -510,7 +569,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
 // Settings into an out-of-world body, or one whose kind (kinematic or not) is unchanged.
 void PhysicsWorld::ConfigureBody(Rigidbody* rb, float dt) {
     btRigidBody* body = rb->body_.get();
-    Rigidbody::Built& b = rb->built_;
+    Built& b = BuildOf(rb).settings;
     bool kinematic = rb->isKinematic;
     if (kinematic != b.isKinematic) {
         int flags = body->getCollisionFlags();
@@ -582,7 +641,7 @@ void PhysicsWorld::ConfigureBody(Rigidbody* rb, float dt) {
 
 void PhysicsWorld::ApplySettings(Rigidbody* rb, float dt) {
     // Bullet keeps static, kinematic and dynamic bodies apart: a change of kind re-adds.
-    bool readd = rb->isKinematic != rb->built_.isKinematic && rb->body_->isInWorld();
+    bool readd = rb->isKinematic != BuildOf(rb).settings.isKinematic && rb->body_->isInWorld();
     if (readd) Leave(rb->body_.get());
     ConfigureBody(rb, dt);
     if (readd) {
@@ -661,66 +720,84 @@ void PhysicsWorld::SyncAll(float dt) {
     FlushDirty();
     for (size_t i = 0; i < records_.size(); ++i) {
         PrefetchAhead<Pass::Sync>(records_, i);
-        SyncBody<kWithMotion>(records_[i], dt);
+        SyncSettings(records_[i].component, builds_[i].settings, dt);
     }
-    for (size_t i = 0; i < tracked_.size(); ++i) SyncTracked(tracked_[i]);
+    // Only what moved since the last sync: the watched transforms signal their changes.
+    taken_.swap(moved_);
+    for (Transform* t : taken_) {
+        if (!t->hasChanged || t->watchTag() < 0) continue;  // written back by the step after it moved
+        const Watch& w = watches_[static_cast<size_t>(t->watchTag())];
+        for (Rigidbody* rb : w.bodies) BodyMoved(rb, t);
+        for (Collider* c : w.colliders) ColliderMoved(c, t);
+    }
+    SyncLayers();
+    if constexpr (kWithMotion) TakeMoves(dt);
     // Rescaled colliders and moved parts found above.
     FlushDirty();
     if (!relayered_.empty() || matrixChanged_) Refilter();
     matrixChanged_ = false;
-    for (Transform* t : changed_) t->hasChanged = false;
-    changed_.clear();
+    for (Transform* t : taken_) t->hasChanged = false;
+    taken_.clear();
 }
 
-template <bool kWithMotion>
-void PhysicsWorld::SyncBody(BodyRecord& r, float dt) {
-    Rigidbody* rb = r.component;
-    const Rigidbody::Built& b = rb->built_;
+void PhysicsWorld::SyncSettings(Rigidbody* rb, const Built& b, float dt) {
     if (rb->isKinematic != b.isKinematic || std::max(rb->mass, 1e-7f) != b.mass ||
         rb->useGravity != b.useGravity || rb->drag != b.drag || rb->angularDrag != b.angularDrag ||
         dt != b.dt || rb->constraints != b.constraints || rb->sleepThreshold != b.sleepThreshold)
         ApplySettings(rb, dt);
-    // An object can swap its transform for a derived kind (a UI rectangle); the object
-    // is read here anyway, for its layer.
-    Transform* t = r.object->transform();
+}
+
+void PhysicsWorld::BodyMoved(Rigidbody* rb, Transform* t) {
+    // An object can swap its transform for a derived kind (a UI rectangle), which then
+    // signals in its place.
+    BodyRecord& r = RecordOf(rb);
     r.transform = t;
-    if (t->hasChanged) {
-        changed_.push_back(t);
-        Vector3 scale = t->lossyScale();
-        if (scale != rb->builtScale_) {
-            // Colliders on the body's own object take the new scale; those on children see it themselves.
-            rb->builtScale_ = scale;
-            for (Collider* c : rb->parts_)
-                if (c->gameObject() == rb->gameObject()) ColliderChanged(c);
-            for (Collider* c : rb->triggers_)
-                if (c->gameObject() == rb->gameObject()) ColliderChanged(c);
-        }
-        Teleport(r, t->position(), t->rotation());
+    Vector3 scale = t->lossyScale();
+    if (Vector3& built = BuildOf(rb).scale; scale != built) {
+        // Colliders on the body's own object take the new scale; those on children see it themselves.
+        built = scale;
+        for (Collider* c : rb->parts_)
+            if (c->gameObject() == rb->gameObject()) ColliderChanged(c);
+        for (Collider* c : rb->triggers_)
+            if (c->gameObject() == rb->gameObject()) ColliderChanged(c);
     }
-    int layer = r.object->layer();
-    if (layer != r.layer) {
+    Teleport(r, t->position(), t->rotation());
+}
+
+void PhysicsWorld::SyncLayers() {
+    // Layers change seldom and signal only that some object's did: then all are compared.
+    uint64_t count = GameObject::layerChangeCount();
+    if (count == layerChanges_) return;
+    layerChanges_ = count;
+    for (BodyRecord& r : records_) {
+        int layer = r.object->layer();
+        if (layer == r.layer) continue;
         r.layer = layer;
         LayerChanged(r.body, layer);
-        for (Collider* c : rb->triggers_)
+        for (Collider* c : r.component->triggers_)
             if (c->trackedIndex_ < 0 && c->layer_ != layer) {
                 c->layer_ = layer;
                 LayerChanged(c->object_.get(), layer);
             }
     }
-    if constexpr (kWithMotion) {
-        if (rb->hasPending_ || rb->hasMovePosition_ || rb->hasMoveRotation_) ApplyMotion(r, dt);
+    for (Collider* c : tracked_) {
+        int layer = c->gameObject()->layer();
+        if (layer != c->layer_ && c->object_) {
+            c->layer_ = layer;
+            LayerChanged(c->object_.get(), layer);
+        }
     }
 }
 
-void PhysicsWorld::SyncTracked(Collider* c) {
-    int layer = c->gameObject()->layer();
-    if (layer != c->layer_ && c->object_) {
-        c->layer_ = layer;
-        LayerChanged(c->object_.get(), layer);
+void PhysicsWorld::TakeMoves(float dt) {
+    for (Rigidbody* rb : motions_) {
+        rb->motionQueued_ = false;
+        ApplyMotion(RecordOf(rb), dt);
     }
-    Transform* t = c->gameObject()->transform();
-    if (!t->hasChanged) return;
-    changed_.push_back(t);
+    motions_.clear();
+}
+
+void PhysicsWorld::ColliderMoved(Collider* c, Transform* t) {
     if (Abs(t->lossyScale()) != c->builtScale_) {
         ColliderChanged(c);
         return;
@@ -780,7 +857,7 @@ void PhysicsWorld::ApplyMotion(BodyRecord& r, float dt) {
         if (!rb->isKinematic) {
             Vector3(&lin)[4] = rb->pending_[0];
             Vector3(&ang)[4] = rb->pending_[1];
-            float mass = rb->built_.mass;
+            float mass = BuildOf(rb).settings.mass;
             body->applyCentralForce(ToBt(lin[0]));  // Bullet applies the freeze factors to forces
             btVector3 dv = ToBt(lin[1] * dt + lin[2] / mass + lin[3]) * body->getLinearFactor();
             body->setLinearVelocity(body->getLinearVelocity() + dv);
@@ -815,8 +892,10 @@ void PhysicsWorld::WriteBack() {
         if (!write) continue;
         const btTransform& pose = body->getWorldTransform();
         Transform* t = r.transform;
-        t->SetPosition(FromBt(pose.getOrigin()));
-        t->SetRotation(FromBt(pose.getRotation()));
+        // Set beforehand, so that the body's own pose does not signal a move; children
+        // moved with it still do.
+        t->hasChanged = true;
+        t->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
         t->hasChanged = false;
         if (r.flags & kHasTriggers) PlaceTriggers(r.component);
     }

@@ -31,6 +31,7 @@
 #include "engine/core/MathTypes.h"
 #include "engine/physics/Bounds.h"
 #include "engine/physics/RaycastHit.h"
+#include "engine/physics/RigidbodyConstraints.h"
 
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
@@ -90,6 +91,12 @@ private:
     // per-body passes walk contiguous memory and fetch the body's objects in parallel
     // instead of one through the other. The component keeps its index (index_), which a
     // removal moves from the last record into the hole.
+    // The settings a body was last configured with, to tell what changed.
+    struct Built {
+        float mass = -1, drag = -1, angularDrag = -1, sleepThreshold = -1, dt = -1;
+        bool useGravity = false, isKinematic = false;
+        RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    };
     struct BodyRecord {
         btRigidBody* body;
         Transform* transform;
@@ -98,6 +105,18 @@ private:
         int layer;  // the layer the body's proxy was filtered with
         uint8_t flags;
     };
+    // What only the settings pass and the rare rebuilds read, beside the records (same
+    // index), so that the write-back walks no more memory than it uses.
+    struct BodyBuild {
+        Built settings;
+        Vector3 scale;  // the object's scale when its colliders were last built
+    };
+    // Who watches one transform (the tag it carries): the body on its object and the
+    // colliders that follow it on their own.
+    struct Watch {
+        std::vector<Rigidbody*> bodies;
+        std::vector<Collider*> colliders;
+    };
     enum BodyFlags : uint8_t {
         kKinematic = 1 << 0,    // configured as kinematic
         kAwake = 1 << 1,        // was awake after the last step (its pose gets written back)
@@ -105,6 +124,7 @@ private:
         kHasTriggers = 1 << 3,  // trigger colliders move with it
     };
     BodyRecord& RecordOf(const Rigidbody* rb);
+    BodyBuild& BuildOf(const Rigidbody* rb);
     void SetFlag(Rigidbody* rb, uint8_t flag, bool on);
     struct TriggerPair {
         uint64_t key;
@@ -137,6 +157,11 @@ private:
     int Mask(int layer) const { return static_cast<int>(collide_.Mask(layer)); }
     void Track(Collider* c);
     void Untrack(Collider* c);
+    Watch& WatchOf(Transform* t);
+    void Unwatch(Transform* t);
+    void QueueMotion(Rigidbody* rb);
+    void TakeMoves(float dt);
+    void SyncLayers();
     void MarkBodyDirty(Rigidbody* rb);
     void RebuildBody(Rigidbody* rb);
     void ConfigureBody(Rigidbody* rb, float dt);
@@ -144,9 +169,9 @@ private:
     void FlushDirty();
     template <bool kWithMotion>
     void SyncAll(float dt);
-    template <bool kWithMotion>
-    void SyncBody(BodyRecord& r, float dt);
-    void SyncTracked(Collider* c);
+    void SyncSettings(Rigidbody* rb, const Built& b, float dt);
+    void BodyMoved(Rigidbody* rb, Transform* t);
+    void ColliderMoved(Collider* c, Transform* t);
     void Teleport(BodyRecord& r, Vector3 p, Quaternion q);
     void ApplyMotion(BodyRecord& r, float dt);
     void LayerChanged(btCollisionObject* o, int layer);
@@ -170,6 +195,7 @@ private:
     float lastDt_ = 0.02f;
 
     std::vector<BodyRecord> records_;
+    std::vector<BodyBuild> builds_;    // by record
     std::vector<Collider*> tracked_;   // colliders whose own transform is watched
     std::vector<Collider*> triggers_;  // colliders with a trigger object
     std::vector<Collider*> planes_;    // ground planes, cast against exactly
@@ -177,7 +203,12 @@ private:
     std::vector<Collider*> pendingStatic_;  // static objects still to enter the Bullet world
     std::vector<Rigidbody*> dirtyBodies_;
     std::vector<std::unique_ptr<btCollisionShape>> retired_;  // still referenced until dirty bodies rebuild
-    std::vector<Transform*> changed_;  // transforms pushed this sync, whose hasChanged is cleared after
+    std::vector<Watch> watches_;                              // by the watched transforms' tags
+    std::vector<int> freeWatches_;
+    std::vector<Transform*> moved_;         // watched transforms moved since the last sync
+    std::vector<Transform*> taken_;         // those being pushed this sync, whose hasChanged is cleared after
+    std::vector<Rigidbody*> motions_;       // bodies with pending forces or moves
+    uint64_t layerChanges_ = ~uint64_t{0};  // the objects' layer change count when last looked at
     std::vector<btBroadphaseProxy*> relayered_;
     bool matrixChanged_ = false;
     bool aabbsStale_ = false;

@@ -86,11 +86,13 @@ void Rigidbody::SetRotation(Quaternion q) {
 void Rigidbody::MovePosition(Vector3 p) {
     movePosition_ = p;
     hasMovePosition_ = true;
+    MotionPending();
 }
 
 void Rigidbody::MoveRotation(Quaternion q) {
     moveRotation_ = q;
     hasMoveRotation_ = true;
+    MotionPending();
 }
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
@@ -101,6 +103,7 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
                                                  : 3;
     pending_[0][slot] += force;
     hasPending_ = true;
+    MotionPending();
 }
 
 void Rigidbody::AddRelativeForce(Vector3 force, ForceMode mode) {
@@ -115,6 +118,12 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
                                                  : 3;
     pending_[1][slot] += torque;
     hasPending_ = true;
+    MotionPending();
+}
+
+void Rigidbody::MotionPending() {
+    // The step applies only what was queued; out of the world, it waits for the body's return.
+    if (world_ && !motionQueued_) world_->QueueMotion(this);
 }
 
 bool Rigidbody::IsSleeping() const {

@@ -77,6 +77,8 @@ private:
     bool hasPending_ = false;
     bool hasMovePosition_ = false;
     bool hasMoveRotation_ = false;
+    bool motionQueued_ = false;  // on the world's list of bodies with pending motion
+    void MotionPending();
     Vector3 movePosition_{};
     Quaternion moveRotation_{};
 
@@ -87,13 +89,7 @@ private:
     std::unique_ptr<btCollisionShape> emptyShape_;
     std::vector<Collider*> parts_;     // solid colliders making up the shape
     std::vector<Collider*> triggers_;  // trigger colliders moving with the body
-    struct Built {
-        float mass = -1, drag = -1, angularDrag = -1, sleepThreshold = -1, dt = -1;
-        bool useGravity = false, isKinematic = false;
-        RigidbodyConstraints constraints = RigidbodyConstraints::None;
-    } built_;
-    Vector3 builtScale_{};
-    int index_ = -1;  // its record in the world
+    int index_ = -1;                   // its record in the world
     bool shapeDirty_ = false;
     bool hasChildParts_ = false;  // a part sits on a child object: its offset is checked each step
 };
