@@ -23,7 +23,7 @@ template <class T>
 struct FieldCodec;
 struct FieldReadContext;
 struct FieldWriteContext;
-struct FieldCopyContext;
+class FieldCopyContext;
 
 // The argument kinds a bindable method can take.
 enum class ArgKind { None, Bool, Int, Float, String };
