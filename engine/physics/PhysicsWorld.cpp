@@ -156,7 +156,8 @@ PhysicsWorld::~PhysicsWorld() {
     runtime_->RemovePhaseHook(hooks_[0]);
     runtime_->RemovePhaseHook(hooks_[1]);
     // Normally empty by now (objects go before the process singletons); whatever is left
-    // leaves the Bullet world and keeps its Bullet objects to delete with itself.
+    // leaves the Bullet world, its components are let go and its Bullet objects go with
+    // the world's states.
     for (Collider* c : triggers_)
         if (StateOf(c).object) bt_->world.removeCollisionObject(StateOf(c).object.get());
     for (Collider* c : tracked_)
