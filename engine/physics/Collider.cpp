@@ -45,6 +45,10 @@ void Collider::OnDisable() {
     if (world_) world_->RemoveCollider(this);
 }
 
+Rigidbody* Collider::attachedRigidbody() const {
+    return world_ ? world_->AttachedOf(this) : nullptr;
+}
+
 Bounds Collider::bounds() const {
     return world_ ? world_->BoundsOf(this) : Bounds{};
 }

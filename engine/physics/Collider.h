@@ -10,12 +10,14 @@
 #include "engine/physics/Bounds.h"
 
 class btCollisionShape;
-class btCollisionObject;
 
 namespace engine {
 
 class PhysicsWorld;
 class Rigidbody;
+namespace physics_internal {
+struct PhysicsAccess;
+}
 
 class Collider : public Component {
     VESKO_TYPE(Collider, Component)
@@ -32,7 +34,7 @@ public:
     void SetEnabled(bool value) { SetEnabledInternal(value); }
 
     // The body this collider moves with; null when static or not in the world.
-    Rigidbody* attachedRigidbody() const { return attached_; }
+    Rigidbody* attachedRigidbody() const;
     // The world-space box around the shape; empty while the collider is not in the world.
     Bounds bounds() const;
 
@@ -49,22 +51,13 @@ protected:
     void GeometryChanged();
 
 private:
-    friend class PhysicsWorld;
+    friend struct physics_internal::PhysicsAccess;
     bool isTrigger_ = false;
     Vector3 center_{};
 
-    // Physics state, kept by the world while the collider is in it.
+    // Its place in the world, which keeps the collider's Bullet objects; null and -1 outside.
     PhysicsWorld* world_ = nullptr;
-    Rigidbody* attached_ = nullptr;
-    std::unique_ptr<btCollisionShape> shape_;
-    std::unique_ptr<btCollisionObject> object_;  // own collision object: static collider or trigger
-    Vector3 builtScale_{};
-    Vector3 localPosition_{};  // pose in the attached body's frame
-    Quaternion localRotation_{};
-    int layer_ = 0;
-    int trackedIndex_ = -1;  // in the world's list of colliders whose transform it watches
-    int triggerIndex_ = -1;  // in the world's list of trigger objects
-    bool dirty_ = false;
+    int slot_ = -1;
 };
 
 }  // namespace engine

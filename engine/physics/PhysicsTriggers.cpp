@@ -44,7 +44,7 @@ void PhysicsWorld::ReportTriggers() {
     found_.clear();
     btOverlappingPairCache* cache = bt_->pairs();
     for (Collider* c : triggers_) {
-        auto* ghost = static_cast<btGhostObject*>(c->object_.get());
+        auto* ghost = static_cast<btGhostObject*>(StateOf(c).object.get());
         for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
             btCollisionObject* other = ghost->getOverlappingObject(i);
             btBroadphasePair* pair =
@@ -139,7 +139,7 @@ void PhysicsWorld::ReportTriggers() {
 
 void PhysicsWorld::Deliver(Collider* self, Collider* other, Report kind) {
     GameObject* go = self->gameObject();
-    Rigidbody* rb = self->attached_;
+    Rigidbody* rb = StateOf(self).attached;
     GameObject* body = rb && rb->gameObject() != go ? rb->gameObject() : nullptr;
     Ref<Collider> otherRef(other);
     Ref<GameObject> bodyRef(body);

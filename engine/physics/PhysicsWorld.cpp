@@ -156,30 +156,23 @@ PhysicsWorld::~PhysicsWorld() {
     runtime_->RemovePhaseHook(hooks_[0]);
     runtime_->RemovePhaseHook(hooks_[1]);
     // Normally empty by now (objects go before the process singletons); whatever is left
-    // leaves the Bullet world and keeps its Bullet objects to delete with itself.
+    // leaves the Bullet world, its components are let go and its Bullet objects go with
+    // the world's states.
     for (Collider* c : triggers_)
-        if (c->object_) bt_->world.removeCollisionObject(c->object_.get());
+        if (StateOf(c).object) bt_->world.removeCollisionObject(StateOf(c).object.get());
     for (Collider* c : tracked_)
-        if (c->object_ && c->triggerIndex_ < 0 && c->object_->getBroadphaseHandle())
-            bt_->world.removeCollisionObject(c->object_.get());
+        if (StateOf(c).object && StateOf(c).triggerIndex < 0 && StateOf(c).object->getBroadphaseHandle())
+            bt_->world.removeCollisionObject(StateOf(c).object.get());
     for (BodyRecord& r : records_) {
         Rigidbody* rb = r.component;
         r.object->transform()->Watch(nullptr, -1);
-        rb->motionQueued_ = false;
         if (r.body->isInWorld()) bt_->world.removeRigidBody(r.body);
-        for (Collider* c : rb->parts_) c->world_ = nullptr, c->attached_ = nullptr;
-        for (Collider* c : rb->triggers_) c->world_ = nullptr, c->attached_ = nullptr;
-        rb->parts_.clear();
-        rb->triggers_.clear();
-        rb->world_ = nullptr;
-        rb->index_ = -1;
+        PhysicsAccess::Leave(*rb, PhysicsAccess::KeptVelocity(*rb), PhysicsAccess::KeptAngularVelocity(*rb));
+        PhysicsAccess::SetIndex(*rb, -1);
     }
-    for (Collider* c : tracked_) {
-        c->transform()->Watch(nullptr, -1);
-        c->world_ = nullptr, c->attached_ = nullptr, c->trackedIndex_ = -1;
-    }
-    for (Collider* c : triggers_) c->world_ = nullptr, c->attached_ = nullptr, c->triggerIndex_ = -1;
-    for (Collider* c : dirtyColliders_) c->world_ = nullptr;
+    for (Collider* c : tracked_) c->transform()->Watch(nullptr, -1);
+    for (auto& state : colliders_)
+        if (state->owner) PhysicsAccess::Leave(*state->owner);
 }
 
 btDiscreteDynamicsWorld& PhysicsWorld::dynamicsWorld() {
@@ -209,15 +202,27 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
 // --- registration ---
 
 void PhysicsWorld::AddCollider(Collider* c) {
-    c->world_ = this;
+    int slot;
+    if (freeSlots_.empty()) {
+        slot = static_cast<int>(colliders_.size());
+        colliders_.push_back(std::make_unique<ColliderState>());
+    } else {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        *colliders_[static_cast<size_t>(slot)] = ColliderState{};
+    }
+    colliders_[static_cast<size_t>(slot)]->owner = c;
+    PhysicsAccess::Enter(*c, this, slot);
     Link(c);
 }
 
 void PhysicsWorld::RemoveCollider(Collider* c, bool report) {
     Unlink(c);
     std::erase(dirtyColliders_, c);
-    c->dirty_ = false;
-    c->world_ = nullptr;
+    int slot = PhysicsAccess::Slot(*c);
+    colliders_[static_cast<size_t>(slot)]->owner = nullptr;
+    freeSlots_.push_back(slot);
+    PhysicsAccess::Leave(*c);
     // Pairs with this collider end now. The other side hears of it if it heard of the
     // enter; this side is going and hears nothing.
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> leaving;  // (survivor, gone)
@@ -239,67 +244,82 @@ void PhysicsWorld::RemoveCollider(Collider* c, bool report) {
         if (e.told && (e.a == c || e.b == c)) take(e);
     if (!report) return;
     for (auto& [survivor, gone] : leaving)
-        if (survivor && survivor->world_ && gone) Deliver(survivor.get(), gone.get(), Report::Exit);
+        if (survivor && PhysicsAccess::World(*survivor) && gone)
+            Deliver(survivor.get(), gone.get(), Report::Exit);
 }
 
 void PhysicsWorld::ColliderChanged(Collider* c) {
-    if (c->dirty_) return;
-    c->dirty_ = true;
+    if (StateOf(c).dirty) return;
+    StateOf(c).dirty = true;
     dirtyColliders_.push_back(c);
 }
 
 Bounds PhysicsWorld::BoundsOf(const Collider* c) const {
-    if (!c->shape_) return {};
+    const ColliderState& s = StateOf(c);
+    if (!s.shape) return {};
     btTransform pose;
-    if (c->object_)
-        pose = c->object_->getWorldTransform();
-    else if (c->attached_)
-        pose = c->attached_->body_->getWorldTransform() * ToBt(c->localPosition_, c->localRotation_);
+    if (s.object)
+        pose = s.object->getWorldTransform();
+    else if (s.attached)
+        pose = BodyAt(PhysicsAccess::Index(*s.attached))->getWorldTransform() *
+               ToBt(s.localPosition, s.localRotation);
     else
         return {};
     btVector3 lo, hi;
-    c->shape_->getAabb(pose, lo, hi);
+    s.shape->getAabb(pose, lo, hi);
     return Bounds::FromMinMax(FromBt(lo), FromBt(hi));
 }
 
 PhysicsWorld::BodyRecord& PhysicsWorld::RecordOf(const Rigidbody* rb) {
-    return records_[static_cast<size_t>(rb->index_)];
+    return records_[static_cast<size_t>(PhysicsAccess::Index(*rb))];
 }
 
 PhysicsWorld::BodyBuild& PhysicsWorld::BuildOf(const Rigidbody* rb) {
-    return builds_[static_cast<size_t>(rb->index_)];
+    return builds_[static_cast<size_t>(PhysicsAccess::Index(*rb))];
+}
+
+BodyState& PhysicsWorld::StateOf(const Rigidbody* rb) {
+    return states_[static_cast<size_t>(PhysicsAccess::Index(*rb))];
+}
+
+ColliderState& PhysicsWorld::StateOf(const Collider* c) const {
+    return *colliders_[static_cast<size_t>(PhysicsAccess::Slot(*c))];
+}
+
+Rigidbody* PhysicsWorld::AttachedOf(const Collider* c) const {
+    return StateOf(c).attached;
 }
 
 void PhysicsWorld::SetFlag(Rigidbody* rb, uint8_t flag, bool on) {
-    if (rb->index_ < 0) return;
+    if (PhysicsAccess::Index(*rb) < 0) return;
     uint8_t& f = RecordOf(rb).flags;
     f = on ? static_cast<uint8_t>(f | flag) : static_cast<uint8_t>(f & ~flag);
 }
 
 void PhysicsWorld::AddRigidbody(Rigidbody* rb) {
-    rb->world_ = this;
+    PhysicsAccess::Enter(*rb, this);
     Transform* t = rb->transform();
-    rb->emptyShape_ = std::make_unique<btEmptyShape>();
-    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, rb->emptyShape_.get());
-    rb->body_ = std::make_unique<btRigidBody>(info);
-    btRigidBody* body = rb->body_.get();
-    rb->index_ = static_cast<int>(records_.size());
+    PhysicsAccess::SetIndex(*rb, static_cast<int>(records_.size()));
+    BodyState& state = states_.emplace_back();
+    state.emptyShape = std::make_unique<btEmptyShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, state.emptyShape.get());
+    state.body = std::make_unique<btRigidBody>(info);
+    btRigidBody* body = state.body.get();
     records_.push_back({body, t, rb->gameObject(), rb, rb->gameObject()->layer(), kAwake});
     builds_.push_back({{}, t->lossyScale()});
     int layer = records_.back().layer;
     // So that the first configuration sets the kind.
     builds_.back().settings.isKinematic = !rb->isKinematic;
     WatchOf(t).bodies.push_back(rb);
-    if ((rb->hasPending_ || rb->hasMovePosition_ || rb->hasMoveRotation_) && !rb->motionQueued_)
-        QueueMotion(rb);
+    if (PhysicsAccess::HasMotion(*rb)) QueueMotion(rb);
     btTransform pose = ToBt(t->position(), t->rotation());
     body->setWorldTransform(pose);
     body->setInterpolationWorldTransform(pose);
     body->setUserPointer(rb);
     body->setUserIndex(rb->GetInstanceID());
     ConfigureBody(rb, lastDt_);
-    body->setLinearVelocity(ToBt(rb->velocity_));
-    body->setAngularVelocity(ToBt(rb->angularVelocity_));
+    body->setLinearVelocity(ToBt(PhysicsAccess::KeptVelocity(*rb)));
+    body->setAngularVelocity(ToBt(PhysicsAccess::KeptAngularVelocity(*rb)));
     // Colliders already in the world below this body now move with it.
     std::vector<Collider*> found;
     CollectColliders(t, rb, found);
@@ -310,19 +330,18 @@ void PhysicsWorld::AddRigidbody(Rigidbody* rb) {
     // A body that gained solid parts enters the Bullet world when its shape is built;
     // adding it here only to take it out again would clean its pairs out of the whole
     // pair cache once per new body.
-    if (!rb->shapeDirty_) bt_->world.addRigidBody(body, LayerBit(layer), Mask(layer));
+    if (!StateOf(rb).shapeDirty) bt_->world.addRigidBody(body, LayerBit(layer), Mask(layer));
 }
 
 void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
-    btRigidBody* body = rb->body_.get();
-    rb->velocity_ = FromBt(body->getLinearVelocity());
-    rb->angularVelocity_ = FromBt(body->getAngularVelocity());
-    rb->world_ = nullptr;  // FindBody passes over it from here on
+    btRigidBody* body = StateOf(rb).body.get();
+    // FindBody passes over it from here on; its record stays until the end.
+    PhysicsAccess::Leave(*rb, FromBt(body->getLinearVelocity()), FromBt(body->getAngularVelocity()));
     // When the body's object is being deactivated or destroyed, its colliders are about
     // to be disabled too; they wait unlinked (as dirty) instead of turning static first.
     bool goingAway = !rb->gameObject()->activeInHierarchy();
-    std::vector<Collider*> attached = rb->parts_;
-    attached.insert(attached.end(), rb->triggers_.begin(), rb->triggers_.end());
+    std::vector<Collider*> attached = StateOf(rb).parts;
+    attached.insert(attached.end(), StateOf(rb).triggers.begin(), StateOf(rb).triggers.end());
     for (Collider* c : attached) {
         Unlink(c);
         if (goingAway)
@@ -332,40 +351,45 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
     }
     if (body->isInWorld()) Leave(body);
     std::erase(dirtyBodies_, rb);
-    rb->shapeDirty_ = false;
-    if (rb->motionQueued_) {
+    StateOf(rb).shapeDirty = false;
+    if (StateOf(rb).motionQueued) {
         std::erase(motions_, rb);
-        rb->motionQueued_ = false;
+        StateOf(rb).motionQueued = false;
     }
     Transform* t = rb->transform();
     if (t->watchTag() >= 0) {
         std::erase(watches_[static_cast<size_t>(t->watchTag())].bodies, rb);
         Unwatch(t);
     }
-    records_[static_cast<size_t>(rb->index_)] = records_.back();
-    builds_[static_cast<size_t>(rb->index_)] = builds_.back();
-    records_.back().component->index_ = rb->index_;
+    auto index = static_cast<size_t>(PhysicsAccess::Index(*rb));
+    // Its Bullet objects go with its state, out of the Bullet world by now.
+    BodyState gone = std::move(states_[index]);
+    records_[index] = records_.back();
+    builds_[index] = builds_.back();
+    states_[index] = std::move(states_.back());
+    PhysicsAccess::SetIndex(*records_.back().component, static_cast<int>(index));
     records_.pop_back();
     builds_.pop_back();
-    rb->index_ = -1;
-    rb->body_.reset();
-    rb->compound_.reset();
-    rb->emptyShape_.reset();
+    states_.pop_back();
+    PhysicsAccess::SetIndex(*rb, -1);
 }
 
 Rigidbody* PhysicsWorld::FindBody(Transform* t) const {
     for (; t; t = t->parent())
-        if (Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>(); rb && rb->world_ == this) return rb;
+        if (Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>();
+            rb && PhysicsAccess::World(*rb) == this)
+            return rb;
     return nullptr;
 }
 
 void PhysicsWorld::CollectColliders(Transform* t, Rigidbody* rb, std::vector<Collider*>& out) const {
     GameObject* go = t->gameObject();
     if (go != rb->gameObject())
-        if (Rigidbody* own = go->GetComponent<Rigidbody>(); own && own->world_ == this)
+        if (Rigidbody* own = go->GetComponent<Rigidbody>(); own && PhysicsAccess::World(*own) == this)
             return;  // keeps its own
     for (auto& comp : go->components())
-        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->world_ == this && !c->unbounded())
+        if (auto* c = dynamic_cast<Collider*>(comp.get());
+            c && PhysicsAccess::World(*c) == this && !PhysicsAccess::Unbounded(*c))
             out.push_back(c);
     for (Transform* child : t->children()) CollectColliders(child, rb, out);
 }
@@ -394,19 +418,19 @@ void PhysicsWorld::AddObject(btCollisionObject* o, int layer) {
 }
 
 void PhysicsWorld::Track(Collider* c) {
-    if (c->trackedIndex_ >= 0) return;
-    c->trackedIndex_ = static_cast<int>(tracked_.size());
+    if (StateOf(c).trackedIndex >= 0) return;
+    StateOf(c).trackedIndex = static_cast<int>(tracked_.size());
     tracked_.push_back(c);
     WatchOf(c->transform()).colliders.push_back(c);
 }
 
 void PhysicsWorld::Untrack(Collider* c) {
-    if (c->trackedIndex_ < 0) return;
+    if (StateOf(c).trackedIndex < 0) return;
     Collider* last = tracked_.back();
-    tracked_[c->trackedIndex_] = last;
-    last->trackedIndex_ = c->trackedIndex_;
+    tracked_[StateOf(c).trackedIndex] = last;
+    StateOf(last).trackedIndex = StateOf(c).trackedIndex;
     tracked_.pop_back();
-    c->trackedIndex_ = -1;
+    StateOf(c).trackedIndex = -1;
     Transform* t = c->transform();
     if (t->watchTag() >= 0) {
         std::erase(watches_[static_cast<size_t>(t->watchTag())].colliders, c);
@@ -438,7 +462,9 @@ void PhysicsWorld::Unwatch(Transform* t) {
 }
 
 void PhysicsWorld::QueueMotion(Rigidbody* rb) {
-    rb->motionQueued_ = true;
+    bool& queued = StateOf(rb).motionQueued;
+    if (queued) return;
+    queued = true;
     motions_.push_back(rb);
 }
 
@@ -446,115 +472,117 @@ void PhysicsWorld::ComputeLocalPose(Collider* c, Rigidbody* rb) const {
     const Transform* bt = rb->transform();
     Quaternion inv = Quaternion::Inverse(bt->rotation());
     btTransform world = ColliderWorldPose(c);
-    c->localPosition_ = inv * (FromBt(world.getOrigin()) - bt->position());
-    c->localRotation_ = (inv * FromBt(world.getRotation())).normalized();
+    StateOf(c).localPosition = inv * (FromBt(world.getOrigin()) - bt->position());
+    StateOf(c).localRotation = (inv * FromBt(world.getRotation())).normalized();
 }
 
 void PhysicsWorld::Link(Collider* c) {
     GameObject* go = c->gameObject();
-    c->layer_ = go->layer();
-    c->builtScale_ = Abs(c->transform()->lossyScale());
-    c->shape_ = c->CreateShape(c->builtScale_);
-    c->shape_->setUserPointer(c);
-    Rigidbody* rb = c->unbounded() ? nullptr : FindBody(c->transform());
-    c->attached_ = rb;
+    StateOf(c).layer = go->layer();
+    StateOf(c).builtScale = Abs(c->transform()->lossyScale());
+    StateOf(c).shape = PhysicsAccess::CreateShape(*c, StateOf(c).builtScale);
+    StateOf(c).shape->setUserPointer(c);
+    Rigidbody* rb = PhysicsAccess::Unbounded(*c) ? nullptr : FindBody(c->transform());
+    StateOf(c).attached = rb;
     if (rb) ComputeLocalPose(c, rb);
-    if (c->unbounded() && go->GetComponentInParent<Rigidbody>() && !c->isTrigger_)
+    if (PhysicsAccess::Unbounded(*c) && go->GetComponentInParent<Rigidbody>() && !c->isTrigger())
         runtime_->log().Warning("PlaneCollider on '" + go->name +
                                 "' stays static: a ground plane cannot move with a Rigidbody");
 
-    if (c->isTrigger_) {
+    if (c->isTrigger()) {
         auto ghost = std::make_unique<btGhostObject>();
-        ghost->setCollisionShape(c->shape_.get());
+        ghost->setCollisionShape(StateOf(c).shape.get());
         ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
                                  btCollisionObject::CF_STATIC_OBJECT);
         // Always awake, so that pairs with resting bodies keep being tested.
         ghost->setActivationState(DISABLE_DEACTIVATION);
         ghost->setUserPointer(c);
         ghost->setUserIndex(rb ? rb->GetInstanceID() : 0);
-        ghost->setUserIndex2(kTrigger | (c->unbounded() ? kPlane : 0));
-        ghost->setWorldTransform(rb ? rb->body_->getWorldTransform() *
-                                          ToBt(c->localPosition_, c->localRotation_)
+        ghost->setUserIndex2(kTrigger | (PhysicsAccess::Unbounded(*c) ? kPlane : 0));
+        ghost->setWorldTransform(rb ? StateOf(rb).body->getWorldTransform() *
+                                          ToBt(StateOf(c).localPosition, StateOf(c).localRotation)
                                     : ColliderWorldPose(c));
-        c->object_ = std::move(ghost);
-        AddObject(c->object_.get(), c->layer_);
-        c->triggerIndex_ = static_cast<int>(triggers_.size());
+        StateOf(c).object = std::move(ghost);
+        AddObject(StateOf(c).object.get(), StateOf(c).layer);
+        StateOf(c).triggerIndex = static_cast<int>(triggers_.size());
         triggers_.push_back(c);
         if (rb) {
-            rb->triggers_.push_back(c);
+            StateOf(rb).triggers.push_back(c);
             SetFlag(rb, kHasTriggers, true);
         }
     } else if (rb) {
-        rb->parts_.push_back(c);
+        StateOf(rb).parts.push_back(c);
         MarkBodyDirty(rb);
     } else {
         auto obj = std::make_unique<btCollisionObject>();
-        obj->setCollisionShape(c->shape_.get());
+        obj->setCollisionShape(StateOf(c).shape.get());
         obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         obj->setUserPointer(c);
         obj->setUserIndex(0);
-        obj->setUserIndex2(c->unbounded() ? kPlane : 0);
+        obj->setUserIndex2(PhysicsAccess::Unbounded(*c) ? kPlane : 0);
         obj->setWorldTransform(ColliderWorldPose(c));
-        c->object_ = std::move(obj);
+        StateOf(c).object = std::move(obj);
         // Enters the Bullet world at the next flush: a collider whose body comes right
         // after it (added first on the same object) never enters as a static object.
         pendingStatic_.push_back(c);
     }
     if (!rb || go != rb->gameObject()) Track(c);
-    if (rb && go != rb->gameObject() && !c->isTrigger_) rb->hasChildParts_ = true;
-    if (c->unbounded()) planes_.push_back(c);
+    if (rb && go != rb->gameObject() && !c->isTrigger()) StateOf(rb).hasChildParts = true;
+    if (PhysicsAccess::Unbounded(*c)) planes_.push_back(c);
     aabbsStale_ = true;
 }
 
 void PhysicsWorld::Unlink(Collider* c) {
-    if (c->object_) {
-        if (c->object_->getBroadphaseHandle())
-            Leave(c->object_.get());
+    if (StateOf(c).object) {
+        if (StateOf(c).object->getBroadphaseHandle())
+            Leave(StateOf(c).object.get());
         else if (auto it = std::find(pendingStatic_.rbegin(), pendingStatic_.rend(), c);
                  it != pendingStatic_.rend())
             pendingStatic_.erase(std::next(it).base());
-        c->object_.reset();
+        StateOf(c).object.reset();
     }
-    if (c->triggerIndex_ >= 0) {
+    if (StateOf(c).triggerIndex >= 0) {
         Collider* last = triggers_.back();
-        triggers_[c->triggerIndex_] = last;
-        last->triggerIndex_ = c->triggerIndex_;
+        triggers_[StateOf(c).triggerIndex] = last;
+        StateOf(last).triggerIndex = StateOf(c).triggerIndex;
         triggers_.pop_back();
-        c->triggerIndex_ = -1;
+        StateOf(c).triggerIndex = -1;
     }
-    if (Rigidbody* rb = c->attached_) {
-        if (std::erase(rb->parts_, c)) MarkBodyDirty(rb);
-        if (std::erase(rb->triggers_, c)) SetFlag(rb, kHasTriggers, !rb->triggers_.empty());
-        c->attached_ = nullptr;
+    if (Rigidbody* rb = StateOf(c).attached) {
+        if (std::erase(StateOf(rb).parts, c)) MarkBodyDirty(rb);
+        if (std::erase(StateOf(rb).triggers, c)) SetFlag(rb, kHasTriggers, !StateOf(rb).triggers.empty());
+        StateOf(c).attached = nullptr;
     }
     Untrack(c);
     std::erase(planes_, c);
     // The body's compound may still point at the shape until it is rebuilt.
-    if (c->shape_) retired_.push_back(std::move(c->shape_));
+    if (StateOf(c).shape) retired_.push_back(std::move(StateOf(c).shape));
 }
 
 void PhysicsWorld::MarkBodyDirty(Rigidbody* rb) {
-    if (rb->shapeDirty_ || !rb->world_) return;
-    rb->shapeDirty_ = true;
+    if (StateOf(rb).shapeDirty || !PhysicsAccess::World(*rb)) return;
+    StateOf(rb).shapeDirty = true;
     dirtyBodies_.push_back(rb);
 }
 
 void PhysicsWorld::RebuildBody(Rigidbody* rb) {
-    btRigidBody* body = rb->body_.get();
+    btRigidBody* body = StateOf(rb).body.get();
     if (body->isInWorld()) Leave(body);
-    rb->compound_.reset();
-    rb->hasChildParts_ = false;
-    btCollisionShape* shape = rb->emptyShape_.get();
-    if (rb->parts_.size() == 1 && rb->parts_[0]->gameObject() == rb->gameObject() &&
-        rb->parts_[0]->center() == Vector3::zero()) {
-        shape = rb->parts_[0]->shape_.get();
-    } else if (!rb->parts_.empty()) {
-        rb->compound_ = std::make_unique<btCompoundShape>(true, static_cast<int>(rb->parts_.size()));
-        for (Collider* c : rb->parts_) {
-            rb->compound_->addChildShape(ToBt(c->localPosition_, c->localRotation_), c->shape_.get());
-            if (c->gameObject() != rb->gameObject()) rb->hasChildParts_ = true;
+    StateOf(rb).compound.reset();
+    StateOf(rb).hasChildParts = false;
+    btCollisionShape* shape = StateOf(rb).emptyShape.get();
+    if (StateOf(rb).parts.size() == 1 && StateOf(rb).parts[0]->gameObject() == rb->gameObject() &&
+        StateOf(rb).parts[0]->center() == Vector3::zero()) {
+        shape = StateOf(StateOf(rb).parts[0]).shape.get();
+    } else if (!StateOf(rb).parts.empty()) {
+        StateOf(rb).compound =
+            std::make_unique<btCompoundShape>(true, static_cast<int>(StateOf(rb).parts.size()));
+        for (Collider* c : StateOf(rb).parts) {
+            StateOf(rb).compound->addChildShape(ToBt(StateOf(c).localPosition, StateOf(c).localRotation),
+                                                StateOf(c).shape.get());
+            if (c->gameObject() != rb->gameObject()) StateOf(rb).hasChildParts = true;
         }
-        shape = rb->compound_.get();
+        shape = StateOf(rb).compound.get();
     }
     body->setCollisionShape(shape);
     BuildOf(rb).settings.mass = -1;  // the inertia follows the new shape
@@ -568,7 +596,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
 
 // Settings into an out-of-world body, or one whose kind (kinematic or not) is unchanged.
 void PhysicsWorld::ConfigureBody(Rigidbody* rb, float dt) {
-    btRigidBody* body = rb->body_.get();
+    btRigidBody* body = StateOf(rb).body.get();
     Built& b = BuildOf(rb).settings;
     bool kinematic = rb->isKinematic;
     if (kinematic != b.isKinematic) {
@@ -592,7 +620,7 @@ void PhysicsWorld::ConfigureBody(Rigidbody* rb, float dt) {
             body->setMassProps(0, inertia);
         } else {
             // A body without solid colliders does not turn (Bullet's empty shape has no inertia).
-            if (body->getCollisionShape() != rb->emptyShape_.get())
+            if (body->getCollisionShape() != StateOf(rb).emptyShape.get())
                 body->getCollisionShape()->calculateLocalInertia(mass, inertia);
             body->setMassProps(mass, inertia);
         }
@@ -636,25 +664,25 @@ void PhysicsWorld::ConfigureBody(Rigidbody* rb, float dt) {
     b.isKinematic = kinematic;
     SetFlag(rb, kKinematic, kinematic);
     body->setUserIndex2((kinematic ? 0 : kDynamic) |
-                        (body->getCollisionShape() == rb->emptyShape_.get() ? kEmpty : 0));
+                        (body->getCollisionShape() == StateOf(rb).emptyShape.get() ? kEmpty : 0));
 }
 
 void PhysicsWorld::ApplySettings(Rigidbody* rb, float dt) {
     // Bullet keeps static, kinematic and dynamic bodies apart: a change of kind re-adds.
-    bool readd = rb->isKinematic != BuildOf(rb).settings.isKinematic && rb->body_->isInWorld();
-    if (readd) Leave(rb->body_.get());
+    bool readd = rb->isKinematic != BuildOf(rb).settings.isKinematic && StateOf(rb).body->isInWorld();
+    if (readd) Leave(StateOf(rb).body.get());
     ConfigureBody(rb, dt);
     if (readd) {
         int layer = RecordOf(rb).layer;
-        bt_->world.addRigidBody(rb->body_.get(), LayerBit(layer), Mask(layer));
+        bt_->world.addRigidBody(StateOf(rb).body.get(), LayerBit(layer), Mask(layer));
         SetFlag(rb, kAwake, true);
     }
 }
 
 void PhysicsWorld::PlaceTriggers(Rigidbody* rb) {
-    const btTransform& pose = rb->body_->getWorldTransform();
-    for (Collider* c : rb->triggers_)
-        c->object_->setWorldTransform(pose * ToBt(c->localPosition_, c->localRotation_));
+    const btTransform& pose = StateOf(rb).body->getWorldTransform();
+    for (Collider* c : StateOf(rb).triggers)
+        StateOf(c).object->setWorldTransform(pose * ToBt(StateOf(c).localPosition, StateOf(c).localRotation));
 }
 
 void PhysicsWorld::FlushDirty() {
@@ -662,22 +690,22 @@ void PhysicsWorld::FlushDirty() {
         std::vector<Collider*> batch;
         batch.swap(dirtyColliders_);
         for (Collider* c : batch) {
-            c->dirty_ = false;
+            StateOf(c).dirty = false;
             Unlink(c);
             Link(c);
         }
     }
     for (size_t i = 0; i < dirtyBodies_.size(); ++i) {
         Rigidbody* rb = dirtyBodies_[i];
-        rb->shapeDirty_ = false;
+        StateOf(rb).shapeDirty = false;
         RebuildBody(rb);
     }
     dirtyBodies_.clear();
     retired_.clear();
     for (Collider* c : pendingStatic_) {
-        AddObject(c->object_.get(), c->layer_);
+        AddObject(StateOf(c).object.get(), StateOf(c).layer);
         // Static objects sleep: resting bodies against them need no new tests.
-        c->object_->setActivationState(ISLAND_SLEEPING);
+        StateOf(c).object->setActivationState(ISLAND_SLEEPING);
     }
     pendingStatic_.clear();
 }
@@ -707,15 +735,15 @@ void PhysicsWorld::SyncAll(float dt) {
                 relayered_.push_back(p);
             }
         auto remask = [&](Collider* c) {
-            if (!c->object_) return;
-            if (btBroadphaseProxy* p = c->object_->getBroadphaseHandle()) {
-                p->m_collisionFilterMask = Mask(c->layer_);
+            if (!StateOf(c).object) return;
+            if (btBroadphaseProxy* p = StateOf(c).object->getBroadphaseHandle()) {
+                p->m_collisionFilterMask = Mask(StateOf(c).layer);
                 relayered_.push_back(p);
             }
         };
         for (Collider* c : tracked_) remask(c);
         for (Collider* c : triggers_)
-            if (c->trackedIndex_ < 0) remask(c);
+            if (StateOf(c).trackedIndex < 0) remask(c);
     }
     FlushDirty();
     for (size_t i = 0; i < records_.size(); ++i) {
@@ -756,9 +784,9 @@ void PhysicsWorld::BodyMoved(Rigidbody* rb, Transform* t) {
     if (Vector3& built = BuildOf(rb).scale; scale != built) {
         // Colliders on the body's own object take the new scale; those on children see it themselves.
         built = scale;
-        for (Collider* c : rb->parts_)
+        for (Collider* c : StateOf(rb).parts)
             if (c->gameObject() == rb->gameObject()) ColliderChanged(c);
-        for (Collider* c : rb->triggers_)
+        for (Collider* c : StateOf(rb).triggers)
             if (c->gameObject() == rb->gameObject()) ColliderChanged(c);
     }
     Teleport(r, t->position(), t->rotation());
@@ -774,54 +802,54 @@ void PhysicsWorld::SyncLayers() {
         if (layer == r.layer) continue;
         r.layer = layer;
         LayerChanged(r.body, layer);
-        for (Collider* c : r.component->triggers_)
-            if (c->trackedIndex_ < 0 && c->layer_ != layer) {
-                c->layer_ = layer;
-                LayerChanged(c->object_.get(), layer);
+        for (Collider* c : StateOf(r.component).triggers)
+            if (StateOf(c).trackedIndex < 0 && StateOf(c).layer != layer) {
+                StateOf(c).layer = layer;
+                LayerChanged(StateOf(c).object.get(), layer);
             }
     }
     for (Collider* c : tracked_) {
         int layer = c->gameObject()->layer();
-        if (layer != c->layer_ && c->object_) {
-            c->layer_ = layer;
-            LayerChanged(c->object_.get(), layer);
+        if (layer != StateOf(c).layer && StateOf(c).object) {
+            StateOf(c).layer = layer;
+            LayerChanged(StateOf(c).object.get(), layer);
         }
     }
 }
 
 void PhysicsWorld::TakeMoves(float dt) {
     for (Rigidbody* rb : motions_) {
-        rb->motionQueued_ = false;
+        StateOf(rb).motionQueued = false;
         ApplyMotion(RecordOf(rb), dt);
     }
     motions_.clear();
 }
 
 void PhysicsWorld::ColliderMoved(Collider* c, Transform* t) {
-    if (Abs(t->lossyScale()) != c->builtScale_) {
+    if (Abs(t->lossyScale()) != StateOf(c).builtScale) {
         ColliderChanged(c);
         return;
     }
-    if (Rigidbody* rb = c->attached_) {
-        Vector3 oldPos = c->localPosition_;
-        Quaternion oldRot = c->localRotation_;
+    if (Rigidbody* rb = StateOf(c).attached) {
+        Vector3 oldPos = StateOf(c).localPosition;
+        Quaternion oldRot = StateOf(c).localRotation;
         ComputeLocalPose(c, rb);
-        if (Near(oldPos, c->localPosition_) && Near(oldRot, c->localRotation_)) {
+        if (Near(oldPos, StateOf(c).localPosition) && Near(oldRot, StateOf(c).localRotation)) {
             // Float noise of the body's own move: keep the exact offset the shape was built with.
-            c->localPosition_ = oldPos;
-            c->localRotation_ = oldRot;
+            StateOf(c).localPosition = oldPos;
+            StateOf(c).localRotation = oldRot;
             return;
         }
-        if (c->isTrigger_)
-            c->object_->setWorldTransform(rb->body_->getWorldTransform() *
-                                          ToBt(c->localPosition_, c->localRotation_));
+        if (c->isTrigger())
+            StateOf(c).object->setWorldTransform(StateOf(rb).body->getWorldTransform() *
+                                                 ToBt(StateOf(c).localPosition, StateOf(c).localRotation));
         else
             MarkBodyDirty(rb);
         return;
     }
-    c->object_->setWorldTransform(ColliderWorldPose(c));
+    StateOf(c).object->setWorldTransform(ColliderWorldPose(c));
     // Static objects are left out of the per-step box update.
-    bt_->world.updateSingleAabb(c->object_.get());
+    bt_->world.updateSingleAabb(StateOf(c).object.get());
 }
 
 void PhysicsWorld::Teleport(BodyRecord& r, Vector3 p, Quaternion q) {
@@ -839,24 +867,20 @@ void PhysicsWorld::Teleport(BodyRecord& r, Vector3 p, Quaternion q) {
 void PhysicsWorld::ApplyMotion(BodyRecord& r, float dt) {
     Rigidbody* rb = r.component;
     btRigidBody* body = r.body;
-    if (rb->hasMovePosition_ || rb->hasMoveRotation_) {
-        btTransform pose = body->getWorldTransform();
-        if (rb->hasMovePosition_) pose.setOrigin(ToBt(rb->movePosition_));
-        if (rb->hasMoveRotation_) pose.setRotation(ToBt(rb->moveRotation_.normalized()));
+    if (btTransform pose = body->getWorldTransform(); PhysicsAccess::TakeMove(*rb, pose)) {
         body->setWorldTransform(pose);
         // Kinematic: the previous pose stays, and Bullet derives the sweep's velocity from it.
         if (!rb->isKinematic) {
             body->setInterpolationWorldTransform(pose);
             body->activate(true);
         }
-        rb->hasMovePosition_ = rb->hasMoveRotation_ = false;
         r.flags |= kMoved | kAwake;
         if (r.flags & kHasTriggers) PlaceTriggers(rb);
     }
-    if (rb->hasPending_) {
+    if (PhysicsAccess::HasForces(*rb)) {
         if (!rb->isKinematic) {
-            Vector3(&lin)[4] = rb->pending_[0];
-            Vector3(&ang)[4] = rb->pending_[1];
+            const Vector3(&lin)[4] = PhysicsAccess::Forces(*rb)[0];
+            const Vector3(&ang)[4] = PhysicsAccess::Forces(*rb)[1];
             float mass = BuildOf(rb).settings.mass;
             body->applyCentralForce(ToBt(lin[0]));  // Bullet applies the freeze factors to forces
             btVector3 dv = ToBt(lin[1] * dt + lin[2] / mass + lin[3]) * body->getLinearFactor();
@@ -868,9 +892,7 @@ void PhysicsWorld::ApplyMotion(BodyRecord& r, float dt) {
             body->activate(true);
             r.flags |= kAwake;
         }
-        for (auto& row : rb->pending_)
-            for (Vector3& v : row) v = Vector3::zero();
-        rb->hasPending_ = false;
+        PhysicsAccess::ClearForces(*rb);
     }
 }
 

@@ -46,6 +46,10 @@ class GameObject;
 class Rigidbody;
 class Runtime;
 class Transform;
+namespace physics_internal {
+struct BodyState;
+struct ColliderState;
+}  // namespace physics_internal
 
 class PhysicsWorld {
 public:
@@ -89,8 +93,8 @@ private:
     struct Bullet;
     // What the step reads and writes of each body, side by side in one array so that the
     // per-body passes walk contiguous memory and fetch the body's objects in parallel
-    // instead of one through the other. The component keeps its index (index_), which a
-    // removal moves from the last record into the hole.
+    // instead of one through the other. The component keeps its index, which a removal
+    // moves from the last record into the hole.
     // The settings a body was last configured with, to tell what changed.
     struct Built {
         float mass = -1, drag = -1, angularDrag = -1, sleepThreshold = -1, dt = -1;
@@ -125,6 +129,11 @@ private:
     };
     BodyRecord& RecordOf(const Rigidbody* rb);
     BodyBuild& BuildOf(const Rigidbody* rb);
+    physics_internal::BodyState& StateOf(const Rigidbody* rb);
+    physics_internal::ColliderState& StateOf(const Collider* c) const;
+    // For the components' own reads: the Bullet body of a record, a collider's body.
+    btRigidBody* BodyAt(int index) const { return records_[static_cast<size_t>(index)].body; }
+    Rigidbody* AttachedOf(const Collider* c) const;
     void SetFlag(Rigidbody* rb, uint8_t flag, bool on);
     struct TriggerPair {
         uint64_t key;
@@ -195,7 +204,10 @@ private:
     float lastDt_ = 0.02f;
 
     std::vector<BodyRecord> records_;
-    std::vector<BodyBuild> builds_;    // by record
+    std::vector<BodyBuild> builds_;                    // by record
+    std::vector<physics_internal::BodyState> states_;  // by record: the body's Bullet objects and parts
+    std::vector<std::unique_ptr<physics_internal::ColliderState>> colliders_;  // by the colliders' slots
+    std::vector<int> freeSlots_;
     std::vector<Collider*> tracked_;   // colliders whose own transform is watched
     std::vector<Collider*> triggers_;  // colliders with a trigger object
     std::vector<Collider*> planes_;    // ground planes, cast against exactly

@@ -40,47 +40,55 @@ void Rigidbody::OnDisable() {
 }
 
 Vector3 Rigidbody::velocity() const {
-    return body_ ? FromBt(body_->getLinearVelocity()) : velocity_;
+    btRigidBody* b = body();
+    return b ? FromBt(b->getLinearVelocity()) : velocity_;
 }
 
 void Rigidbody::SetVelocity(Vector3 v) {
+    btRigidBody* b = body();
     velocity_ = v;
-    if (body_ && !isKinematic) {
-        body_->setLinearVelocity(ToBt(v));
-        if (v != Vector3::zero()) body_->activate(true);
+    if (b && !isKinematic) {
+        b->setLinearVelocity(ToBt(v));
+        if (v != Vector3::zero()) b->activate(true);
     }
 }
 
 Vector3 Rigidbody::angularVelocity() const {
-    return body_ ? FromBt(body_->getAngularVelocity()) : angularVelocity_;
+    btRigidBody* b = body();
+    return b ? FromBt(b->getAngularVelocity()) : angularVelocity_;
 }
 
 void Rigidbody::SetAngularVelocity(Vector3 w) {
+    btRigidBody* b = body();
     angularVelocity_ = w;
-    if (body_ && !isKinematic) {
-        body_->setAngularVelocity(ToBt(w));
-        if (w != Vector3::zero()) body_->activate(true);
+    if (b && !isKinematic) {
+        b->setAngularVelocity(ToBt(w));
+        if (w != Vector3::zero()) b->activate(true);
     }
 }
 
 Vector3 Rigidbody::position() const {
-    return body_ ? FromBt(body_->getWorldTransform().getOrigin()) : transform()->position();
+    btRigidBody* b = body();
+    return b ? FromBt(b->getWorldTransform().getOrigin()) : transform()->position();
 }
 
 Quaternion Rigidbody::rotation() const {
-    return body_ ? FromBt(body_->getWorldTransform().getRotation()) : transform()->rotation();
+    btRigidBody* b = body();
+    return b ? FromBt(b->getWorldTransform().getRotation()) : transform()->rotation();
 }
 
 void Rigidbody::SetPosition(Vector3 p) {
+    btRigidBody* b = body();
     // The transform's change teleports the body at the next sync; the body moves now so
     // that it reads back what was set.
     transform()->SetPosition(p);
-    if (body_) body_->getWorldTransform().setOrigin(ToBt(p));
+    if (b) b->getWorldTransform().setOrigin(ToBt(p));
 }
 
 void Rigidbody::SetRotation(Quaternion q) {
+    btRigidBody* b = body();
     transform()->SetRotation(q);
-    if (body_) body_->getWorldTransform().setRotation(ToBt(q.normalized()));
+    if (b) b->getWorldTransform().setRotation(ToBt(q.normalized()));
 }
 
 void Rigidbody::MovePosition(Vector3 p) {
@@ -123,22 +131,33 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
 
 void Rigidbody::MotionPending() {
     // The step applies only what was queued; out of the world, it waits for the body's return.
-    if (world_ && !motionQueued_) world_->QueueMotion(this);
+    if (world_) world_->QueueMotion(this);
+}
+
+btRigidBody* Rigidbody::body() const {
+    return world_ ? world_->BodyAt(index_) : nullptr;
+}
+
+const btRigidBody* Rigidbody::bulletBody() const {
+    return body();
 }
 
 bool Rigidbody::IsSleeping() const {
-    return body_ && body_->getActivationState() == ISLAND_SLEEPING;
+    btRigidBody* b = body();
+    return b && b->getActivationState() == ISLAND_SLEEPING;
 }
 
 void Rigidbody::Sleep() {
-    if (!body_ || isKinematic) return;
-    body_->setLinearVelocity(btVector3(0, 0, 0));
-    body_->setAngularVelocity(btVector3(0, 0, 0));
-    body_->setActivationState(ISLAND_SLEEPING);
+    btRigidBody* b = body();
+    if (!b || isKinematic) return;
+    b->setLinearVelocity(btVector3(0, 0, 0));
+    b->setAngularVelocity(btVector3(0, 0, 0));
+    b->setActivationState(ISLAND_SLEEPING);
 }
 
 void Rigidbody::WakeUp() {
-    if (body_ && !isKinematic) body_->activate(true);
+    btRigidBody* b = body();
+    if (b && !isKinematic) b->activate(true);
 }
 
 }  // namespace engine

@@ -2,22 +2,19 @@
 // A rigid body: puts its object under the physics simulation (gravity, forces,
 // collisions), with the colliders of the object and of its children as its shape.
 
-#include <memory>
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/MathTypes.h"
 #include "engine/physics/ForceMode.h"
 #include "engine/physics/RigidbodyConstraints.h"
 
 class btRigidBody;
-class btCollisionShape;
-class btCompoundShape;
 
 namespace engine {
 
-class Collider;
 class PhysicsWorld;
+namespace physics_internal {
+struct PhysicsAccess;
+}
 
 class Rigidbody : public Component {
     VESKO_TYPE(Rigidbody, Component)
@@ -66,10 +63,10 @@ public:
     void OnDisable() override;
 
     // The body in the simulation; null while out of the world.
-    const btRigidBody* bulletBody() const { return body_.get(); }
+    const btRigidBody* bulletBody() const;
 
 private:
-    friend class PhysicsWorld;
+    friend struct physics_internal::PhysicsAccess;
     Vector3 velocity_{};  // kept while the body is out of the world
     Vector3 angularVelocity_{};
     // Pending forces by kind: [0] linear, [1] angular; Force, Acceleration, Impulse, VelocityChange.
@@ -77,21 +74,14 @@ private:
     bool hasPending_ = false;
     bool hasMovePosition_ = false;
     bool hasMoveRotation_ = false;
-    bool motionQueued_ = false;  // on the world's list of bodies with pending motion
     void MotionPending();
+    btRigidBody* body() const;
     Vector3 movePosition_{};
     Quaternion moveRotation_{};
 
-    // Physics state, kept by the world while the body is in it.
+    // Its place in the world, which keeps the body's Bullet objects; null and -1 outside.
     PhysicsWorld* world_ = nullptr;
-    std::unique_ptr<btRigidBody> body_;
-    std::unique_ptr<btCompoundShape> compound_;
-    std::unique_ptr<btCollisionShape> emptyShape_;
-    std::vector<Collider*> parts_;     // solid colliders making up the shape
-    std::vector<Collider*> triggers_;  // trigger colliders moving with the body
-    int index_ = -1;                   // its record in the world
-    bool shapeDirty_ = false;
-    bool hasChildParts_ = false;  // a part sits on a child object: its offset is checked each step
+    int index_ = -1;
 };
 
 }  // namespace engine
