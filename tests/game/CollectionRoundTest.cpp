@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "TestCommand.h"
 #include "TestFiles.h"
 #include "TestRuntime.h"
 #include "engine/audio/AudioMixer.h"
@@ -371,15 +372,7 @@ TEST(LevelChoice, LevelsBeyondFiftyReplayOneOfTheFirstFifty) {
 TEST(GameBinaryRound, BotClearsTheFirstLevelWinsItsBattleAndComesBack) {
     const std::string bin = VESKO_BINARY_DIR "/bin/";
     const auto data = vesko::test::TempDir("round");
-    auto run = [](const std::string& cmd) {
-        std::string out;
-        FILE* pipe = popen((cmd + " 2>&1").c_str(), "r");
-        std::array<char, 4096> buf;
-        size_t n;
-        while (pipe && (n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-        if (pipe) pclose(pipe);
-        return out;
-    };
+    auto run = [](const std::string& cmd) { return vesko::test::RunCommand(cmd); };
     std::string out =
         run(bin +
             "vesko-game --headless --start-level --autoplay --seconds 120 --resources " VESKO_SOURCE_DIR

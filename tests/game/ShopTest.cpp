@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "TestCommand.h"
 #include "TestFiles.h"
 #include "TestRuntime.h"
 #include "engine/audio/AudioMixer.h"
@@ -367,16 +368,7 @@ TEST_F(Shop, BotBuysTheCheapestItCanAffordThroughTapsThenStartsTheLevel) {
     }
 }
 
-// Runs a command, returning what it printed on both streams.
-std::string RunCommand(const std::string& cmd) {
-    std::string out;
-    FILE* pipe = popen((cmd + " 2>&1").c_str(), "r");
-    std::array<char, 4096> buf;
-    size_t n;
-    while (pipe && (n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-    if (pipe) pclose(pipe);
-    return out;
-}
+using vesko::test::RunCommand;
 
 // The game binary with the shopping bot on its own data folder.
 struct ShoppingBot {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -18,6 +17,7 @@
 
 #include "SdkTestSupport.h"
 #include "ServerProcess.h"
+#include "TestCommand.h"
 #include "engine/core/DateTime.h"
 
 namespace {
@@ -30,18 +30,10 @@ struct Result {
     std::vector<std::string> lines;
 };
 
-// Runs a command line and collects its standard output by lines.
+// Runs a command line and collects what it printed by lines.
 Result Run(const std::string& command) {
     Result r;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    std::string out;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::istringstream in(out);
+    std::istringstream in(vesko::test::RunCommand(command, &r.status));
     for (std::string line; std::getline(in, line);) r.lines.push_back(line);
     return r;
 }
