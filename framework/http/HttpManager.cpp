@@ -50,6 +50,18 @@ std::shared_ptr<engine::WebRequest> Build(const HttpManager::Request& r) {
     return req;
 }
 
+// A GET without its answer's callback: the text and bytes forms differ only in that.
+HttpManager::Request GetRequest(const std::string& url, HttpManager::FailCallback fail,
+                                HttpManager::Header header, int loop, int timeout) {
+    HttpManager::Request r;
+    r.kind = Kind::Get;
+    r.url = url;
+    r.fail = std::move(fail);
+    r.header = std::move(header);
+    r.loop = loop;
+    r.timeout = timeout;
+    return r;
+}
 }  // namespace
 
 HttpManager& HttpManager::Instance() {
@@ -106,27 +118,15 @@ engine::Coroutine HttpManager::Start(Request request) {
 
 engine::Coroutine HttpManager::Get(const std::string& url, TextCallback success, FailCallback fail,
                                    Header header, int loop, int timeout) {
-    Request r;
-    r.kind = Kind::Get;
-    r.url = url;
+    Request r = GetRequest(url, std::move(fail), std::move(header), loop, timeout);
     r.text = std::move(success);
-    r.fail = std::move(fail);
-    r.header = std::move(header);
-    r.loop = loop;
-    r.timeout = timeout;
     return Start(std::move(r));
 }
 
 engine::Coroutine HttpManager::Get(const std::string& url, BytesCallback success, FailCallback fail,
                                    Header header, int loop, int timeout) {
-    Request r;
-    r.kind = Kind::Get;
-    r.url = url;
+    Request r = GetRequest(url, std::move(fail), std::move(header), loop, timeout);
     r.bytes = std::move(success);
-    r.fail = std::move(fail);
-    r.header = std::move(header);
-    r.loop = loop;
-    r.timeout = timeout;
     return Start(std::move(r));
 }
 
