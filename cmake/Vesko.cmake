@@ -27,7 +27,11 @@ endfunction()
 # the folder path (tests/engine/core -> test_engine_core). Its main registers LAYER's types
 # (engine, framework, sdk or game: LAYER/RegisterTypes.h), which LIBS must hold.
 function(vesko_test_dir dir layer)
-  file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(dir MATCHES "/tests/game$")
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  endif()
   if(NOT srcs)
     return()
   endif()

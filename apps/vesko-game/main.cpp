@@ -15,8 +15,8 @@
 #include "engine/core/SceneSystem.h"
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "framework/bootstrap/FrameworkConfig.h"
-#include "game/AutoPlay.h"
 #include "game/RegisterTypes.h"
+#include "game/bot/AutoPlay.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/core/Transform.h"
-#include "game/AutoPlay.h"
-#include "game/LevelLoader.h"
 #include "game/RegisterTypes.h"
+#include "game/bot/AutoPlay.h"
+#include "game/round/LevelLoader.h"
 
 namespace {
 

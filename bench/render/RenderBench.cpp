@@ -16,8 +16,8 @@
 #include "engine/core/Time.h"
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "engine/render/RenderSystem.h"
-#include "game/AutoPlay.h"
 #include "game/RegisterTypes.h"
+#include "game/bot/AutoPlay.h"
 
 namespace {
 

@@ -31,8 +31,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "game/AutoPlay.h"
-#include "game/PlayerControl.h"
+#include "game/bot/AutoPlay.h"
+#include "game/round/PlayerControl.h"
 
 using namespace engine;
 

@@ -1,0 +1,174 @@
+#include "game/battle/BossManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/StringFormat.h"
+#include "engine/core/Time.h"
+#include "framework/utility/UtilityDebug.h"
+#include "game/battle/AmmoManager.h"
+#include "game/progress/GameDataManager.h"
+#include "game/sound/SoundManager.h"
+#include "sdk/VKSDKManager.h"
+
+VESKO_REGISTER(BossManager);
+
+namespace {
+Mardel::SoundManager* Sound() {
+    return Mardel::SoundManager::Instance();
+}
+void Click() {
+    if (Mardel::SoundManager* sound = Sound()) sound->PlayButtonSound(sound->button);
+}
+void SetShown(engine::GameObject* go, bool shown) {
+    if (go) go->SetActive(shown);
+}
+}  // namespace
+
+void BossManager::Reflect(engine::TypeBuilder<BossManager>& t) {
+    t.Field("ammoButton", &BossManager::ammoButton)
+        .Field("GameWin", &BossManager::GameWin)
+        .Field("GameOver", &BossManager::GameOver)
+        .Field("coinText", &BossManager::coinText)
+        .Field("RewardCoin", &BossManager::RewardCoin)
+        .Field("RewardButton", &BossManager::RewardButton)
+        .Field("camera1", &BossManager::camera1)
+        .Field("camera2", &BossManager::camera2)
+        .Field("isGameOver", &BossManager::isGameOver)
+        .Field("healthPoints", &BossManager::healthPoints)
+        .Field("PreviousCoinsAmount", &BossManager::PreviousCoinsAmount)
+        .Field("Nuke", &BossManager::Nuke)
+        .Field("PlayerSkins", &BossManager::PlayerSkins)
+        .Field("SELECTED_CHARACTER_KEY", &BossManager::SELECTED_CHARACTER_KEY)
+        .Method("ShowWinUI", &BossManager::ShowWinUI)
+        .Method("ShowGameOver", &BossManager::ShowGameOver)
+        .Method("OnDoubleGoldCoinsButtonClicked", &BossManager::OnDoubleGoldCoinsButtonClicked)
+        .Method("NextLevel", &BossManager::NextLevel)
+        .Method("GotoMenu", &BossManager::GotoMenu)
+        .Method("UpdateText", &BossManager::UpdateText)
+        .Method("ButtonActivate", &BossManager::ButtonActivate);
+}
+
+void BossManager::Start() {
+    if (auto* cam = camera1.get()) cam->Priority = 10;
+    if (auto* cam = camera2.get()) cam->Priority = 0;
+    SetShown(GameWin.get(), false);
+    ButtonActivate();
+    GameDataManager* store = GameDataManager::instance();
+    if (auto* label = coinText.get()) label->text = engine::ToText(store ? store->GetCoins() : 0);
+    SetShown(Nuke.get(), false);
+    if (auto* button = RewardButton.get())
+        button->onClick.AddListener([this] { OnDoubleGoldCoinsButtonClicked(); });
+    AmmoManager* ammo = AmmoManager::instance();
+    healthPoints = ammo ? ammo->GetTotalAmmoCount() : 0;
+
+    const std::string skin = engine::PlayerPrefs::GetString(SELECTED_CHARACTER_KEY, "Rabbit");
+    VeskoFramework::Utility::Debug::Log("当前皮肤" + skin);
+    for (auto& ref : PlayerSkins)
+        if (engine::GameObject* go = ref.get(); go && go->name == skin) {
+            go->SetActive(true);
+            break;
+        }
+    if (Mardel::SoundManager* sound = Sound()) sound->PlayMusic(sound->BossBgm, true);
+}
+
+void BossManager::ButtonActivate() {
+    AmmoManager* ammo = AmmoManager::instance();
+    if (!ammo) return;
+    for (auto& record : ammoButton) {
+        int count = ammo->GetAmmo(record.weaponName);
+        if (count == 0) continue;
+        SetShown(record.AmmoButton.get(), true);
+        if (auto* label = record.countText.get()) label->text = engine::ToText(count);
+    }
+}
+
+void BossManager::UpdateText(int name) {
+    if (name < 0 || name >= static_cast<int>(ammoButton.size())) return;
+    AmmoButtons& record = ammoButton[static_cast<size_t>(name)];
+    AmmoManager* ammo = AmmoManager::instance();
+    if (auto* label = record.countText.get())
+        label->text = engine::ToText(ammo ? ammo->GetAmmo(record.weaponName) : 0);
+}
+
+void BossManager::ShowWinUI() {
+    isGameOver = true;
+    SetShown(Nuke.get(), true);
+    if (GameDataManager* store = GameDataManager::instance()) {
+        store->SetCurrentLevel(store->GetCurrentLevel() + 1);
+        store->SaveGameData();
+    }
+    StartCoroutine(CountUp());
+    if (AmmoManager* ammo = AmmoManager::instance()) ammo->ResetPowerUpCounts();
+    SetShown(GameWin.get(), true);
+    StartCoroutine(GameMusicLater());
+    VeskoSDK::VKSDKManager::Instance().ShowIntersByPause(0, nullptr, "");
+}
+
+engine::Routine BossManager::CountUp() {
+    co_await engine::WaitForSeconds(kCountUpDelay);
+    float elapsed = 0;
+    while (elapsed < kCountUpSeconds) {
+        const float share = std::min(elapsed / kCountUpSeconds, 1.f);
+        if (auto* label = RewardCoin.get())
+            label->text = engine::ToText(std::floor(static_cast<float>(healthPoints) * share));
+        elapsed += engine::Time::deltaTime();
+        co_await engine::WaitForEndOfFrame();
+    }
+    if (auto* label = RewardCoin.get()) label->text = engine::ToText(healthPoints);
+    rewardPaid_ = true;
+    if (GameDataManager* store = GameDataManager::instance()) {
+        store->AddCoins(healthPoints);
+        store->SaveGameData();
+    }
+}
+
+engine::Routine BossManager::GameMusicLater() {
+    co_await engine::WaitForSeconds(kOutcomePause);
+    if (Mardel::SoundManager* sound = Sound()) sound->PlayMusic(sound->GameMusic, true);
+}
+
+void BossManager::ShowGameOver() {
+    isGameOver = true;
+    if (AmmoManager* ammo = AmmoManager::instance()) ammo->ResetPowerUpCounts();
+    StartCoroutine(GameOverLater());
+    StartCoroutine(GameMusicLater());
+    VeskoSDK::VKSDKManager::Instance().ShowIntersByPause(0, nullptr, "");
+}
+
+engine::Routine BossManager::GameOverLater() {
+    if (Mardel::SoundManager* sound = Sound()) sound->PlaySound(sound->GameOverMusic);
+    co_await engine::WaitForSeconds(kOutcomePause);
+    if (auto* cam = camera2.get()) cam->Priority = 10;
+    if (auto* cam = camera1.get()) cam->Priority = 0;
+    SetShown(GameOver.get(), true);
+}
+
+void BossManager::OnDoubleGoldCoinsButtonClicked() {
+    Click();
+    const int payment = healthPoints;
+    engine::Ref<BossManager> self(this);
+    // Nothing happens when the video is not earned: the player still has the other buttons.
+    VeskoSDK::VKSDKManager::Instance().ShowReward(
+        [self, payment] {
+            if (GameDataManager* store = GameDataManager::instance()) {
+                store->AddCoins(2 * payment);
+                store->SaveGameData();
+            }
+            if (BossManager* me = self.get()) me->NextLevel();
+        },
+        nullptr);
+}
+
+void BossManager::NextLevel() {
+    Click();
+    engine::SceneManager::LoadScene("Game");
+}
+
+void BossManager::GotoMenu() {
+    Click();
+    engine::SceneManager::LoadScene("Shop");
+}

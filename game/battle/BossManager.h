@@ -1,0 +1,65 @@
+#pragma once
+// The battle's controller: sets the scene up (cameras, ammunition buttons, coin label,
+// skin, music), shows the win and lose panels, pays the reward with a count-up, offers a
+// doubled reward for a rewarded video, advances the level on a win and leads on.
+
+#include <string>
+#include <vector>
+
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/battle/AmmoButtons.h"
+
+class BossManager : public engine::Behaviour {
+    VESKO_TYPE(BossManager, engine::Behaviour)
+public:
+    static void Reflect(engine::TypeBuilder<BossManager>& t);
+
+    // Their order is the turret's projectile index.
+    std::vector<AmmoButtons> ammoButton;
+    engine::Ref<engine::GameObject> GameWin;
+    engine::Ref<engine::GameObject> GameOver;
+    engine::Ref<engine::Text> coinText;
+    engine::Ref<engine::Text> RewardCoin;
+    engine::Ref<engine::Button> RewardButton;
+    engine::Ref<engine::VirtualCamera> camera1;
+    engine::Ref<engine::VirtualCamera> camera2;
+    bool isGameOver = false;
+    // This battle's coin reward: the rounds held when it started.
+    int healthPoints = 0;
+    int PreviousCoinsAmount = 0;
+    engine::Ref<engine::GameObject> Nuke;
+    std::vector<engine::Ref<engine::GameObject>> PlayerSkins;
+    std::string SELECTED_CHARACTER_KEY = "selectedCharacter";
+
+    // Seconds before the count-up starts and its length.
+    static constexpr float kCountUpDelay = 2.f;
+    static constexpr float kCountUpSeconds = 0.5f;
+    // Seconds from the loss to the lose panel, and from either outcome to the level music.
+    static constexpr float kOutcomePause = 1.5f;
+
+    void Start() override;
+
+    void ShowWinUI();
+    void ShowGameOver();
+    void OnDoubleGoldCoinsButtonClicked();
+    void NextLevel();
+    void GotoMenu();
+    void UpdateText(int name);
+    void ButtonActivate();
+
+    // The count-up has paid the plain reward.
+    bool rewardPaid() const { return rewardPaid_; }
+
+private:
+    engine::Routine CountUp();
+    engine::Routine GameMusicLater();
+    engine::Routine GameOverLater();
+
+    bool rewardPaid_ = false;
+};

@@ -1,0 +1,456 @@
+#include "game/bot/AutoPlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "engine/camera/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/RectTransform.h"
+#include "game/battle/AmmoManager.h"
+#include "game/battle/FireControl.h"
+#include "game/battle/Turret.h"
+#include "game/home/UiManager.h"
+#include "game/meta/wheel/FortuneWheelManager.h"
+#include "game/progress/GameDataManager.h"
+#include "game/round/Collectible.h"
+#include "game/round/PlayerControl.h"
+
+VESKO_REGISTER(AutoPlay);
+
+namespace {
+struct Installed {
+    bool done = false;
+};
+
+int TotalAmmo() {
+    AmmoManager* ammo = AmmoManager::instance();
+    return ammo ? ammo->GetTotalAmmoCount() : 0;
+}
+
+void Feed(engine::InputEvent::Type type, engine::Vector2 at) {
+    engine::InputEvent e;
+    e.type = type;
+    e.position = at;
+    engine::Runtime::Current().input().Feed(e);
+}
+}  // namespace
+
+void AutoPlay::Reflect(engine::TypeBuilder<AutoPlay>& t) {
+    t.Field("startLevel", &AutoPlay::startLevel).Field("play", &AutoPlay::play);
+}
+
+void AutoPlay::Install(bool startLevel, bool play, bool visitShop) {
+    Installed& once = engine::Runtime::Current().Singleton<Installed>();
+    if (once.done) return;
+    once.done = true;
+    engine::SceneManager::AddSceneLoaded(
+        [startLevel, play, visitShop](engine::Scene scene, engine::LoadSceneMode) {
+            AutoPlay* bot = engine::FindObjectOfType<AutoPlay>();
+            if (!bot && scene.name == "Game") {
+                engine::GameObject* go = engine::GameObject::Create("AutoPlay");
+                engine::DontDestroyOnLoad(go);
+                bot = go->AddComponent<AutoPlay>();
+                bot->startLevel = startLevel;
+                bot->play = play;
+                bot->visitShop = visitShop;
+            }
+            if (bot && scene.name == "Attack") bot->OnBattleLoaded();
+        });
+}
+
+void AutoPlay::Update() {
+    if (tapping_) {
+        Feed(engine::InputEvent::Type::PointerUp, tapAt_);
+        tapping_ = false;
+        return;
+    }
+    if (BossManager* battle = engine::FindObjectOfType<BossManager>()) {
+        if (battle != battle_.get()) BeginBattle(battle);
+        if (play) Fight(battle);
+        return;
+    }
+    if (ShopManager* shop = engine::FindObjectOfType<ShopManager>()) {
+        if (play) Shop(shop);
+        return;
+    }
+    GameManager* level = GameManager::instance();
+    if (level && level != level_.get()) BeginLevel(level);
+    if (!level) return;
+    if (level->isGameEnd && endTime_ < 0) endTime_ = engine::Time::time();
+    if (level->iSGameStarted && !timing_) {
+        // The level's time runs from its start, not from the visits to the home overlay.
+        timing_ = true;
+        startTime_ = engine::Time::time();
+    }
+    if (level->iSGameStarted) {
+        shopVisited_ = false;
+        wheelStep_ = WheelStep::Open;
+    }
+    if (play && !level->iSGameStarted) {
+        if (HomeVisit()) return;
+        // The click reaches the overlay only when the event system next runs, which may
+        // come after this behaviour in the frame: a tap is given time to be answered
+        // before it is repeated.
+        engine::Button* start = StartControl();
+        if (start && engine::Time::time() >= retapAt_) {
+            Tap(start->gameObject());
+            retapAt_ = engine::Time::time() + kTapAnswerSeconds;
+        }
+        return;
+    }
+    if (play && level->iSGameStarted && !level->isGameEnd) Steer();
+}
+
+void AutoPlay::BeginLevel(GameManager* level) {
+    level_ = engine::Ref<GameManager>(level);
+    Release();
+    retapAt_ = 0;
+    // A bot that plays taps the overlay's start control itself (see Update).
+    if (startLevel && !(play && StartControl())) {
+        if (UiManager* ui = UiManager::instane()) {
+            ui->StartGame();
+        } else {
+            // No overlay: what the start control does, movement on and the level started.
+            PlayerControl::isMove() = true;
+            level->iSGameStarted = true;
+            if (auto* player = engine::FindObjectOfType<PlayerControl>()) player->GetOriginalScale();
+        }
+    }
+    GameDataManager* store = GameDataManager::instance();
+    levelNumber_ = (store ? store->currentLevel : 0) + 1;
+    itemsAtStart_ = static_cast<int>(engine::GameObject::FindGameObjectsWithTag("weapons").size());
+    ammoAtStart_ = TotalAmmo();
+    startTime_ = engine::Time::time();
+    timing_ = level->iSGameStarted;
+    endTime_ = -1;
+    reported_ = false;
+}
+
+void AutoPlay::Steer() {
+    engine::Camera* cam = engine::Camera::main();
+    auto* player = engine::FindObjectOfType<PlayerControl>();
+    if (!cam || !player) return;
+    const float w = static_cast<float>(engine::Screen::width());
+    const float h = static_cast<float>(engine::Screen::height());
+    engine::Vector3 me = player->transform()->position();
+
+    // The nearest item on screen; when none is in view, the nearest one remembered. A
+    // person sticks to the item they went for until it drops or a much closer one turns
+    // up, instead of wavering between two at the same distance.
+    auto usable = [](engine::GameObject* go) {
+        auto* item = go ? go->GetComponent<Collectible>() : nullptr;
+        return go && !(item && (item->isFalling || item->collected()));
+    };
+    auto distance = [&me](engine::GameObject* go) {
+        engine::Vector3 p = go->transform()->position();
+        return std::hypot(p.x - me.x, p.z - me.z);
+    };
+    engine::GameObject* seen = nullptr;
+    engine::GameObject* any = nullptr;
+    float bestSeen = std::numeric_limits<float>::max(), bestAny = bestSeen;
+    for (engine::GameObject* go : engine::GameObject::FindGameObjectsWithTag("weapons")) {
+        if (!usable(go)) continue;
+        float d = distance(go);
+        engine::Vector3 s = cam->WorldToScreenPoint(go->transform()->position());
+        bool visible = s.z > 0 && s.x >= 0 && s.x <= w && s.y >= 0 && s.y <= h;
+        if (visible && d < bestSeen) {
+            bestSeen = d;
+            seen = go;
+        }
+        if (d < bestAny) {
+            bestAny = d;
+            any = go;
+        }
+    }
+    engine::GameObject* candidate = seen ? seen : any;
+    float candidateDistance = seen ? bestSeen : bestAny;
+    engine::GameObject* current = target_.get();
+    // The item being swallowed stays the goal until it is gone: leaving it at the rim
+    // would let it climb back out.
+    const float hole = 0.8f * player->transform()->localScale().x;
+    bool keep = current && !current->dying() && (usable(current) || distance(current) > 0.45f * hole);
+    if (keep && usable(current) && candidate && candidateDistance < 0.5f * distance(current)) keep = false;
+    if (!keep) {
+        current = candidate;
+        target_ = engine::Ref<engine::GameObject>(current);
+    }
+    if (!current) return;
+    engine::Vector3 best = current->transform()->position();
+    float gap = distance(current);
+    engine::Vector3 from = cam->WorldToScreenPoint(me);
+    // Aim at a point a short way toward the item: an item far off screen (or behind the
+    // camera) would project to a meaningless spot, a point next to the player never does.
+    engine::Vector3 toward{best.x - me.x, 0, best.z - me.z};
+    float span = toward.magnitude();
+    if (span < 1e-4f) return;
+    engine::Vector3 to = cam->WorldToScreenPoint(me + toward * (std::min(span, 1.f) / span));
+    engine::Vector2 dir{to.x - from.x, to.y - from.y};
+    float len = dir.magnitude();
+    if (len < 1e-3f) return;
+    dir = dir / len;
+
+    engine::Vector2 centre{w * 0.5f, h * 0.5f};
+    if (!pressed_) {
+        // A drag starts with a press of its own: a button still held from a tap would
+        // move the player's anchor instead of setting it.
+        if (engine::Input::GetMouseButton(0)) {
+            engine::Vector3 at = engine::Input::mousePosition();
+            Feed(engine::InputEvent::Type::PointerUp, {at.x, at.y});
+            return;
+        }
+        press_ = centre;
+        Feed(engine::InputEvent::Type::PointerDown, press_);
+        pressed_ = true;
+        return;
+    }
+    // Full reach while far, easing off near the item so as not to overshoot it.
+    float limit = player->screenPositionFollowThreshold * h;
+    float reach = std::clamp(gap / (1.5f * hole), 0.35f, 0.95f);
+    Feed(engine::InputEvent::Type::PointerMove, press_ + dir * (limit * reach));
+}
+
+void AutoPlay::Release() {
+    if (!pressed_) return;
+    Feed(engine::InputEvent::Type::PointerUp, press_);
+    pressed_ = false;
+}
+
+engine::Button* AutoPlay::StartControl() const {
+    return ControlCalling("UiManager", "StartGame");
+}
+
+engine::Button* AutoPlay::ControlCalling(const char* type, const char* method) {
+    for (engine::Button* b : engine::FindObjectsOfType<engine::Button>()) {
+        if (!b->gameObject()->activeInHierarchy() || !b->IsInteractable()) continue;
+        for (const engine::PersistentCall& call : b->onClick.persistentCalls())
+            if (call.typeName == type && call.methodName == method) return b;
+    }
+    return nullptr;
+}
+
+bool AutoPlay::HomeVisit() {
+    // The home overlay's steps, in order; each taps its control and lets the scene it
+    // opens (or the overlay's answer) bring the bot back here.
+    if (visitShop && !shopVisited_) {
+        engine::Button* entrance = ControlCalling("MenuManager", "OnShopButtonClicked");
+        if (entrance) {
+            if (engine::Time::time() >= retapAt_) {
+                Tap(entrance->gameObject());
+                retapAt_ = engine::Time::time() + kTapAnswerSeconds;
+            }
+            return true;
+        }
+    }
+    if (visitShop && wheelStep_ != WheelStep::Done) return WheelVisit();
+    return false;
+}
+
+bool AutoPlay::WheelVisit() {
+    const double now = engine::Time::time();
+    GameDataManager* store = GameDataManager::instance();
+    auto* wheel = engine::FindObjectOfType<FortuneWheelManager>();  // only while its panel is up
+    if (!store) return false;
+    if (wheelStep_ == WheelStep::Open) {
+        if (wheel) {
+            wheelStep_ = WheelStep::Spin;
+            wheelCoins_ = store->coins;
+        } else if (store->coins < kWheelSpinCoins) {
+            wheelStep_ = WheelStep::Done;
+            return false;
+        } else {
+            engine::GameObject* entrance = engine::GameObject::Find("FortuneWheelButton");
+            if (!entrance) {
+                wheelStep_ = WheelStep::Done;
+                return false;
+            }
+            if (now >= retapAt_) {
+                Tap(entrance);
+                retapAt_ = now + kTapAnswerSeconds;
+            }
+            return true;
+        }
+    }
+    if (!wheel) {  // the panel went away under the bot
+        wheelStep_ = WheelStep::Done;
+        return false;
+    }
+    if (wheelStep_ == WheelStep::Spin) {
+        if (wheel->busy()) {
+            wheelStep_ = WheelStep::Wait;
+        } else if (now >= retapAt_) {
+            if (engine::Button* spin = wheel->TurnButton.get()) Tap(spin->gameObject());
+            retapAt_ = now + kTapAnswerSeconds;
+        }
+        return true;
+    }
+    if (wheelStep_ == WheelStep::Wait) {
+        if (wheel->busy()) return true;
+        const int prize = store->coins - (wheelCoins_ - wheel->TurnCost);
+        ShopReport("autoplay: wheel spun for " + std::to_string(wheel->TurnCost) + ", prize " +
+                   std::to_string(prize) + ", coins " + std::to_string(store->coins));
+        wheelStep_ = WheelStep::Close;
+    }
+    // Close: tapped until the panel is gone.
+    if (now >= retapAt_) {
+        if (engine::GameObject* close =
+                engine::GameObject::Find("FortuneWheelPanel/Board/CloseFortuneWheelWindowButton"))
+            Tap(close);
+        retapAt_ = now + kTapAnswerSeconds;
+    }
+    return true;
+}
+
+void AutoPlay::ShopReport(const std::string& line) {
+    shopReport_ = line;
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void AutoPlay::Shop(ShopManager* shop) {
+    const double now = engine::Time::time();
+    if (shop != shop_.get()) {
+        shop_ = engine::Ref<ShopManager>(shop);
+        shopVisited_ = true;
+        shopStep_ = ShopStep::Choose;
+        shopPick_ = -1;
+        Release();
+        // The entries are made and laid out during the shop's first frame.
+        retapAt_ = now + kTapAnswerSeconds;
+        return;
+    }
+    if (now < retapAt_) return;
+    retapAt_ = now + kTapAnswerSeconds;
+    auto& characters = shop->characters;
+    if (shopStep_ == ShopStep::Choose) {
+        for (size_t i = 0; i < characters.size(); ++i) {
+            const Character& c = characters[i];
+            if (c.isUnlocked || c.unlockCost > shop->coins) continue;
+            if (shopPick_ < 0 || c.unlockCost < characters[static_cast<size_t>(shopPick_)].unlockCost)
+                shopPick_ = static_cast<int>(i);
+        }
+        if (shopPick_ < 0) {
+            ShopReport("autoplay: shop nothing affordable, coins " + std::to_string(shop->coins));
+            shopStep_ = ShopStep::Leave;
+        } else {
+            shopStep_ = ShopStep::Buy;
+        }
+    }
+    if (shopStep_ == ShopStep::Buy) {
+        const Character& wanted = characters[static_cast<size_t>(shopPick_)];
+        if (wanted.isUnlocked) {
+            ShopReport("autoplay: shop bought " + wanted.name + " for " + std::to_string(wanted.unlockCost) +
+                       ", coins " + std::to_string(shop->coins));
+            shopStep_ = ShopStep::Leave;
+            return;
+        }
+        // The entry is tapped again until the shop answers: a tap may land before the
+        // event system has seen the press.
+        for (CharacterButton* entry : engine::FindObjectsOfType<CharacterButton>())
+            if (entry->character() == &wanted) Tap(entry->gameObject());
+        return;
+    }
+    if (engine::Button* back = ControlCalling("ShopManager", "GoToHome")) Tap(back->gameObject());
+}
+
+void AutoPlay::OnBattleLoaded() {
+    Release();
+    if (reported_) return;
+    reported_ = true;
+    double end = endTime_ >= 0 ? endTime_ : engine::Time::time();
+    char line[160];
+    std::snprintf(line, sizeof line, "autoplay: level %d caught %d of %d items in %.2f s", levelNumber_,
+                  TotalAmmo() - ammoAtStart_, itemsAtStart_, end - startTime_);
+    report_ = line;
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void AutoPlay::BeginBattle(BossManager* battle) {
+    battle_ = engine::Ref<BossManager>(battle);
+    GameDataManager* store = GameDataManager::instance();
+    battleNumber_ = (store ? store->currentLevel : 0) + 1;
+    battleStart_ = engine::Time::time();
+    battleReported_ = false;
+    leaving_ = false;
+}
+
+bool AutoPlay::ScreenCentre(engine::GameObject* control, engine::Vector2& at) {
+    auto* rect = control ? control->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect || !control->activeInHierarchy()) return false;
+    engine::Vector3 corners[4];
+    rect->GetWorldCorners(corners);
+    at = {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    return true;
+}
+
+void AutoPlay::Tap(engine::GameObject* control) {
+    engine::Vector2 at;
+    if (!ScreenCentre(control, at)) return;
+    Release();
+    Feed(engine::InputEvent::Type::PointerDown, at);
+    tapAt_ = at;
+    tapping_ = true;
+}
+
+void AutoPlay::Fight(BossManager* battle) {
+    if (!battle->isGameOver) {
+        AmmoManager* ammo = AmmoManager::instance();
+        auto* turret = engine::FindObjectOfType<Turret>();
+        if (!ammo || !turret || ammo->GetTotalAmmoCount() == 0) {
+            Release();
+            return;
+        }
+        // The selected type ran dry: tap the button of the next type that has rounds.
+        const auto& buttons = battle->ammoButton;
+        const int selected = turret->currentProjectileIndex;
+        const bool dry = selected < 0 || selected >= static_cast<int>(buttons.size()) ||
+                         ammo->GetAmmo(buttons[static_cast<size_t>(selected)].weaponName) == 0;
+        if (dry) {
+            for (const AmmoButtons& b : buttons)
+                if (ammo->GetAmmo(b.weaponName) > 0) {
+                    Tap(b.AmmoButton.get());
+                    return;
+                }
+            return;
+        }
+        if (!pressed_) {
+            auto* fire = engine::FindObjectOfType<FireControl>();
+            if (!fire || !ScreenCentre(fire->gameObject(), press_)) return;
+            Feed(engine::InputEvent::Type::PointerDown, press_);
+            pressed_ = true;
+        }
+        return;
+    }
+    Release();
+    engine::GameObject* won = battle->GameWin.get();
+    const bool win = won && won->activeSelf();
+    if (!battleReported_) {
+        battleReported_ = true;
+        char line[160];
+        std::snprintf(line, sizeof line, "autoplay: battle %d %s in %.2f s, reward %d", battleNumber_,
+                      win ? "won" : "lost", engine::Time::time() - battleStart_,
+                      win ? battle->healthPoints : 0);
+        battleReport_ = line;
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+    }
+    if (leaving_) return;
+    // After a win, once the count-up has paid; after a loss, once the way back is shown.
+    engine::GameObject* onward = nullptr;
+    if (win && battle->rewardPaid())
+        onward = engine::GameObject::Find("NextLevel");
+    else if (!win)
+        onward = engine::GameObject::Find("Retry");
+    if (!onward) return;
+    Tap(onward);
+    leaving_ = true;
+}

@@ -1,0 +1,116 @@
+#pragma once
+// A bot that plays the level the way a person does, through the pointer alone: it
+// presses near the middle of the screen and drags toward the nearest collectible it can
+// see (through the camera's projection), until the level ends. When the home overlay is
+// up it taps the overlay's start control first, as a finger would; with startLevel alone
+// it starts each level directly, as the start control does. When the battle scene loads it prints
+//   autoplay: level N caught X of Y items in T s
+// In the battle it holds the fire control (switching to another ammunition button when
+// the selected one runs dry), and at the outcome prints
+//   autoplay: battle N won|lost in T s, reward R
+// then takes "next level" once the reward is paid, or the way back after a loss.
+// With visitShop it first goes into the character shop from the home overlay (once per
+// visit of the overlay), buys and wears the cheapest locked character it can afford and
+// prints
+//   autoplay: shop bought NAME for PRICE, coins LEFT   (or: shop nothing affordable, coins N)
+// then goes back, and with 300 coins or more opens the fortune wheel, spins it once for
+// coins, waits for the prize and prints
+//   autoplay: wheel spun for COST, prize P, coins LEFT
+// then closes the wheel and starts the level.
+// Installed by the game executable's --start-level, --autoplay and --autoplay-shop options.
+
+#include <string>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/MathTypes.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Button.h"
+#include "game/battle/BossManager.h"
+#include "game/meta/shop/ShopManager.h"
+#include "game/round/GameManager.h"
+
+class AutoPlay : public engine::Behaviour {
+    VESKO_TYPE(AutoPlay, engine::Behaviour)
+public:
+    static void Reflect(engine::TypeBuilder<AutoPlay>& t);
+
+    // Start each level as the start control would (movement on, countdown going).
+    bool startLevel = false;
+    // Drag toward the collectibles.
+    bool play = false;
+    // Go shopping from the home overlay before each level (needs play).
+    bool visitShop = false;
+
+    // Makes the bot appear (once, surviving scene loads) when the "Game" scene first loads.
+    static void Install(bool startLevel, bool play, bool visitShop = false);
+
+    // The summary line of the last level, empty before one ended.
+    const std::string& lastReport() const { return report_; }
+    // The outcome line of the last battle, empty before one ended.
+    const std::string& lastBattleReport() const { return battleReport_; }
+    // The line of the last shop visit, empty before one.
+    const std::string& lastShopReport() const { return shopReport_; }
+
+    void Update() override;
+
+private:
+    void BeginLevel(GameManager* level);
+    void Steer();
+    void Release();
+    // The enabled button whose click starts the level, or null.
+    engine::Button* StartControl() const;
+    // The active, usable button whose click list calls type.method, or null.
+    static engine::Button* ControlCalling(const char* type, const char* method);
+    // What the bot does on the home overlay before it starts the level; true while a step
+    // is under way (the start control waits).
+    bool HomeVisit();
+    void Shop(ShopManager* shop);
+    void ShopReport(const std::string& line);
+    void OnBattleLoaded();
+    void BeginBattle(BossManager* battle);
+    void Fight(BossManager* battle);
+    // A tap: pressed this frame, lifted the next.
+    void Tap(engine::GameObject* control);
+    static bool ScreenCentre(engine::GameObject* control, engine::Vector2& at);
+
+    engine::Ref<GameManager> level_;
+    engine::Ref<engine::GameObject> target_;
+    bool pressed_ = false;
+    // No second tap on the start control before this time.
+    double retapAt_ = 0;
+    static constexpr double kTapAnswerSeconds = 0.25;
+    engine::Vector2 press_;
+    int levelNumber_ = 0;
+    int itemsAtStart_ = 0;
+    int ammoAtStart_ = 0;
+    double startTime_ = 0;
+    bool timing_ = false;  // startTime_ is the level's start
+    double endTime_ = -1;
+    bool reported_ = true;
+    std::string report_;
+
+    engine::Ref<BossManager> battle_;
+    int battleNumber_ = 0;
+    double battleStart_ = 0;
+    bool battleReported_ = false;
+    bool leaving_ = false;
+    bool tapping_ = false;
+    engine::Vector2 tapAt_;
+    std::string battleReport_;
+
+    // The shop has been visited from this showing of the home overlay.
+    bool shopVisited_ = false;
+    enum class ShopStep { Choose, Buy, Leave };
+    engine::Ref<ShopManager> shop_;
+    ShopStep shopStep_ = ShopStep::Choose;
+    int shopPick_ = -1;
+    std::string shopReport_;
+
+    // The fortune wheel, once per showing of the home overlay after the shop.
+    bool WheelVisit();
+    enum class WheelStep { Open, Spin, Wait, Close, Done };
+    WheelStep wheelStep_ = WheelStep::Open;
+    int wheelCoins_ = 0;  // the balance before the spin
+    static constexpr int kWheelSpinCoins = 300;
+};

@@ -1,0 +1,164 @@
+#include "game/home/MenuManager.h"
+
+#include <cmath>
+
+#include "engine/audio/AudioListener.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/StringFormat.h"
+#include "game/progress/GameDataManager.h"
+#include "game/round/PlayerControl.h"
+#include "game/sound/SoundManager.h"
+#include "sdk/VKSDKManager.h"
+
+VESKO_REGISTER(MenuManager);
+
+namespace {
+Mardel::SoundManager* Sound() {
+    return Mardel::SoundManager::Instance();
+}
+}  // namespace
+
+void MenuManager::Reflect(engine::TypeBuilder<MenuManager>& t) {
+    t.Field("gameInfo", &MenuManager::gameInfo)
+        .Field("settingsPanel", &MenuManager::settingsPanel)
+        .Field("soundSlider", &MenuManager::soundSlider)
+        .Field("musicSource", &MenuManager::musicSource)
+        .Field("coinText", &MenuManager::coinText)
+        .Field("LevelText", &MenuManager::LevelText)
+        .Field("LevelNum", &MenuManager::LevelNum)
+        .Field("timerScript", &MenuManager::timerScript)
+        .Field("setAndPauseBtn", &MenuManager::setAndPauseBtn)
+        .Field("setBtnSprite", &MenuManager::setBtnSprite)
+        .Field("pauseBtnSprite", &MenuManager::pauseBtnSprite)
+        .Field("setImageObj", &MenuManager::setImageObj)
+        .Field("isSet", &MenuManager::isSet)
+        .Field("addCoinsPanel", &MenuManager::addCoinsPanel)
+        .Field("setHandine", &MenuManager::setHandine)
+        .Field("pauseHandine", &MenuManager::pauseHandine)
+        .Field("buttonBox", &MenuManager::buttonBox)
+        .Field("privacyAgreement", &MenuManager::privacyAgreement)
+        .Method("UpdateText", &MenuManager::UpdateText)
+        .Method("SetAndPauseCut", &MenuManager::SetAndPauseCut)
+        .Method("OnSettingsButtonClicked", &MenuManager::OnSettingsButtonClicked)
+        .Method("OpenMove", &MenuManager::OpenMove)
+        .Method("OnSoundVolumeChanged", &MenuManager::OnSoundVolumeChanged)
+        .Method("OnMusicVolumeChanged", &MenuManager::OnMusicVolumeChanged)
+        .Method("OnShopButtonClicked", &MenuManager::OnShopButtonClicked)
+        .Method("GetCoinsButton", &MenuManager::GetCoinsButton)
+        .Method("Agreement", &MenuManager::Agreement)
+        .Method("OnRateButtonClicked", &MenuManager::OnRateButtonClicked)
+        .Method("OnMoreGamesButtonClicked", &MenuManager::OnMoreGamesButtonClicked)
+        .Method("OnSupportButtonClicked", &MenuManager::OnSupportButtonClicked)
+        .Method("OnAboutButtonClicked", &MenuManager::OnAboutButtonClicked)
+        .Method("OnPrivacyButtonClicked", &MenuManager::OnPrivacyButtonClicked)
+        .Method("buttonClick", &MenuManager::buttonClick);
+}
+
+void MenuManager::Start() {
+    if (engine::Slider* slider = soundSlider.get()) {
+        slider->onValueChanged.AddListener([this](float) { OnSoundVolumeChanged(); });
+        slider->SetValue(engine::PlayerPrefs::GetFloat("SoundVolume", 1));
+    }
+    if (engine::AudioSource* music = musicSource.get()) music->Play();
+    GameDataManager* store = GameDataManager::instance();
+    if (store) store->LoadGameData();
+    const int level = store ? store->currentLevel : 0;
+    if (engine::Text* caption = LevelText.get()) caption->text = "第 " + engine::ToText(level) + " 关";
+    if (engine::Text* number = LevelNum.get()) number->text = engine::ToText(level + 1);
+    UpdateText();
+    if (!timerScript.get())
+        if (engine::GameObject* host = engine::GameObject::Find("UiManager"))
+            timerScript = engine::Ref<Timer>(host->GetComponent<Timer>());
+    SetAndPauseCut(0);
+}
+
+std::string MenuManager::CoinText(int coins) {
+    if (coins < 10000) return engine::ToText(coins);
+    // "0.#": one decimal at most, rounded half away from zero, a trailing zero dropped.
+    const double tenths = std::round(coins / 100.0);
+    const long whole = static_cast<long>(tenths) / 10, part = static_cast<long>(tenths) % 10;
+    return std::to_string(whole) + (part ? "." + std::to_string(part) : "") + "k";
+}
+
+void MenuManager::UpdateText() {
+    GameDataManager* store = GameDataManager::instance();
+    shownCoins_ = store ? store->coins : 0;
+    if (engine::Text* label = coinText.get()) label->text = CoinText(shownCoins_);
+}
+
+void MenuManager::Update() {
+    GameDataManager* store = GameDataManager::instance();
+    if (store && store->coins != shownCoins_) UpdateText();
+}
+
+void MenuManager::SetAndPauseCut(int cut) {
+    if (cut != 0 && cut != 1) return;
+    isSet = cut == 0;
+    if (engine::Image* corner = setAndPauseBtn.get()) corner->sprite = isSet ? setBtnSprite : pauseBtnSprite;
+    if (engine::GameObject* home = setImageObj.get()) home->SetActive(isSet);
+}
+
+void MenuManager::OnSettingsButtonClicked() {
+    buttonClick();
+    auto show = [](engine::Ref<engine::GameObject>& part, bool on) {
+        if (engine::GameObject* go = part.get()) go->SetActive(on);
+    };
+    show(setHandine, isSet);
+    show(pauseHandine, !isSet);
+    show(buttonBox, !isSet);
+    if (!isSet)
+        if (auto* sound = Sound()) sound->PauseSound();
+    PlayerControl::isMove() = !PlayerControl::isMove();
+    if (Timer* timer = timerScript.get()) timer->isTimerRunning = false;
+    VeskoSDK::VKSDKManager::Instance().ShowIntersByPause(0, nullptr, "");
+    show(settingsPanel, true);
+    if (auto* sound = Sound()) sound->PauseSound();
+}
+
+void MenuManager::OpenMove() {
+    buttonClick();
+    PlayerControl::isMove() = !PlayerControl::isMove();
+    VeskoSDK::VKSDKManager::Instance().ShowIntersByPause(0, nullptr, "");
+    if (Timer* timer = timerScript.get(); timer && timer->isStartGame) timer->isTimerRunning = true;
+    if (auto* sound = Sound()) sound->ResumeSound();
+}
+
+void MenuManager::OnSoundVolumeChanged() {
+    engine::Slider* slider = soundSlider.get();
+    if (!slider) return;
+    const float volume = slider->value();
+    engine::PlayerPrefs::SetFloat("SoundVolume", volume);
+    engine::AudioListener::volume() = volume;
+}
+
+void MenuManager::OnShopButtonClicked() {
+    buttonClick();
+    engine::SceneManager::LoadScene("Shop");
+}
+
+void MenuManager::GetCoinsButton(int num) {
+    buttonClick();
+    engine::Ref<MenuManager> self(this);
+    VeskoSDK::VKSDKManager::Instance().ShowReward(
+        [self, num] {
+            MenuManager* menu = self.get();
+            if (GameDataManager* store = GameDataManager::instance()) {
+                store->coins += num;
+                store->SaveGameData();
+            }
+            if (!menu) return;
+            menu->UpdateText();
+            if (engine::GameObject* panel = menu->addCoinsPanel.get()) panel->SetActive(false);
+        },
+        nullptr);
+}
+
+void MenuManager::Agreement() {
+    VeskoSDK::VKSDKManager::Instance().ShowPrivacy(nullptr);
+}
+
+void MenuManager::buttonClick() {
+    if (auto* sound = Sound()) sound->PlayButtonSound(sound->button);
+}

@@ -1,0 +1,27 @@
+#include "game/home/MenuScene.h"
+
+#include "engine/core/Reflect.h"
+#include "engine/core/SceneManager.h"
+#include "game/sound/SoundManager.h"
+
+VESKO_REGISTER(MenuScene);
+
+namespace {
+void Click() {
+    if (auto* sound = Mardel::SoundManager::Instance()) sound->PlayButtonSound(sound->button);
+}
+}  // namespace
+
+void MenuScene::Reflect(engine::TypeBuilder<MenuScene>& t) {
+    t.Method("Play", &MenuScene::Play).Method("Shop", &MenuScene::Shop);
+}
+
+void MenuScene::Play() {
+    Click();
+    engine::SceneManager::LoadScene("Game");
+}
+
+void MenuScene::Shop() {
+    Click();
+    engine::SceneManager::LoadScene("Shop");
+}

@@ -1,0 +1,122 @@
+#include "game/progress/GameDataManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Reflect.h"
+#include "game/GameSingleton.h"
+
+VESKO_REGISTER(GameDataManager);
+
+namespace {
+const char* kBossHealthKey = "BossHealth";
+}
+
+void GameDataManager::Reflect(engine::TypeBuilder<GameDataManager>& t) {
+    t.Field("coins", &GameDataManager::coins)
+        .Field("character", &GameDataManager::character)
+        .Field("currentLevel", &GameDataManager::currentLevel)
+        .Field("sizeUp", &GameDataManager::sizeUp)
+        .Field("powerUp", &GameDataManager::powerUp)
+        .Field("speedUp", &GameDataManager::speedUp)
+        .Field("coins_key", &GameDataManager::coins_key)
+        .Field("char_key", &GameDataManager::char_key)
+        .Field("currentlevel_key", &GameDataManager::currentlevel_key)
+        .Field("sizeup_key", &GameDataManager::sizeup_key)
+        .Field("powerup_key", &GameDataManager::powerup_key)
+        .Field("speedup_key", &GameDataManager::speedup_key)
+        .Method("AddCoins", &GameDataManager::AddCoins)
+        .Method("RemoveCoins", &GameDataManager::RemoveCoins)
+        .Method("SetCurrentLevel", &GameDataManager::SetCurrentLevel)
+        .Method("AddChar", &GameDataManager::AddChar)
+        .Method("AddSizeUp", &GameDataManager::AddSizeUp)
+        .Method("AddSpeedUp", &GameDataManager::AddSpeedUp)
+        .Method("AddPowerUp", &GameDataManager::AddPowerUp)
+        .Method("LoadGameData", &GameDataManager::LoadGameData)
+        .Method("SaveGameData", &GameDataManager::SaveGameData)
+        .Method("SetBossHealth", &GameDataManager::SetBossHealth)
+        .Method("UpdateGameUI", &GameDataManager::UpdateGameUI)
+        .Method("DestroGame", &GameDataManager::DestroGame);
+}
+
+GameDataManager* GameDataManager::instance() {
+    return GameSingleton<GameDataManager>::Get();
+}
+
+void GameDataManager::Awake() {
+    if (!GameSingleton<GameDataManager>::Claim(this)) return;
+    LoadGameData();
+}
+
+void GameDataManager::Start() {
+    if (instance() == this) LoadGameData();
+}
+
+void GameDataManager::OnDestroy() {
+    GameSingleton<GameDataManager>::Release(this);
+}
+
+void GameDataManager::LoadGameData() {
+    coins = engine::PlayerPrefs::GetInt(coins_key, 0);
+    character = engine::PlayerPrefs::GetInt(char_key, 0);
+    currentLevel = engine::PlayerPrefs::GetInt(currentlevel_key, 0);
+    sizeUp = engine::PlayerPrefs::GetInt(sizeup_key, 1);
+    powerUp = engine::PlayerPrefs::GetInt(powerup_key, 1);
+    speedUp = engine::PlayerPrefs::GetInt(speedup_key, 1);
+}
+
+void GameDataManager::SaveGameData() {
+    engine::PlayerPrefs::SetInt(coins_key, coins);
+    engine::PlayerPrefs::SetInt(char_key, character);
+    engine::PlayerPrefs::SetInt(currentlevel_key, currentLevel);
+    engine::PlayerPrefs::SetInt(sizeup_key, sizeUp);
+    engine::PlayerPrefs::SetInt(speedup_key, speedUp);
+    engine::PlayerPrefs::SetInt(powerup_key, powerUp);
+}
+
+void GameDataManager::AddCoins(int amount) {
+    coins += amount;
+    SaveGameData();
+}
+
+void GameDataManager::RemoveCoins(int amount) {
+    coins -= amount;
+    SaveGameData();
+}
+
+void GameDataManager::SetCurrentLevel(int level) {
+    currentLevel = level;
+    SaveGameData();
+}
+
+void GameDataManager::AddChar(int CurrentCharacterIndex) {
+    character = CurrentCharacterIndex;
+    SaveGameData();
+}
+
+void GameDataManager::AddSizeUp() {
+    ++sizeUp;
+    SaveGameData();
+}
+
+void GameDataManager::AddSpeedUp() {
+    ++speedUp;
+    SaveGameData();
+}
+
+void GameDataManager::AddPowerUp() {
+    ++powerUp;
+    SaveGameData();
+}
+
+void GameDataManager::SetBossHealth(float Health) {
+    engine::PlayerPrefs::SetFloat(kBossHealthKey, Health);
+    engine::PlayerPrefs::Save();
+}
+
+float GameDataManager::GetBossHealth() const {
+    return engine::PlayerPrefs::GetFloat(kBossHealthKey, 0);
+}
+
+void GameDataManager::DestroGame() {
+    engine::Destroy(gameObject());
+}

@@ -1,0 +1,39 @@
+#include "game/round/LevelLoader.h"
+
+#include <algorithm>
+#include <random>
+
+#include "engine/core/Reflect.h"
+#include "framework/utility/UtilityDebug.h"
+#include "game/progress/GameDataManager.h"
+
+VESKO_REGISTER(LevelLoader);
+
+void LevelLoader::Reflect(engine::TypeBuilder<LevelLoader>& t) {
+    t.Field("Levels", &LevelLoader::Levels).Field("CurrentLevel", &LevelLoader::CurrentLevel);
+}
+
+int LevelLoader::TemplateIndex(int level, int available) {
+    int pool = std::min(kLevelCount, available);
+    if (pool <= 0) return -1;
+    if (level >= 0 && level < pool) return level;
+    if (level < 0) {
+        // An edited or damaged store: play the first level rather than index before it.
+        VeskoFramework::Utility::Debug::LogError("LevelLoader: level " + std::to_string(level) +
+                                                 " is below 0; placing the first level");
+        return 0;
+    }
+    static thread_local std::mt19937 rng{std::random_device{}()};
+    return std::uniform_int_distribution<int>(0, pool - 1)(rng);
+}
+
+void LevelLoader::Start() {
+    GameDataManager* store = GameDataManager::instance();
+    CurrentLevel = store ? store->currentLevel : 0;
+    int index = TemplateIndex(CurrentLevel, static_cast<int>(Levels.size()));
+    if (index < 0 || !Levels[index]) {
+        VeskoFramework::Utility::Debug::LogError("LevelLoader: no level template to place");
+        return;
+    }
+    placed_ = engine::Ref<engine::GameObject>(engine::Instantiate(Levels[index].get()));
+}

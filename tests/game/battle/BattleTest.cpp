@@ -1,0 +1,241 @@
+// The boss battle on the real "Attack" scene: every aim point's arc meets the boss, the
+// outcome timings of the last round, the reward count-up, the doubled reward's two
+// answers, and what a win leaves in the progress store.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestRuntime.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "framework/bootstrap/FrameworkConfig.h"
+#include "game/battle/AmmoManager.h"
+#include "game/battle/BossDestroy.h"
+#include "game/battle/BossManager.h"
+#include "game/battle/Turret.h"
+#include "game/bot/AutoPlay.h"
+#include "game/progress/GameDataManager.h"
+#include "sdk/VK.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+struct Battle : ::testing::Test {
+    // The stores the level leaves behind, then the battle scene with `small` small and
+    // `big` big rounds against a boss of `health`.
+    void Enter(int small, int big, float health) {
+        log.reset();
+        rt.reset();
+        engine::RuntimeOptions o = vesko::test::QuietOptions();
+        rt = std::make_unique<engine::Runtime>(o);
+        log = std::make_unique<engine::LogCapture>(rt->log());
+        engine::GameObject::Create("GameDataManager")->AddComponent<GameDataManager>();
+        engine::GameObject::Create("AmmoManager")->AddComponent<AmmoManager>();
+        rt->Step(kFrame);
+        for (int i = 0; i < small; ++i) AmmoManager::instance()->AddAmmo("SmallBullet");
+        for (int i = 0; i < big; ++i) AmmoManager::instance()->AddAmmo("BigBullet");
+        GameDataManager::instance()->SetBossHealth(health);
+        engine::SceneManager::LoadScene("Attack");
+        for (int i = 0; i < 3 && !engine::FindObjectOfType<BossDestroy>(); ++i) rt->Step(kFrame);
+        boss = engine::FindObjectOfType<BossDestroy>();
+        manager = engine::FindObjectOfType<BossManager>();
+        turret = engine::FindObjectOfType<Turret>();
+        ASSERT_TRUE(boss && manager && turret);
+        rt->Step(kFrame);
+        start = engine::Time::time();
+    }
+    double Elapsed() const { return engine::Time::time() - start; }
+    void RunTo(double seconds) {
+        while (Elapsed() < seconds - 1e-6) rt->Step(kFrame);
+    }
+    // A small round that reaches the boss now: dropped into its trigger.
+    void HitNow() {
+        engine::GameObject* shot = engine::Instantiate(turret->projectilePrefab[0].get());
+        shot->transform()->SetPosition(boss->transform()->position() + engine::Vector3{0, 1.6f, 0});
+    }
+    bool Shown(const char* name) const {
+        engine::GameObject* go = engine::GameObject::Find(name);
+        return go && go->activeInHierarchy();
+    }
+    std::string Reward() const { return manager->RewardCoin.get()->text; }
+
+    std::unique_ptr<engine::Runtime> rt;
+    std::unique_ptr<engine::LogCapture> log;
+    BossDestroy* boss = nullptr;
+    BossManager* manager = nullptr;
+    Turret* turret = nullptr;
+    double start = 0;
+};
+
+TEST_F(Battle, EveryAimPointsArcMeetsTheBoss) {
+    Enter(100, 0, 1000);
+    const auto aims = turret->targets;
+    ASSERT_GE(aims.size(), 3u);
+    for (size_t i = 0; i < aims.size(); ++i) {
+        turret->targets = {aims[i]};
+        const int before = boss->bossHealth;
+        turret->Fire();
+        engine::Ref<engine::GameObject> shot(turret->lastProjectile());
+        ASSERT_TRUE(shot);
+        for (int f = 0; f < 240 && shot; ++f) rt->Step(kFrame);
+        EXPECT_FALSE(shot) << "aim point " << i << " missed";
+        EXPECT_EQ(boss->bossHealth, before - 1) << "aim point " << i;
+    }
+}
+
+TEST_F(Battle, HeldFireSpendsOneRoundPerIntervalAndShowsTheCount) {
+    Enter(30, 2, 1000);
+    turret->fireSpeed = 1;
+    turret->Down();
+    RunTo(3.5);
+    EXPECT_EQ(AmmoManager::instance()->GetAmmo("SmallBullet"), 27);
+    EXPECT_EQ(manager->ammoButton[0].countText.get()->text, "27");
+    EXPECT_TRUE(manager->ammoButton[1].AmmoButton.get()->activeSelf());
+    turret->Up();
+    turret->SetCurrentProjectileIndex(1);
+    turret->Down();
+    RunTo(7.1);
+    EXPECT_EQ(AmmoManager::instance()->GetAmmo("BigBullet"), 0);
+    EXPECT_EQ(AmmoManager::instance()->GetAmmo("SmallBullet"), 27) << "an empty type fires nothing";
+}
+
+// Each ammunition button chooses its type for the turret, and the ring that marks the
+// chosen one follows the choice (the first type is chosen when the battle starts).
+TEST_F(Battle, AnAmmoButtonChoosesItsTypeAndTheRingMarksOnlyTheChosenOne) {
+    Enter(3, 3, 1000);
+    auto ringShown = [&](size_t i) {
+        engine::Transform* ring = manager->ammoButton[i].AmmoButton.get()->transform()->Find("Selected");
+        return ring && ring->gameObject()->activeInHierarchy();
+    };
+    EXPECT_EQ(turret->currentProjectileIndex, 0);
+    EXPECT_TRUE(ringShown(0));
+    EXPECT_FALSE(ringShown(1));
+    for (size_t pick : {1u, 1u, 0u}) {
+        SCOPED_TRACE(pick);
+        auto* button = manager->ammoButton[pick].AmmoButton.get()->GetComponent<engine::Button>();
+        ASSERT_TRUE(button);
+        button->Press();
+        EXPECT_EQ(turret->currentProjectileIndex, static_cast<int>(pick));
+        EXPECT_TRUE(ringShown(pick));
+        EXPECT_FALSE(ringShown(1 - pick));
+    }
+}
+
+// The last round goes at 0; its projectile reaches the boss's last health late or in time.
+TEST_F(Battle, ALastHitInsideTheWaitWinsAndOneAfterItLoses) {
+    struct Case {
+        double hitAt;
+        bool wins;
+    };
+    for (Case c : {Case{2.5, true}, Case{3.2, false}}) {
+        SCOPED_TRACE(c.hitAt);
+        Enter(1, 0, 1.9f);
+        EXPECT_EQ(boss->bossHealth, 1) << "the stored health drops its fraction";
+        GameDataManager::instance()->SetCurrentLevel(4);
+        const int coins = GameDataManager::instance()->GetCoins();
+        AmmoManager::instance()->RemovePowerUp("SmallBullet", 1);
+        RunTo(c.hitAt);
+        EXPECT_EQ(manager->isGameOver, !c.wins) << "the wait ends at 3 s";
+        HitNow();
+        RunTo(c.hitAt + 0.2);
+        EXPECT_LE(boss->bossHealth, 0) << "the late hit still lands";
+        EXPECT_EQ(Shown("GameWin"), c.wins);
+        RunTo(5.5);
+        EXPECT_EQ(Shown("GameOver"), !c.wins) << "the lose panel comes 1.5 s after the wait";
+        EXPECT_EQ(Shown("GameWin"), c.wins);
+        EXPECT_EQ(boss->animator.get()->GetCurrentStateName(), c.wins ? "Hit" : "Win");
+        EXPECT_EQ(GameDataManager::instance()->GetCurrentLevel(), c.wins ? 5 : 4);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("CurrentLevel"), c.wins ? 5 : 4);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), coins + (c.wins ? 1 : 0))
+            << "one coin per round held";
+        EXPECT_EQ(AmmoManager::instance()->GetTotalAmmoCount(), 0);
+    }
+}
+
+TEST_F(Battle, WinCountsTheRewardUpFromTwoSecondsThenPaysIt) {
+    Enter(10, 2, 0);
+    rt->Step(kFrame);
+    ASSERT_TRUE(Shown("GameWin")) << "no health: beaten on the first frame";
+    const int coins = GameDataManager::instance()->GetCoins();
+    EXPECT_EQ(manager->healthPoints, 12);
+    std::vector<int> shown;
+    while (Elapsed() < 2.7) {
+        rt->Step(kFrame);
+        int v = std::stoi(Reward());
+        if (shown.empty() || shown.back() != v) shown.push_back(v);
+        if (Elapsed() < 1.95) {
+            EXPECT_EQ(v, 0);
+        }
+        if (Elapsed() < 2.45) {
+            EXPECT_EQ(GameDataManager::instance()->GetCoins(), coins);
+        }
+    }
+    EXPECT_EQ(shown.back(), 12);
+    EXPECT_GE(shown.size(), 6u) << "it climbs through the values rather than jumping";
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_GT(shown[i], shown[i - 1]);
+    EXPECT_EQ(GameDataManager::instance()->GetCoins(), coins + 12);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), coins + 12);
+}
+
+TEST_F(Battle, DoubledRewardPaysTwiceAndMovesOnOrKeepsThePlainPaymentOnFailure) {
+    for (bool watched : {true, false}) {
+        SCOPED_TRACE(watched);
+        Enter(5, 0, 0);
+        if (watched) {
+            VeskoFramework::FrameworkConfig::BaseUrl = "http://127.0.0.1:9/";
+            VeskoSDK::VK::Init();
+        }
+        rt->Step(kFrame);
+        ASSERT_TRUE(Shown("GameWin"));
+        RunTo(3);
+        ASSERT_EQ(GameDataManager::instance()->GetCoins(), 5) << "the plain payment";
+        manager->RewardButton.get()->Press();
+        RunTo(4);
+        if (watched) {
+            EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), 15);
+            EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Game");
+        } else {
+            EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), 5);
+            EXPECT_TRUE(Shown("GameWin")) << "the player can still leave by the other buttons";
+        }
+        VeskoFramework::FrameworkConfig::BaseUrl = "http://127.0.0.1:8600/";
+    }
+}
+
+// The bot holds the fire control through the pointer, switches ammunition when the
+// selected one runs dry, reports the outcome and leaves by the button the outcome offers.
+TEST_F(Battle, BotFiresThroughThePointerAndLeavesByTheOutcomesButton) {
+    struct Case {
+        float health;
+        const char* outcome;
+        int level;
+    };
+    for (Case c : {Case{7, "won", 1}, Case{100, "lost", 0}}) {
+        SCOPED_TRACE(c.outcome);
+        Enter(3, 3, c.health);
+        engine::GameObject* holder = engine::GameObject::Create("AutoPlay");
+        engine::DontDestroyOnLoad(holder);
+        auto* bot = holder->AddComponent<AutoPlay>();
+        bot->play = true;
+        while (Elapsed() < 12 && engine::SceneManager::GetActiveScene().name == "Attack") rt->Step(kFrame);
+        EXPECT_EQ(bot->lastBattleReport().rfind(std::string("autoplay: battle 1 ") + c.outcome + " in ", 0),
+                  0u)
+            << bot->lastBattleReport();
+        EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Game");
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("CurrentLevel"), c.level);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), c.level == 1 ? 6 : 0);
+    }
+}
+
+}  // namespace

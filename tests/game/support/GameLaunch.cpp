@@ -1,0 +1,64 @@
+#include "tests/game/support/GameLaunch.h"
+
+#include <gtest/gtest.h>
+
+#include "TestRuntime.h"
+#include "engine/core/Input.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/SceneManager.h"
+#include "engine/ui/RectTransform.h"
+#include "framework/bootstrap/FrameworkConfig.h"
+#include "game/progress/GameDataManager.h"
+#include "sdk/VK.h"
+
+namespace vesko::test {
+
+GameLaunch::GameLaunch(const std::filesystem::path& dir, GameLaunchOptions options) {
+    engine::RuntimeOptions o = QuietOptions(dir);
+    o.screenWidth = 1080;
+    o.screenHeight = 1920;
+    rt = std::make_unique<engine::Runtime>(o);
+    log = std::make_unique<engine::LogCapture>(rt->log());
+    if (options.coins >= 0) engine::PlayerPrefs::SetInt("Coins", options.coins);
+    if (options.prefs) options.prefs();
+    if (options.withSdk) {
+        VeskoFramework::FrameworkConfig::BaseUrl = std::string("http://127.0.0.1:9/");
+        VeskoSDK::VK::Init();
+    }
+    if (options.beforeFirstFrame)
+        engine::SceneManager::AddSceneLoaded(
+            [before = options.beforeFirstFrame](engine::Scene, engine::LoadSceneMode) { before(); });
+    engine::SceneManager::LoadScene(options.scene);
+    Frames(options.frames);
+}
+
+void GameLaunch::Frames(int n) {
+    for (int i = 0; i < n; ++i) rt->Step(kFrame);
+}
+
+void GameLaunch::Tap(engine::GameObject* go) {
+    ASSERT_NE(go, nullptr);
+    auto* rect = dynamic_cast<engine::RectTransform*>(go->transform());
+    ASSERT_NE(rect, nullptr) << go->name << " has no rectangle to tap";
+    const engine::Vector2 at = rect->WorldRect().center();
+    for (auto type : {engine::InputEvent::Type::PointerDown, engine::InputEvent::Type::PointerUp}) {
+        engine::InputEvent e;
+        e.type = type;
+        e.position = at;
+        rt->input().Feed(e);
+        Frames(1);
+    }
+}
+
+int GameLaunch::Coins() const {
+    GameDataManager* store = GameDataManager::instance();
+    return store ? store->coins : 0;
+}
+
+bool GameLaunch::Logged(const std::string& text, engine::LogLevel level) const {
+    for (auto& e : log->Entries())
+        if (e.level == level && e.message.find(text) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace vesko::test
