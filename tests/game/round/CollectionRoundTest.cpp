@@ -152,6 +152,26 @@ TEST_F(Round, ThirtiethItemGrowsThePlayerAndTheTwentyNinthDoesNot) {
     EXPECT_NEAR(p->originalScale.x, 1.1f, 1e-4);
 }
 
+// The rest scale is taken again a second after the player appears; a catch's pulse that
+// is playing at that moment must not become the rest scale, or every later pulse settles
+// about 5 % bigger. Pulses starting just before, around and just after that second.
+TEST_F(Round, APulsePlayingWhenTheRestScaleIsRetakenLeavesTheRestScale) {
+    for (int startFrame : {50, 54, 58}) {
+        SCOPED_TRACE(startFrame);
+        PlayerControl* p = Player();
+        Frames(startFrame);
+        p->PlayAnimation();
+        Frames(60);
+        EXPECT_NEAR(p->originalScale.x, 1, 1e-4);
+        EXPECT_NEAR(p->transform()->localScale().x, 1, 1e-4);
+        p->PlayAnimation();
+        Frames(30);
+        EXPECT_NEAR(p->transform()->localScale().x, 1, 1e-4) << "a later pulse settles at the rest scale";
+        engine::Destroy(p->gameObject());
+        Frames(1);
+    }
+}
+
 TEST_F(Round, CountdownShowsMinutesAndSecondsSoundsTheAlarmOnceAndEndsTheLevelOnce) {
     auto* store = engine::GameObject::Create("GameDataManager")->AddComponent<GameDataManager>();
     auto* ammo = engine::GameObject::Create("AmmoManager")->AddComponent<AmmoManager>();
