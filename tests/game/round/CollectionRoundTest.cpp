@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,7 @@
 #include "game/round/Timer.h"
 #include "game/sound/SoundManager.h"
 #include "game/sound/VibrationManager.h"
+#include "tests/game/support/GameLaunch.h"
 
 namespace {
 
@@ -211,6 +213,27 @@ TEST_F(Round, CountdownShowsMinutesAndSecondsSoundsTheAlarmOnceAndEndsTheLevelOn
     EXPECT_EQ(LogCount("1 Small Bullet 0 Big Bullet"), 1);
     EXPECT_EQ(sound->Countdown.simultaneousPlayCount, 0);
     EXPECT_EQ(store->GetBossHealth(), 0.f) << "no item, no damage";
+}
+
+// On the shipped scene the level loader places the items during the first frame, maybe
+// after the controller's start: the controller counts them once they are there, and that
+// count stays what the level started with while items go.
+TEST(RoundScene, TheControllerCountsThePlacedLevelOnce) {
+    const std::filesystem::path dir = vesko::test::TempDir("round-scene");
+    {
+        vesko::test::GameLaunch g(dir);
+        GameManager* level = GameManager::instance();
+        ASSERT_NE(level, nullptr);
+        const auto items = engine::GameObject::FindGameObjectsWithTag("weapons");
+        const int placed = static_cast<int>(items.size());
+        ASSERT_GT(placed, 0);
+        EXPECT_EQ(level->totalAmmo, placed);
+        engine::Destroy(items[0]);
+        g.Frames(2);
+        EXPECT_EQ(level->count, placed - 1);
+        EXPECT_EQ(level->totalAmmo, placed);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(Round, EightRapidPlaysOfOneSoundPlaySevenAtSharedVolumes) {
