@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Writes the battle scene resources/Scenes/Attack.json, its projectile templates and the
 boss's animator controller. The character skins are copied from the Game scene, so that a
-skin edited there looks the same in the battle. Deterministic; run it after editing either."""
+skin edited there looks the same in the battle. Deterministic; run it after editing either
+(--check writes nothing and fails when the committed files are out of date)."""
 import json
 import math
-import os
+import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+import scenelib
+from scenelib import call, canvas, dump, game_scene, image, services, sync, ui
 
 # The arc of a shot comes back to its launch height at the aim point's horizontal
 # distance only when that distance is 4 x MAX_HEIGHT, so every aim point sits on that
@@ -33,45 +35,18 @@ def mesh(name, mesh_kind, pos, scale, color, euler=None, shadows=True):
                            {"type": "MeshRenderer", "fields": {"color": color, "castShadows": shadows}}]}
 
 
-def ui(name, anchor_min, anchor_max, pos, size, components, children=None, oid=None, active=True, pivot=None):
-    o = {"name": name, "rect": True, "layer": 5,
-         "transform": {"anchorMin": anchor_min, "anchorMax": anchor_max, "anchoredPosition": pos, "sizeDelta": size},
-         "components": components}
-    if pivot:
-        o["transform"]["pivot"] = pivot
-    if oid:
-        o["id"] = oid
-    if not active:
-        o["active"] = False
-    if children:
-        o["children"] = children
-    return o
-
-
-def label(name, text, size, color="#FFFFFFFF", pos=(0, 0), box=(600, 100), oid=None, anchor=(0.5, 0.5),
+def label(name, value, size, color="#FFFFFFFF", pos=(0, 0), box=(600, 100), oid=None, anchor=(0.5, 0.5),
           align="MiddleCenter"):
-    comp = {"type": "Text", "fields": {"text": text, "fontSize": size, "fontStyle": "Bold", "alignment": align,
-                                       "color": color, "raycastTarget": False, "horizontalOverflow": "Overflow",
-                                       "verticalOverflow": "Overflow"}}
-    if oid:
-        comp["id"] = oid
-    return ui(name, list(anchor), list(anchor), list(pos), list(box), [comp])
+    return scenelib.label(name, value, size, color, pos, box, anchor, oid, align, order=scenelib.BATTLE_TEXT_ORDER)
 
 
 def sprite(name, picture, color="#FFFFFFFF", pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), sliced=False,
            ppu=None, children=None, oid=None, stretch=False, raycast=False, active=True):
     """An image of one of the interface pictures; stretch fills the parent (size is then the
     difference to the parent's size)."""
-    fields = {"color": color, "raycastTarget": raycast, "sprite": {"resource": "Textures/UI/" + picture}}
-    if sliced:
-        fields["type"] = "Sliced"
-    if ppu:
-        fields["pixelsPerUnitMultiplier"] = ppu
-    comp = {"type": "Image", "fields": fields}
-    if oid:
-        comp["id"] = oid
     lo, hi = ([0, 0], [1, 1]) if stretch else (list(anchor), list(anchor))
-    return ui(name, lo, hi, list(pos), list(size), [comp], children, active=active)
+    return ui(name, lo, hi, list(pos), list(size), [image(picture, color, sliced, raycast, oid, ppu=ppu)], children,
+              active=active)
 
 
 def shade(color, k):
@@ -130,12 +105,6 @@ def button(name, text, color, pos, size, calls, oid=None, anchor=(0.5, 0.5), fon
                   face_id=face_id, under=under, oid=oid, active=active)
 
 
-def call(target, kind, method, **arg):
-    c = {"target": target, "type": kind, "method": method}
-    c.update(arg)
-    return c
-
-
 def projectile(name, scale, color, clip):
     return {"objects": [{
         "name": name, "tag": "bullets", "layer": "Projectile",
@@ -184,7 +153,7 @@ def boss_controller():
 
 
 def skins():
-    game = json.load(open(os.path.join(ROOT, "resources/Scenes/Game.json")))
+    game = game_scene()
     player = next(o for o in game["objects"] if o["name"] == "Player")
     holder = next(c for c in player["children"] if c["name"] == "Skins")
     out = []
@@ -346,22 +315,13 @@ def lose_panel():
               [body], oid="gameOver", active=False)
 
 
-def canvas():
+def battle_canvas():
     ammo_small = ammo_button("SmallAmmo", "小弹", "#3DB4F2FF", -350, 0, "smallButton", "smallCount")
     ammo_big = ammo_button("BigAmmo", "大弹", "#FF8A4CFF", 350, 1, "bigButton", "bigCount")
-    return {"name": "BattleCanvas", "rect": True, "layer": 5,
-            "components": [{"type": "Canvas", "fields": {"renderMode": "ScreenSpaceOverlay", "sortingOrder": 1}},
-                           {"type": "CanvasScaler", "fields": {"uiScaleMode": "ScaleWithScreenSize",
-                                                               "referenceResolution": [1080, 1920],
-                                                               "matchWidthOrHeight": 0.5}},
-                           {"type": "GraphicRaycaster"}],
-            "children": hud() + [fire_control(), ammo_small, ammo_big, win_panel(), lose_panel()]}
+    return canvas("BattleCanvas", hud() + [fire_control(), ammo_small, ammo_big, win_panel(), lose_panel()], order=1)
 
 
 def scene():
-    game = json.load(open(os.path.join(ROOT, "resources/Scenes/Game.json")))
-    keep = {"GameDataManager", "AmmoManager", "VibrationManager", "SoundManager"}
-    services = [json.loads(json.dumps(o)) for o in game["objects"] if o["name"] in keep]
     # The launch point is the turret's child; its world position is LAUNCH.
     launch = {"name": "LaunchPoint", "id": "launch", "transform": {"localPosition": [0, LAUNCH[1], 0.6]}}
     turret = {"name": "Turret", "transform": {"localPosition": [LAUNCH[0], 0, LAUNCH[2] - 0.6]},
@@ -395,7 +355,7 @@ def scene():
                 "startSize": 0.5, "startColor": "#FFE16BFF", "endAlpha": 0, "gravityModifier": 0.4,
                 "maxParticles": 400, "rateOverTime": 60, "bursts": [{"time": 0, "count": 80}], "shapeAngle": 60,
                 "shapeRadius": 1.0}}]}
-    objects = services + [
+    objects = services(game_scene()) + [
         {"name": "Directional Light", "transform": {"localEulerAngles": [50, -30, 0]},
          "components": [{"type": "Light", "fields": {"color": "#FFF4E0FF", "intensity": 1.15,
                                                     "ambient": "#A9BEDCFF", "shadowStrength": 0.45}}]},
@@ -424,20 +384,14 @@ def scene():
         mesh("Arena", "Cylinder", [0, 0.01, BOSS_Z / 2], [9, 0.01, BOSS_Z + 4], "#C5E8B0FF", shadows=False),
         turret, skins_holder, boss(), nuke, manager,
         {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
-        canvas()]
+        battle_canvas()]
     return {"objects": objects}
 
 
-def write(path, data):
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w", encoding="utf-8") as f:
-        json.dump(data, f, ensure_ascii=False, indent=1)
-        f.write("\n")
-
-
 if __name__ == "__main__":
-    write("resources/Prefabs/Projectiles/small.prefab.json", projectile("small", 0.35, "#FFEB3BFF", 1))
-    write("resources/Prefabs/Projectiles/big.prefab.json", projectile("big", 0.55, "#FF7043FF", 2))
-    write("resources/Animators/Boss.controller.json", boss_controller())
-    write("resources/Scenes/Attack.json", scene())
+    sys.exit(sync({
+        "resources/Prefabs/Projectiles/small.prefab.json": dump(projectile("small", 0.35, "#FFEB3BFF", 1)),
+        "resources/Prefabs/Projectiles/big.prefab.json": dump(projectile("big", 0.55, "#FF7043FF", 2)),
+        "resources/Animators/Boss.controller.json": dump(boss_controller()),
+        "resources/Scenes/Attack.json": dump(scene()),
+    }))

@@ -16,7 +16,8 @@ import struct
 import sys
 import zlib
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from scenelib import ROOT, sync
+
 OUT = os.path.join(ROOT, "resources", "Textures", "UI")
 
 
@@ -589,26 +590,5 @@ def build():
     return files
 
 
-def main():
-    check = "--check" in sys.argv[1:]
-    files = build()
-    stale = []
-    os.makedirs(OUT, exist_ok=True)
-    for name, data in files.items():
-        path = os.path.join(OUT, name)
-        old = open(path, "rb").read() if os.path.exists(path) else None
-        if old == data:
-            continue
-        if check:
-            stale.append(name)
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
-    if stale:
-        print("gen_textures.py: out of date: " + ", ".join(stale), file=sys.stderr)
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(sync({os.path.join(OUT, name): data for name, data in build().items()}))

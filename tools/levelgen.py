@@ -17,13 +17,13 @@ The boss of a level gets 0.8 x the level's total damage, so a battle in which mo
 the collected rounds hit is won. Every cluster keeps clear of the player's start.
 """
 
-import json
 import math
 import os
 import random
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from scenelib import ROOT, dump, sync
+
 RES = os.path.join(ROOT, "resources")
 LEVELS = 50
 
@@ -247,10 +247,6 @@ class Level:
         return {"objects": [{"name": "Level%02d" % self.n, "children": [arena] + self.entries}]}
 
 
-def dump(doc):
-    return json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
-
-
 def outputs():
     files = {}
     for name in ITEMS:
@@ -262,24 +258,5 @@ def outputs():
     return files
 
 
-def main():
-    check = "--check" in sys.argv[1:]
-    stale = []
-    for path, text in outputs().items():
-        old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
-        if old == text:
-            continue
-        if check:
-            stale.append(path)
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
-    if stale:
-        print("out of date: " + ", ".join(os.path.relpath(p, ROOT) for p in stale))
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(sync(outputs()))

@@ -3,11 +3,12 @@
 resources/Prefabs/Shop/CharacterButton.prefab.json and the title screen
 resources/Scenes/Menu.json. The preview skins and the long-lived services are copied from
 the Game scene, so that a skin edited there looks the same in the shop. Deterministic; run
-it after editing either."""
+it after editing either (--check writes nothing and fails when the committed files are out
+of date)."""
 import json
-import os
+import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from scenelib import call, canvas, dump, game_scene, image, label, services, sync, text, ui
 
 # Display order and prices. A level pays about 200 coins at first and 500-1000 later:
 # the second character comes after one or two levels, the last after about forty, next to
@@ -25,84 +26,10 @@ PANEL_HEIGHT = GRID_TOP * 2 + 3 * CELL[1] + 2 * SPACING[1]
 DARK = "#3A3F58FF"
 
 
-def ui(name, anchor_min, anchor_max, pos, size, components, children=None, oid=None, active=True, pivot=None):
-    o = {"name": name, "rect": True, "layer": 5,
-         "transform": {"anchorMin": list(anchor_min), "anchorMax": list(anchor_max), "anchoredPosition": list(pos),
-                       "sizeDelta": list(size)},
-         "components": components}
-    if pivot:
-        o["transform"]["pivot"] = list(pivot)
-    if oid:
-        o["id"] = oid
-    if not active:
-        o["active"] = False
-    if children:
-        o["children"] = children
-    return o
-
-
-def image(sprite=None, color="#FFFFFFFF", sliced=False, raycast=False, oid=None, preserve=False):
-    f = {"color": color, "raycastTarget": raycast}
-    if sprite:
-        f["sprite"] = {"resource": "Textures/UI/" + sprite}
-    if sliced:
-        f["type"] = "Sliced"
-    if preserve:
-        f["preserveAspect"] = True
-    c = {"type": "Image", "fields": f}
-    if oid:
-        c["id"] = oid
-    return c
-
-
-def text(value, size, color="#FFFFFFFF", oid=None):
-    c = {"type": "Text", "fields": {"text": value, "fontSize": size, "color": color, "alignment": "MiddleCenter",
-                                    "fontStyle": "Bold", "raycastTarget": False, "horizontalOverflow": "Overflow",
-                                    "verticalOverflow": "Overflow"}}
-    if oid:
-        c["id"] = oid
-    return c
-
-
-def label(name, value, size, color="#FFFFFFFF", pos=(0, 0), box=(600, 100), anchor=(0.5, 0.5), oid=None,
-          shadow=None):
-    """A label; with a shadow colour, a copy of it a few units down and right behind it."""
-    own = ui(name, anchor, anchor, pos, box, [text(value, size, color, oid)])
-    if not shadow:
-        return own
-    back = ui(name + "Shadow", anchor, anchor, (pos[0] + 4, pos[1] - 6), box, [text(value, size, shadow)])
-    return [back, own]
-
-
-def call(target, kind, method, **arg):
-    c = {"target": target, "type": kind, "method": method}
-    c.update(arg)
-    return c
-
-
 def pill_button(name, caption, sprite, anchor, pos, size, calls, font=64, oid=None):
     return ui(name, anchor, anchor, pos, size,
               [image(sprite, sliced=True, raycast=True), {"type": "Button", "fields": {"onClick": calls}}],
               [ui("Caption", (0.5, 0.5), (0.5, 0.5), (0, 4), size, [text(caption, font)])], oid=oid)
-
-
-def canvas(name, children, order=0):
-    return {"name": name, "rect": True, "layer": 5,
-            "components": [{"type": "Canvas", "fields": {"renderMode": "ScreenSpaceOverlay", "sortingOrder": order}},
-                           {"type": "CanvasScaler", "fields": {"uiScaleMode": "ScaleWithScreenSize",
-                                                               "referenceResolution": [1080, 1920],
-                                                               "matchWidthOrHeight": 0.5}},
-                           {"type": "GraphicRaycaster"}],
-            "children": children}
-
-
-def game_scene():
-    return json.load(open(os.path.join(ROOT, "resources/Scenes/Game.json"), encoding="utf-8"))
-
-
-def services(game):
-    keep = {"GameDataManager", "AmmoManager", "VibrationManager", "SoundManager"}
-    return [json.loads(json.dumps(o)) for o in game["objects"] if o["name"] in keep]
 
 
 def skins(game):
@@ -218,15 +145,9 @@ def menu_scene():
     return {"objects": objects}
 
 
-def write(path, data):
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w", encoding="utf-8") as f:
-        json.dump(data, f, ensure_ascii=False, indent=1)
-        f.write("\n")
-
-
 if __name__ == "__main__":
-    write("resources/Prefabs/Shop/CharacterButton.prefab.json", entry_template())
-    write("resources/Scenes/Shop.json", shop_scene())
-    write("resources/Scenes/Menu.json", menu_scene())
+    sys.exit(sync({
+        "resources/Prefabs/Shop/CharacterButton.prefab.json": dump(entry_template()),
+        "resources/Scenes/Shop.json": dump(shop_scene()),
+        "resources/Scenes/Menu.json": dump(menu_scene()),
+    }))

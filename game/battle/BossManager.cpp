@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "framework/utility/UtilityDebug.h"
 #include "game/battle/AmmoManager.h"
+#include "game/battle/Turret.h"
 #include "game/progress/GameDataManager.h"
 #include "game/sound/SoundManager.h"
 #include "sdk/VKSDKManager.h"
@@ -83,6 +84,28 @@ void BossManager::ButtonActivate() {
         if (count == 0) continue;
         SetShown(record.AmmoButton.get(), true);
         if (auto* label = record.countText.get()) label->text = engine::ToText(count);
+    }
+    ChooseAmmoWithRounds(*ammo);
+}
+
+void BossManager::ChooseAmmoWithRounds(AmmoManager& ammo) {
+    Turret* turret = nullptr;
+    for (Turret* t : engine::FindObjectsOfType<Turret>())
+        if (t->bossManager.get() == this) turret = t;
+    if (!turret) return;
+    const int chosen = turret->currentProjectileIndex;
+    if (chosen >= 0 && chosen < static_cast<int>(ammoButton.size()) &&
+        ammo.GetAmmo(ammoButton[static_cast<size_t>(chosen)].weaponName) != 0)
+        return;
+    // The chosen type has no rounds, so its button stays hidden and holding fire would
+    // spend nothing while another type has rounds: choose the first one that has.
+    for (size_t i = 0; i < ammoButton.size(); ++i) {
+        if (ammo.GetAmmo(ammoButton[i].weaponName) == 0) continue;
+        // Through the button's own click, so that whatever marks the choice follows it.
+        engine::GameObject* go = ammoButton[i].AmmoButton.get();
+        if (auto* button = go ? go->GetComponent<engine::Button>() : nullptr) button->Press();
+        turret->SetCurrentProjectileIndex(static_cast<int>(i));
+        return;
     }
 }
 

@@ -15,6 +15,8 @@
 #include "engine/ui/Text.h"
 #include "game/battle/AmmoButtons.h"
 
+class AmmoManager;
+
 class BossManager : public engine::Behaviour {
     VESKO_TYPE(BossManager, engine::Behaviour)
 public:
@@ -57,6 +59,7 @@ public:
     bool rewardPaid() const { return rewardPaid_; }
 
 private:
+    void ChooseAmmoWithRounds(AmmoManager& ammo);
     engine::Routine CountUp();
     engine::Routine GameMusicLater();
     engine::Routine GameOverLater();

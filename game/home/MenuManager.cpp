@@ -72,6 +72,9 @@ void MenuManager::Start() {
         if (engine::GameObject* host = engine::GameObject::Find("UiManager"))
             timerScript = engine::Ref<Timer>(host->GetComponent<Timer>());
     SetAndPauseCut(0);
+    // The flag outlives the scene: a level played earlier in this process left it on, and
+    // the home screen must not steer the player into the items of the level behind it.
+    PlayerControl::isMove() = false;
 }
 
 std::string MenuManager::CoinText(int coins) {
@@ -110,7 +113,8 @@ void MenuManager::OnSettingsButtonClicked() {
     show(buttonBox, !isSet);
     if (!isSet)
         if (auto* sound = Sound()) sound->PauseSound();
-    PlayerControl::isMove() = !PlayerControl::isMove();
+    // Open at home or as the pause: nothing moves behind the panel.
+    PlayerControl::isMove() = false;
     if (Timer* timer = timerScript.get()) timer->isTimerRunning = false;
     VeskoSDK::VKSDKManager::Instance().ShowIntersByPause(0, nullptr, "");
     show(settingsPanel, true);
@@ -119,7 +123,8 @@ void MenuManager::OnSettingsButtonClicked() {
 
 void MenuManager::OpenMove() {
     buttonClick();
-    PlayerControl::isMove() = !PlayerControl::isMove();
+    // Back to where the panel was opened from: the running level moves again, home does not.
+    PlayerControl::isMove() = !isSet;
     VeskoSDK::VKSDKManager::Instance().ShowIntersByPause(0, nullptr, "");
     if (Timer* timer = timerScript.get(); timer && timer->isStartGame) timer->isTimerRunning = true;
     if (auto* sound = Sound()) sound->ResumeSound();

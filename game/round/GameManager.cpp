@@ -61,7 +61,6 @@ void GameManager::Start() {
     iSGameStarted = false;
     if (Mardel::SoundManager* sound = Mardel::SoundManager::Instance())
         sound->PlayMusic(sound->GameMusic, true);
-    totalAmmo = static_cast<int>(engine::GameObject::FindGameObjectsWithTag(kItemTag).size());
     StartCoroutine(SumDamageLater());
 }
 
@@ -77,6 +76,12 @@ engine::Routine GameManager::SumDamageLater() {
 
 void GameManager::Update() {
     count = static_cast<int>(engine::GameObject::FindGameObjectsWithTag(kItemTag).size());
+    // The level loader places the items during the first frame's starts, which may come
+    // after this one's: the first update is the earliest moment they are all in place.
+    if (!itemsCounted_) {
+        totalAmmo = count;
+        itemsCounted_ = true;
+    }
     if (count == 0) GameEnd();
 }
 

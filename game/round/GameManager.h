@@ -36,4 +36,6 @@ public:
 private:
     engine::Routine SumDamageLater();
     engine::Routine LoadBattleLater();
+
+    bool itemsCounted_ = false;
 };

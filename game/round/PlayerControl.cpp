@@ -89,12 +89,20 @@ void PlayerControl::ManageControl() {
     t->SetPosition(p);
 }
 
+bool PlayerControl::Pulsing() const {
+    return scaleSequence.IsActive() && !scaleSequence.IsComplete();
+}
+
 void PlayerControl::GetOriginalScale() {
+    // Mid-pulse the scale is the pulse's, not the rest scale it returns to; the rest
+    // scale is then the one the pulse was started from. A growth step stops the pulse
+    // before it changes the scale, so it is taken here afterwards.
+    if (Pulsing()) return;
     originalScale = transform()->localScale();
 }
 
 void PlayerControl::PlayAnimation() {
-    if (scaleSequence.IsActive() && !scaleSequence.IsComplete()) return;
+    if (Pulsing()) return;
     engine::Transform* t = transform();
     scaleSequence = engine::Tweens::Sequence();
     scaleSequence
@@ -104,7 +112,7 @@ void PlayerControl::PlayAnimation() {
 }
 
 void PlayerControl::StopPulse() {
-    if (!scaleSequence.IsActive() || scaleSequence.IsComplete()) return;
+    if (!Pulsing()) return;
     scaleSequence.Kill();
     transform()->SetLocalScale(originalScale);
 }

@@ -45,6 +45,7 @@ public:
     // Ends a running pulse and puts the rest scale back, so that a growth step taken
     // now is not undone when the pulse settles on the old rest scale.
     void StopPulse();
+    bool Pulsing() const;
 
 private:
     void ManageControl();

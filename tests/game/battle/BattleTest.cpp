@@ -132,6 +132,29 @@ TEST_F(Battle, AnAmmoButtonChoosesItsTypeAndTheRingMarksOnlyTheChosenOne) {
     }
 }
 
+// The battle starts on the first type with rounds: a type without any keeps its button
+// hidden, so choosing it would leave a held fire control spending nothing.
+TEST_F(Battle, TheBattleStartsOnATypeThatHasRounds) {
+    struct Case {
+        int small, big, chosen;
+    };
+    for (const Case& c : {Case{3, 3, 0}, Case{0, 3, 1}, Case{3, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.small << " small, " << c.big << " big");
+        Enter(c.small, c.big, 1000);
+        EXPECT_EQ(turret->currentProjectileIndex, c.chosen);
+        for (size_t i = 0; i < manager->ammoButton.size(); ++i) {
+            engine::Transform* ring = manager->ammoButton[i].AmmoButton.get()->transform()->Find("Selected");
+            ASSERT_NE(ring, nullptr);
+            EXPECT_EQ(ring->gameObject()->activeSelf(), static_cast<int>(i) == c.chosen) << "ring " << i;
+        }
+        turret->fireSpeed = 1;
+        turret->Down();
+        RunTo(1.5);
+        EXPECT_EQ(AmmoManager::instance()->GetTotalAmmoCount(), c.small + c.big - 1) << "one shot spent";
+        turret->Up();
+    }
+}
+
 // The last round goes at 0; its projectile reaches the boss's last health late or in time.
 TEST_F(Battle, ALastHitInsideTheWaitWinsAndOneAfterItLoses) {
     struct Case {

@@ -120,6 +120,50 @@ TEST_F(Overlay, CornerButtonOpensSettingsAtHomeAndPausesWhilePlaying) {
     EXPECT_TRUE(timer->isTimerRunning);
 }
 
+// The level waits behind the home screen however that screen was reached: a first visit
+// with the settings open, or any visit after a level was played in the same process
+// (the movement flag outlives the scene), with the settings closed, open, or opened and
+// closed again. A drag there leaves the player where it is; once started, it moves.
+TEST_F(Overlay, HomeScreenNeverMovesThePlayerAndTheStartedLevelDoes) {
+    struct Case {
+        const char* name;
+        bool levelPlayedBefore;
+        int settingsTaps;  // 0 closed, 1 opened, 2 opened and closed
+    };
+    // Above the settings card and below the corner button: no control under the finger.
+    const engine::Vector2 from{540, 1650}, to{740, 1650};
+    for (const Case& c : {Case{"first visit, settings open", false, 1}, Case{"after a level", true, 0},
+                          Case{"after a level, settings open", true, 1},
+                          Case{"after a level, settings opened and closed", true, 2}}) {
+        SCOPED_TRACE(c.name);
+        Launch g(dir / c.name, 0);
+        if (c.levelPlayedBefore) {
+            g.Tap(g.Object("StartButton"));
+            g.Frames(2);
+            ASSERT_TRUE(PlayerControl::isMove());
+            GameManager::instance()->Restart();
+            g.Frames(3);
+        }
+        auto* menu = engine::FindObjectOfType<MenuManager>();
+        ASSERT_TRUE(menu && menu->isSet) << "home state";
+        if (c.settingsTaps >= 1) g.Tap(g.Object("CornerButton"));
+        if (c.settingsTaps >= 2) g.Tap(g.Object("SettingsPanel/Card/Close"));
+        auto* player = engine::FindObjectOfType<PlayerControl>();
+        ASSERT_NE(player, nullptr);
+        const engine::Vector3 home = player->transform()->position();
+        g.Drag(from, to, 30);
+        EXPECT_FLOAT_EQ((player->transform()->position() - home).magnitude(), 0) << "still at home";
+        EXPECT_FALSE(PlayerControl::isMove());
+
+        if (c.settingsTaps == 1) g.Tap(g.Object("SettingsPanel/Card/Close"));
+        EXPECT_FALSE(PlayerControl::isMove()) << "closed at home";
+        g.Tap(g.Object("StartButton"));
+        g.Frames(2);
+        g.Drag(from, to, 30);
+        EXPECT_GT((player->transform()->position() - home).magnitude(), 0.01f) << "the started level moves";
+    }
+}
+
 TEST_F(Overlay, PausePanelGoesBackToTheMenuScene) {
     Launch g(dir, 0);
     g.Tap(g.Object("StartButton"));

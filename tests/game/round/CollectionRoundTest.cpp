@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,7 @@
 #include "game/round/Timer.h"
 #include "game/sound/SoundManager.h"
 #include "game/sound/VibrationManager.h"
+#include "tests/game/support/GameLaunch.h"
 
 namespace {
 
@@ -152,6 +154,26 @@ TEST_F(Round, ThirtiethItemGrowsThePlayerAndTheTwentyNinthDoesNot) {
     EXPECT_NEAR(p->originalScale.x, 1.1f, 1e-4);
 }
 
+// The rest scale is taken again a second after the player appears; a catch's pulse that
+// is playing at that moment must not become the rest scale, or every later pulse settles
+// about 5 % bigger. Pulses starting just before, around and just after that second.
+TEST_F(Round, APulsePlayingWhenTheRestScaleIsRetakenLeavesTheRestScale) {
+    for (int startFrame : {50, 54, 58}) {
+        SCOPED_TRACE(startFrame);
+        PlayerControl* p = Player();
+        Frames(startFrame);
+        p->PlayAnimation();
+        Frames(60);
+        EXPECT_NEAR(p->originalScale.x, 1, 1e-4);
+        EXPECT_NEAR(p->transform()->localScale().x, 1, 1e-4);
+        p->PlayAnimation();
+        Frames(30);
+        EXPECT_NEAR(p->transform()->localScale().x, 1, 1e-4) << "a later pulse settles at the rest scale";
+        engine::Destroy(p->gameObject());
+        Frames(1);
+    }
+}
+
 TEST_F(Round, CountdownShowsMinutesAndSecondsSoundsTheAlarmOnceAndEndsTheLevelOnce) {
     auto* store = engine::GameObject::Create("GameDataManager")->AddComponent<GameDataManager>();
     auto* ammo = engine::GameObject::Create("AmmoManager")->AddComponent<AmmoManager>();
@@ -191,6 +213,27 @@ TEST_F(Round, CountdownShowsMinutesAndSecondsSoundsTheAlarmOnceAndEndsTheLevelOn
     EXPECT_EQ(LogCount("1 Small Bullet 0 Big Bullet"), 1);
     EXPECT_EQ(sound->Countdown.simultaneousPlayCount, 0);
     EXPECT_EQ(store->GetBossHealth(), 0.f) << "no item, no damage";
+}
+
+// On the shipped scene the level loader places the items during the first frame, maybe
+// after the controller's start: the controller counts them once they are there, and that
+// count stays what the level started with while items go.
+TEST(RoundScene, TheControllerCountsThePlacedLevelOnce) {
+    const std::filesystem::path dir = vesko::test::TempDir("round-scene");
+    {
+        vesko::test::GameLaunch g(dir);
+        GameManager* level = GameManager::instance();
+        ASSERT_NE(level, nullptr);
+        const auto items = engine::GameObject::FindGameObjectsWithTag("weapons");
+        const int placed = static_cast<int>(items.size());
+        ASSERT_GT(placed, 0);
+        EXPECT_EQ(level->totalAmmo, placed);
+        engine::Destroy(items[0]);
+        g.Frames(2);
+        EXPECT_EQ(level->count, placed - 1);
+        EXPECT_EQ(level->totalAmmo, placed);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(Round, EightRapidPlaysOfOneSoundPlaySevenAtSharedVolumes) {

@@ -50,6 +50,20 @@ void GameLaunch::Tap(engine::GameObject* go) {
     }
 }
 
+void GameLaunch::Drag(engine::Vector2 from, engine::Vector2 to, int frames) {
+    auto feed = [this](engine::InputEvent::Type type, engine::Vector2 at) {
+        engine::InputEvent e;
+        e.type = type;
+        e.position = at;
+        rt->input().Feed(e);
+        Frames(1);
+    };
+    feed(engine::InputEvent::Type::PointerDown, from);
+    feed(engine::InputEvent::Type::PointerMove, to);
+    Frames(frames);
+    feed(engine::InputEvent::Type::PointerUp, to);
+}
+
 int GameLaunch::Coins() const {
     GameDataManager* store = GameDataManager::instance();
     return store ? store->coins : 0;

@@ -11,6 +11,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathTypes.h"
 #include "engine/core/Runtime.h"
 
 namespace vesko::test {
@@ -23,9 +24,9 @@ struct GameLaunchOptions {
     // the adverts keep their development answer (watched, after a short wait).
     bool withSdk = false;
     // Runs before the scene loads, with the runtime current (preferences to seed).
-    std::function<void()> prefs;
+    std::function<void()> prefs = {};
     // Runs once the scene's objects exist, before their first frame.
-    std::function<void()> beforeFirstFrame;
+    std::function<void()> beforeFirstFrame = {};
     // Frames run after the load.
     int frames = 3;
 };
@@ -43,6 +44,9 @@ public:
     // A press and a release on the middle of a UI object, a frame each (fails the test on
     // a missing object or one without a rectangle).
     void Tap(engine::GameObject* go);
+    // A finger pressed at `from`, moved to `to` and held there for `frames` frames, then
+    // lifted (screen pixels).
+    void Drag(engine::Vector2 from, engine::Vector2 to, int frames);
     engine::GameObject* Find(const std::string& path) const { return engine::GameObject::Find(path); }
     // The progress store's balance.
     int Coins() const;
