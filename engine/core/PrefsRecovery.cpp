@@ -51,8 +51,9 @@ std::unique_ptr<PrefsStore> OpenStore(const std::filesystem::path& dataDir, Logg
                     try {
                         return std::make_unique<PrefsStore>(file);
                     } catch (const PrefsError& again) {
-                        log.Warning("Preferences are kept in memory for this session and will not be saved: " +
-                                    std::string(again.what()));
+                        log.Warning(
+                            "Preferences are kept in memory for this session and will not be saved: " +
+                            std::string(again.what()));
                         return PrefsStore::InMemory(file);
                     }
                 }
@@ -63,8 +64,9 @@ std::unique_ptr<PrefsStore> OpenStore(const std::filesystem::path& dataDir, Logg
                 // A permission or a path in the way is no fault of the file: it is left as
                 // it is for the next session, which may open it.
                 auto memory = InMemoryCopy(file, unread);
-                log.Warning("The preferences store " + file.string() + " cannot be opened, so it is left as it is and " +
-                            inMemory + " (" + e.what() + ")" + unread);
+                log.Warning("The preferences store " + file.string() +
+                            " cannot be opened, so it is left as it is and " + inMemory + " (" + e.what() +
+                            ")" + unread);
                 return memory;
             }
             case PrefsError::Kind::ReadOnly: {
@@ -76,8 +78,10 @@ std::unique_ptr<PrefsStore> OpenStore(const std::filesystem::path& dataDir, Logg
             case PrefsError::Kind::Full: {
                 auto memory = InMemoryCopy(file, unread);
                 log.Warning("The disk is full: the preferences store " + file.string() +
-                            " cannot be opened for writing, so " + inMemory + ". Free some space and start again"
-                            " to save them (" + e.what() + ")" + unread);
+                            " cannot be opened for writing, so " + inMemory +
+                            ". Free some space and start again"
+                            " to save them (" +
+                            e.what() + ")" + unread);
                 return memory;
             }
             case PrefsError::Kind::NewerLayout:

@@ -106,7 +106,8 @@ int CopyRows(sqlite3* from, sqlite3* to) {
                                 &write, nullptr);
     while (rc == SQLITE_OK && (rc = sqlite3_step(read)) == SQLITE_ROW) {
         for (int i = 0; i < 3 && rc == SQLITE_ROW; ++i)
-            if (sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i)) != SQLITE_OK) rc = SQLITE_ERROR;
+            if (sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i)) != SQLITE_OK)
+                rc = SQLITE_ERROR;
         if (rc == SQLITE_ROW) rc = sqlite3_step(write) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(to);
         sqlite3_reset(write);
     }
@@ -116,7 +117,8 @@ int CopyRows(sqlite3* from, sqlite3* to) {
 }
 
 constexpr const char* kCreateTable =
-    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT "
+    "ROWID";
 
 // Makes the creation of these directories survive a power cut: a new directory entry is
 // durable only once the directory that holds it has been fsynced.
@@ -293,11 +295,10 @@ void PrefsStore::Open() {
         Fail("cannot switch to WAL mode (the journal mode stays " + mode + ")", PrefsError::Kind::ReadOnly);
     Exec("PRAGMA synchronous=NORMAL", "cannot set synchronous=NORMAL");
     if (version == 0) {
-        const std::string create =
-            std::string("BEGIN IMMEDIATE;") + kCreateTable +
-            ";"
-            "PRAGMA user_version=" +
-            std::to_string(kLayoutVersion) + ";COMMIT;";
+        const std::string create = std::string("BEGIN IMMEDIATE;") + kCreateTable +
+                                   ";"
+                                   "PRAGMA user_version=" +
+                                   std::to_string(kLayoutVersion) + ";COMMIT;";
         Exec(create.c_str(), "cannot create the prefs table");
     }
     PrepareStatements();
@@ -398,8 +399,8 @@ std::optional<PrefsValue> PrefsStore::RowValue(sqlite3_stmt* row) {
 }
 
 std::string PrefsStore::Malformed(sqlite3_stmt* row, std::string_view key) const {
-    return "prefs store " + path_.string() + ": the value of key \"" + std::string(key) + "\" is malformed (type " +
-           std::to_string(sqlite3_column_int(row, 0)) + ")";
+    return "prefs store " + path_.string() + ": the value of key \"" + std::string(key) +
+           "\" is malformed (type " + std::to_string(sqlite3_column_int(row, 0)) + ")";
 }
 
 std::optional<PrefsValue> PrefsStore::Lookup(std::string_view key, bool strict) {
@@ -444,9 +445,9 @@ void PrefsStore::Write(const std::string& what, Step step) {
 void PrefsStore::GoOnInMemory(const std::string& cause) {
     if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3* memory = nullptr;
-    int rc = sqlite3_open_v2(":memory:", &memory,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
-                             nullptr);
+    int rc = sqlite3_open_v2(
+        ":memory:", &memory,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(memory, kCreateTable, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(memory);
@@ -456,7 +457,8 @@ void PrefsStore::GoOnInMemory(const std::string& cause) {
     // mount), so the session keeps every value it had.
     const int copied = CopyRows(db_, memory);
     std::string unread;
-    if (copied != SQLITE_OK) unread = "; some saved values could not be read (" + Cause(copied, 0, nullptr) + ")";
+    if (copied != SQLITE_OK)
+        unread = "; some saved values could not be read (" + Cause(copied, 0, nullptr) + ")";
     // Closing gives the file back as it was: what the failed write began was rolled back,
     // and a log that cannot be checkpointed now is still read on the next open.
     Close();

@@ -44,11 +44,11 @@ TEST(PlayerPrefsTest, MalformedRowReadsAsAbsentWithOneLineAndHidesNoOtherKey) {
         const char* row;  // type, value
     };
     const std::vector<Case> cases = {
-        {"Coins", "1, 'lots'"},                // an int holding text
-        {"Volume", "2, 0.5"},                  // a float held as REAL, not its bits
-        {"Big", "1, 1099511627776"},           // an int past 32 bits
-        {"Name", "0, x'00ff'"},                // a string held as a blob
-        {"Unknown", "7, 1"},                   // a type this build does not know
+        {"Coins", "1, 'lots'"},       // an int holding text
+        {"Volume", "2, 0.5"},         // a float held as REAL, not its bits
+        {"Big", "1, 1099511627776"},  // an int past 32 bits
+        {"Name", "0, x'00ff'"},       // a string held as a blob
+        {"Unknown", "7, 1"},          // a type this build does not know
     };
     auto dir = enginetest::TempDir("prefs-malformed");
     {

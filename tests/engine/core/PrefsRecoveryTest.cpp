@@ -154,12 +154,12 @@ void FillDisk(const fs::path& dir) {
 }
 
 // Fails the child with `code` and the reason when `ok` does not hold.
-#define CHILD_CHECK(ok, code)                                                            \
-    do {                                                                                 \
-        if (!(ok)) {                                                                     \
-            std::fprintf(stderr, "line %d: %s failed\n", __LINE__, #ok);                 \
-            return code;                                                                 \
-        }                                                                                \
+#define CHILD_CHECK(ok, code)                                            \
+    do {                                                                 \
+        if (!(ok)) {                                                     \
+            std::fprintf(stderr, "line %d: %s failed\n", __LINE__, #ok); \
+            return code;                                                 \
+        }                                                                \
     } while (0)
 
 void SeedProgress(const fs::path& dir) {
@@ -193,8 +193,8 @@ TEST(PrefsRecoveryTest, WriteThatFailsMidSessionGoesOnInMemoryAndLosesNothingSto
              ::setrlimit(RLIMIT_FSIZE, &any);
          },
          "size limit"},
-        {"the disk fills up", MountSmallDisk, FillDisk, [](const fs::path& dir) { fs::remove(dir / "filler"); },
-         "disk is full"},
+        {"the disk fills up", MountSmallDisk, FillDisk,
+         [](const fs::path& dir) { fs::remove(dir / "filler"); }, "disk is full"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,7 +233,7 @@ TEST(PrefsRecoveryTest, WriteThatFailsMidSessionGoesOnInMemoryAndLosesNothingSto
             return 0;
         });
         if (status == kNoPrivateDisk) {
-            std::printf("[  SKIPPED ] %s: this process may not mount a small disk\n", c.name);
+            std::printf("note: \"%s\" not run: this process may not mount a small disk\n", c.name);
             continue;
         }
         EXPECT_EQ(status, 0);
@@ -257,7 +257,9 @@ TEST(PrefsRecoveryTest, HealthyStoreThatCannotBeOpenedIsLeftAloneAndTheSessionRu
              fs::permissions(dir, fs::perms::all);
              fs::permissions(PrefsStore::PathIn(dir), fs::perms::none);
          },
-         [](const fs::path& dir) { fs::permissions(PrefsStore::PathIn(dir), fs::perms::owner_read | fs::perms::owner_write); },
+         [](const fs::path& dir) {
+             fs::permissions(PrefsStore::PathIn(dir), fs::perms::owner_read | fs::perms::owner_write);
+         },
          true, 0},
         {"a folder in the way of the log",
          [](const fs::path& dir) { fs::create_directory(dir / "prefs.sqlite-wal"); },
@@ -293,7 +295,8 @@ TEST(PrefsRecoveryTest, HealthyStoreThatCannotBeOpenedIsLeftAloneAndTheSessionRu
         EXPECT_EQ(after, listing) << "nothing set aside, nothing made";
         c.unblock(dir);
         std::ifstream again(PrefsStore::PathIn(dir), std::ios::binary);
-        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(again), {}) == before) << "the file is as it was";
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(again), {}) == before)
+            << "the file is as it was";
         PrefsStore store(PrefsStore::PathIn(dir));
         EXPECT_EQ(store.GetInt("Coins"), 40);
         EXPECT_EQ(store.GetInt("CurrentLevel"), 20);

@@ -29,7 +29,8 @@ TEST(GameDataManagerTest, MalformedCoinsRowKeepsTheLevelAndCountersThroughTheFir
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('Coins', 1, 'lots')", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('Coins', 1, 'lots')", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     sqlite3_close(db);
     {
         engine::Runtime rt(vesko::test::QuietOptions(dir));
