@@ -240,7 +240,7 @@ void PrefsStore::OpenReadOnly() {
         uri += "?immutable=1";
         OpenConnection(uri, SQLITE_OPEN_READONLY, true);
     }
-    const std::string verdict = QueryText("PRAGMA quick_check", "cannot be read");
+    const std::string verdict = QueryText("PRAGMA quick_check", "cannot be opened");
     if (verdict != "ok") Fail("the database is damaged (" + verdict + ")", PrefsError::Kind::Damaged);
     const int version = std::stoi(QueryText("PRAGMA user_version", "cannot read the layout version"));
     if (version > kLayoutVersion)
@@ -279,7 +279,7 @@ void PrefsStore::Open() {
 
     // Nothing may be written before the file is known to be a sound database: a failed
     // check leaves a damaged file exactly as it was found.
-    const std::string verdict = QueryText("PRAGMA quick_check", "cannot be read");
+    const std::string verdict = QueryText("PRAGMA quick_check", "cannot be opened");
     if (verdict != "ok") Fail("the database is damaged (" + verdict + ")", PrefsError::Kind::Damaged);
     const int version = std::stoi(QueryText("PRAGMA user_version", "cannot read the layout version"));
     if (version > kLayoutVersion) {
@@ -578,6 +578,7 @@ std::vector<PrefsEntry> PrefsStore::Dump(std::vector<std::string>* malformed) {
 }
 
 void PrefsStore::CopyFrom(PrefsStore& other) {
+    if (&other == this) return;
     std::scoped_lock lock(mutex_, other.mutex_);
     if (mode_ == Mode::ReadOnly) Fail("cannot copy into it: opened read-only", PrefsError::Kind::ReadOnly);
     const int rc = CopyRows(other.db_, db_);

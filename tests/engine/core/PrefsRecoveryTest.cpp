@@ -1,5 +1,8 @@
-// A runtime always starts on a usable preferences store: a damaged file is kept aside
-// and a fresh store started, a folder that cannot be written runs on a copy in memory.
+// A runtime always starts on a usable preferences store and keeps it through failures: a
+// damaged file is kept aside and a fresh store started; a folder that cannot be written, a
+// store that cannot be opened and a full disk run on a copy in memory; a write the file
+// refuses mid-session goes on in memory. Real failures only: permissions bound by running
+// as "nobody", a file size limit, a small disk of the test's own.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -36,21 +39,67 @@ std::vector<fs::path> KeptAside(const fs::path& dir) {
     return out;
 }
 
-// Runs `body` in a child process that cannot write `dir` (as the unprivileged user
-// "nobody" when the tests run as root, since root writes anywhere) and returns its exit
-// status; the body's own checks decide it.
-int InReadOnlyFolder(const fs::path& dir, const std::function<int()>& body) {
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+// Runs `body` in a forked child and returns its exit status; the body's own checks decide
+// it, and say on stderr which one failed. `unprivileged`: as "nobody" when the tests run
+// as root, so that file permissions bind it.
+int InChild(const std::function<int()>& body, bool unprivileged = false) {
     pid_t pid = ::fork();
     if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
-        ::_exit(body());
+        if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+        int status = 98;
+        try {
+            status = body();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "escaped: %s\n", e.what());
+        }
+        ::_exit(status);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+constexpr int kNoPrivateDisk = 77;
+
+// In a child: a small disk of its own (a tmpfs in a private mount namespace) on `dir`.
+// False where the process may not mount (not root, or a confined container).
+bool MountSmallDisk(const fs::path& dir) {
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=512k") == 0;
+}
+
+// Writes a file until the disk holding `dir` has no space left.
+void FillDisk(const fs::path& dir) {
+    const int fd = ::open((dir / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+// Fails the child with `code` and the reason when `ok` does not hold.
+#define CHILD_CHECK(ok, code)                                            \
+    do {                                                                 \
+        if (!(ok)) {                                                     \
+            std::fprintf(stderr, "line %d: %s failed\n", __LINE__, #ok); \
+            return code;                                                 \
+        }                                                                \
+    } while (0)
+
+void SeedProgress(const fs::path& dir) {
+    PrefsStore store(PrefsStore::PathIn(dir));
+    store.SetInt("Coins", 40);
+    store.SetInt("CurrentLevel", 20);
+    store.SetString("selectedCharacter", "Ninja");
+}
+
+// Runs `body` in a child that cannot write `dir` and returns its exit status.
+int InReadOnlyFolder(const fs::path& dir, const std::function<int()>& body) {
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const int status = InChild(body, true);
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    return status;
 }
 
 }  // namespace
@@ -112,64 +161,6 @@ TEST(PrefsRecoveryTest, ReadOnlyDataFolderRunsOnTheSavedValuesWithAWarning) {
     EXPECT_TRUE(KeptAside(dir).empty());
     fs::remove_all(dir);
 }
-
-namespace {
-
-// Runs `body` in a forked child and returns its exit status; the body's own checks decide
-// it, and say on stderr which one failed. `unprivileged`: as "nobody" when the tests run
-// as root, so that file permissions bind it.
-int InChild(const std::function<int()>& body, bool unprivileged = false) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
-        int status = 98;
-        try {
-            status = body();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "escaped: %s\n", e.what());
-        }
-        ::_exit(status);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
-
-constexpr int kNoPrivateDisk = 77;
-
-// In a child: a small disk of its own (a tmpfs in a private mount namespace) on `dir`.
-// False where the process may not mount (not root, or a confined container).
-bool MountSmallDisk(const fs::path& dir) {
-    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=512k") == 0;
-}
-
-// Writes a file until the disk holding `dir` has no space left.
-void FillDisk(const fs::path& dir) {
-    const int fd = ::open((dir / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string block(4096, 'f');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
-    ::close(fd);
-}
-
-// Fails the child with `code` and the reason when `ok` does not hold.
-#define CHILD_CHECK(ok, code)                                            \
-    do {                                                                 \
-        if (!(ok)) {                                                     \
-            std::fprintf(stderr, "line %d: %s failed\n", __LINE__, #ok); \
-            return code;                                                 \
-        }                                                                \
-    } while (0)
-
-void SeedProgress(const fs::path& dir) {
-    PrefsStore store(PrefsStore::PathIn(dir));
-    store.SetInt("Coins", 40);
-    store.SetInt("CurrentLevel", 20);
-    store.SetString("selectedCharacter", "Ninja");
-}
-
-}  // namespace
 
 // The store cannot be written any more once the session runs: the game goes on in memory,
 // keeps what it writes for the rest of the session, and the file keeps what it held.
