@@ -432,9 +432,9 @@ template <class Step>
 void PrefsStore::Write(const std::string& what, Step step) {
     errno = 0;
     int rc = step();
-    // SQLite keeps the system's error only for some failures (not a refused write); the
-    // one the failed call left says what happened, a file size limit for one.
-    const int sysErrno = errno;
+    // SQLite does not keep the system's error of a refused write (an I/O error); the one
+    // the failed call left says what happened, a file size limit for one.
+    const int sysErrno = (rc & 0xff) == SQLITE_IOERR ? errno : 0;
     if (rc == SQLITE_DONE || rc == SQLITE_OK) return;
     if (!log_ || inMemory_) Fail(what, rc, sysErrno);
     GoOnInMemory(Cause(rc, sysErrno, nullptr));
