@@ -20,8 +20,9 @@ std::string UtcStamp() {
     return text;
 }
 
-// A store in memory holding what can still be read of `file`.
-std::unique_ptr<PrefsStore> InMemoryCopy(const std::filesystem::path& file, Logger& log) {
+// A store in memory holding what can still be read of `file`; `unread` says why nothing
+// could be.
+std::unique_ptr<PrefsStore> InMemoryCopy(const std::filesystem::path& file, std::string& unread) {
     auto memory = PrefsStore::InMemory(file);
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return memory;
@@ -29,9 +30,71 @@ std::unique_ptr<PrefsStore> InMemoryCopy(const std::filesystem::path& file, Logg
         PrefsStore source(file, PrefsStore::Mode::ReadOnly);
         memory->CopyFrom(source);
     } catch (const PrefsError& e) {
-        log.Warning(std::string("The saved preferences cannot be read: ") + e.what());
+        unread = std::string("; the saved preferences cannot be read either: ") + e.what();
     }
     return memory;
+}
+
+std::unique_ptr<PrefsStore> OpenStore(const std::filesystem::path& dataDir, Logger& log) {
+    const std::filesystem::path file = PrefsStore::PathIn(dataDir);
+    const std::string inMemory = "preferences are kept in memory for this session and will not be saved";
+    std::string unread;
+    try {
+        return std::make_unique<PrefsStore>(file);
+    } catch (const PrefsError& e) {
+        switch (e.kind()) {
+            case PrefsError::Kind::Damaged: {
+                const auto aside = PrefsRecovery::KeepAside(file);
+                if (!aside.empty()) {
+                    log.Error(std::string(e.what()) + "; it was kept as " + aside.string() +
+                              " and a fresh store was started");
+                    try {
+                        return std::make_unique<PrefsStore>(file);
+                    } catch (const PrefsError& again) {
+                        log.Warning(
+                            "Preferences are kept in memory for this session and will not be saved: " +
+                            std::string(again.what()));
+                        return PrefsStore::InMemory(file);
+                    }
+                }
+                log.Error(std::string(e.what()) + "; it cannot be moved aside, so " + inMemory);
+                return PrefsStore::InMemory(file);
+            }
+            case PrefsError::Kind::Unreadable: {
+                // A permission or a path in the way is no fault of the file: it is left as
+                // it is for the next session, which may open it.
+                auto memory = InMemoryCopy(file, unread);
+                log.Warning("The preferences store " + file.string() +
+                            " cannot be opened, so it is left as it is and " + inMemory + " (" + e.what() +
+                            ")" + unread);
+                return memory;
+            }
+            case PrefsError::Kind::ReadOnly: {
+                auto memory = InMemoryCopy(file, unread);
+                log.Warning("The data folder " + dataDir.string() + " cannot be written: " + inMemory + " (" +
+                            e.what() + ")" + unread);
+                return memory;
+            }
+            case PrefsError::Kind::Full: {
+                auto memory = InMemoryCopy(file, unread);
+                log.Warning("The disk is full: the preferences store " + file.string() +
+                            " cannot be opened for writing, so " + inMemory +
+                            ". Free some space and start again"
+                            " to save them (" +
+                            e.what() + ")" + unread);
+                return memory;
+            }
+            case PrefsError::Kind::NewerLayout:
+                // Left exactly as it is, for the newer version that wrote it.
+                log.Warning(std::string(e.what()) +
+                            "; it is left untouched and preferences are kept in memory for this session");
+                return PrefsStore::InMemory(file);
+            case PrefsError::Kind::Failed:
+                break;
+        }
+        log.Error(std::string(e.what()) + "; preferences are kept in memory for this session");
+        return PrefsStore::InMemory(file);
+    }
 }
 
 }  // namespace
@@ -53,51 +116,9 @@ std::filesystem::path PrefsRecovery::KeepAside(const std::filesystem::path& file
 }
 
 std::unique_ptr<PrefsStore> PrefsRecovery::Open(const std::filesystem::path& dataDir, Logger& log) {
-    const std::filesystem::path file = PrefsStore::PathIn(dataDir);
-    try {
-        return std::make_unique<PrefsStore>(file);
-    } catch (const PrefsError& e) {
-        switch (e.kind()) {
-            case PrefsError::Kind::Damaged:
-            case PrefsError::Kind::Unreadable: {
-                const auto aside = KeepAside(file);
-                if (!aside.empty()) {
-                    log.Error(std::string(e.what()) + "; it was kept as " + aside.string() +
-                              " and a fresh store was started");
-                    try {
-                        return std::make_unique<PrefsStore>(file);
-                    } catch (const PrefsError& again) {
-                        log.Warning(
-                            std::string("Preferences are kept in memory for this session and will not "
-                                        "be saved: ") +
-                            again.what());
-                        return PrefsStore::InMemory(file);
-                    }
-                }
-                log.Error(
-                    std::string(e.what()) +
-                    "; it cannot be moved aside, so preferences are kept in memory for this session and "
-                    "will not be saved");
-                return PrefsStore::InMemory(file);
-            }
-            case PrefsError::Kind::ReadOnly:
-                log.Warning(
-                    "The data folder " + dataDir.string() +
-                    " cannot be written: preferences are kept in memory for this session and will not "
-                    "be saved (" +
-                    e.what() + ")");
-                return InMemoryCopy(file, log);
-            case PrefsError::Kind::NewerLayout:
-                // Left exactly as it is, for the newer version that wrote it.
-                log.Warning(std::string(e.what()) +
-                            "; it is left untouched and preferences are kept in memory for this session");
-                return PrefsStore::InMemory(file);
-            case PrefsError::Kind::Failed:
-                break;
-        }
-        log.Error(std::string(e.what()) + "; preferences are kept in memory for this session");
-        return PrefsStore::InMemory(file);
-    }
+    auto store = OpenStore(dataDir, log);
+    store->ServeSession(log);
+    return store;
 }
 
 }  // namespace engine

@@ -1,8 +1,10 @@
 #pragma once
 // How a runtime opens the player's preferences store so that the game always starts:
-// a damaged or unreadable store is kept aside under a dated name and a fresh one is
-// started; a data folder that cannot be written runs on a copy in memory; each case is
-// said once in the log.
+// a damaged store (not a database, damaged pages) is kept aside under a dated name and a
+// fresh one is started; a store that cannot be opened (permissions, something in the way
+// of its files), a data folder that cannot be written and a full disk leave the files
+// alone and run on a copy in memory of what can be read; each case is said once in the
+// log. The store it returns serves the session (see PrefsStore::ServeSession).
 
 #include <filesystem>
 #include <memory>

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <system_error>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -44,8 +47,16 @@ int BindText(sqlite3_stmt* s, int index, std::string_view text) {
                                SQLITE_UTF8);
 }
 
+// SQLite reports a full disk as SQLITE_FULL from a write, but as a bare I/O error when the
+// shared-memory index or the log cannot be made at open; the system's error tells.
+bool DiskFull(int rc, int sysErrno) {
+    return (rc & 0xff) == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT;
+}
+
 // What a failed SQLite call says about the file, for the caller's recovery.
-PrefsError::Kind KindOf(int rc, const std::filesystem::path& file) {
+PrefsError::Kind KindOf(int rc, int sysErrno, const std::filesystem::path& file) {
+    if (DiskFull(rc, sysErrno)) return PrefsError::Kind::Full;
+    if (sysErrno == EROFS) return PrefsError::Kind::ReadOnly;
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
@@ -67,6 +78,47 @@ PrefsError::Kind KindOf(int rc, const std::filesystem::path& file) {
             return PrefsError::Kind::Failed;
     }
 }
+
+// The cause of a failed SQLite call in the player's words, SQLite's own text after it.
+std::string Describe(int rc, int sysErrno, const char* sqliteText) {
+    std::string cause;
+    if (DiskFull(rc, sysErrno))
+        cause = "the disk is full";
+    else if (sysErrno == EFBIG)
+        cause = "the file has reached the size limit for files";
+    else if (sysErrno == EROFS)
+        cause = "the file system is read-only";
+    else if (sysErrno == EACCES || sysErrno == EPERM)
+        cause = "permission denied";
+    else
+        return sqliteText;
+    return cause + " (" + sqliteText + ")";
+}
+
+// Copies every row as stored (type and value untouched, a malformed one too) from one
+// prefs table into another; returns SQLite's result.
+int CopyRows(sqlite3* from, sqlite3* to) {
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    int rc = sqlite3_prepare_v2(from, "SELECT key, type, value FROM prefs", -1, &read, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(to, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)", -1,
+                                &write, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(read)) == SQLITE_ROW) {
+        for (int i = 0; i < 3 && rc == SQLITE_ROW; ++i)
+            if (sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i)) != SQLITE_OK)
+                rc = SQLITE_ERROR;
+        if (rc == SQLITE_ROW) rc = sqlite3_step(write) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(to);
+        sqlite3_reset(write);
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT "
+    "ROWID";
 
 // Makes the creation of these directories survive a power cut: a new directory entry is
 // durable only once the directory that holds it has been fsynced.
@@ -126,8 +178,7 @@ PrefsStore::PrefsStore(std::filesystem::path file, Mode mode) : path_(std::move(
 PrefsStore::PrefsStore(MemoryTag, std::filesystem::path path) : path_(std::move(path)), inMemory_(true) {
     try {
         OpenConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
-        Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID",
-             "cannot create the prefs table");
+        Exec(kCreateTable, "cannot create the prefs table");
         PrepareStatements();
     } catch (...) {
         Close();
@@ -168,8 +219,11 @@ void PrefsStore::OpenReadOnly() {
     // value and is read as immutable: nothing is created beside it, which a folder that
     // cannot be written would refuse anyway. A log left behind holds committed values,
     // so it is read through SQLite's shared-memory index.
+    // An empty log (a writer that could not start on a full disk leaves one) or anything
+    // but a file in its place (a folder) holds no values either.
+    const std::filesystem::path log = path_.string() + "-wal";
     std::error_code logEc;
-    if (std::filesystem::exists(path_.string() + "-wal", logEc)) {
+    if (std::filesystem::is_regular_file(log, logEc) && std::filesystem::file_size(log, logEc) > 0) {
         OpenConnection(path_.string(), SQLITE_OPEN_READONLY, false);
     } else {
         std::string uri = "file:";
@@ -186,7 +240,7 @@ void PrefsStore::OpenReadOnly() {
         uri += "?immutable=1";
         OpenConnection(uri, SQLITE_OPEN_READONLY, true);
     }
-    const std::string verdict = QueryText("PRAGMA quick_check", "not a readable database");
+    const std::string verdict = QueryText("PRAGMA quick_check", "cannot be opened");
     if (verdict != "ok") Fail("the database is damaged (" + verdict + ")", PrefsError::Kind::Damaged);
     const int version = std::stoi(QueryText("PRAGMA user_version", "cannot read the layout version"));
     if (version > kLayoutVersion)
@@ -225,7 +279,7 @@ void PrefsStore::Open() {
 
     // Nothing may be written before the file is known to be a sound database: a failed
     // check leaves a damaged file exactly as it was found.
-    const std::string verdict = QueryText("PRAGMA quick_check", "not a readable database");
+    const std::string verdict = QueryText("PRAGMA quick_check", "cannot be opened");
     if (verdict != "ok") Fail("the database is damaged (" + verdict + ")", PrefsError::Kind::Damaged);
     const int version = std::stoi(QueryText("PRAGMA user_version", "cannot read the layout version"));
     if (version > kLayoutVersion) {
@@ -241,12 +295,10 @@ void PrefsStore::Open() {
         Fail("cannot switch to WAL mode (the journal mode stays " + mode + ")", PrefsError::Kind::ReadOnly);
     Exec("PRAGMA synchronous=NORMAL", "cannot set synchronous=NORMAL");
     if (version == 0) {
-        const std::string create =
-            "BEGIN IMMEDIATE;"
-            "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"
-            " WITHOUT ROWID;"
-            "PRAGMA user_version=" +
-            std::to_string(kLayoutVersion) + ";COMMIT;";
+        const std::string create = std::string("BEGIN IMMEDIATE;") + kCreateTable +
+                                   ";"
+                                   "PRAGMA user_version=" +
+                                   std::to_string(kLayoutVersion) + ";COMMIT;";
         Exec(create.c_str(), "cannot create the prefs table");
     }
     PrepareStatements();
@@ -281,10 +333,14 @@ std::string PrefsStore::QueryText(const char* sql, const char* what) {
     int rc = sqlite3_prepare_v2(db_, sql, -1, &s, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(s);
     if (rc != SQLITE_ROW) {
-        const std::string message = rc == SQLITE_DONE ? "no result" : sqlite3_errmsg(db_);
+        if (rc == SQLITE_DONE) {
+            sqlite3_finalize(s);
+            Fail(std::string(what) + ": no result", PrefsError::Kind::Damaged);
+        }
+        const int sysErrno = sqlite3_system_errno(db_);
+        const std::string message = Describe(rc, sysErrno, sqlite3_errmsg(db_));
         sqlite3_finalize(s);
-        Fail(std::string(what) + ": " + message,
-             rc == SQLITE_DONE ? PrefsError::Kind::Damaged : KindOf(rc, path_));
+        Fail(std::string(what) + ": " + message, KindOf(rc, sysErrno, path_));
     }
     std::string text = ColumnString(s, 0);
     sqlite3_finalize(s);
@@ -295,22 +351,31 @@ void PrefsStore::Exec(const char* sql, const char* what) {
     char* message = nullptr;
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
     if (rc == SQLITE_OK) return;
-    std::string text = message ? message : sqlite3_errstr(rc);
+    const int sysErrno = sqlite3_system_errno(db_);
+    std::string text = Describe(rc, sysErrno, message ? message : sqlite3_errstr(rc));
     sqlite3_free(message);
     if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    Fail(std::string(what) + ": " + text, KindOf(rc, path_));
+    Fail(std::string(what) + ": " + text, KindOf(rc, sysErrno, path_));
 }
 
-void PrefsStore::Fail(std::string_view what, int rc) const {
-    std::string text = db_ && sqlite3_extended_errcode(db_) == rc ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    Fail(std::string(what) + ": " + text, KindOf(rc, path_));
+std::string PrefsStore::Cause(int rc, int sysErrno, PrefsError::Kind* kind) const {
+    const bool current = db_ && sqlite3_extended_errcode(db_) == rc;
+    if (current && sqlite3_system_errno(db_) != 0) sysErrno = sqlite3_system_errno(db_);
+    if (kind) *kind = KindOf(rc, sysErrno, path_);
+    return Describe(rc, sysErrno, current ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+}
+
+void PrefsStore::Fail(std::string_view what, int rc, int sysErrno) const {
+    PrefsError::Kind kind;
+    const std::string cause = Cause(rc, sysErrno, &kind);
+    Fail(std::string(what) + ": " + cause, kind);
 }
 
 void PrefsStore::Fail(std::string_view what, PrefsError::Kind kind) const {
     throw PrefsError("prefs store " + path_.string() + ": " + std::string(what), kind);
 }
 
-PrefsValue PrefsStore::RowValue(sqlite3_stmt* row, std::string_view key) const {
+std::optional<PrefsValue> PrefsStore::RowValue(sqlite3_stmt* row) {
     const int type = sqlite3_column_int(row, 0);
     const int storage = sqlite3_column_type(row, 1);
     switch (type) {
@@ -330,17 +395,79 @@ PrefsValue PrefsStore::RowValue(sqlite3_stmt* row, std::string_view key) const {
             return std::bit_cast<float>(static_cast<std::uint32_t>(bits));
         }
     }
-    Fail("the value of key \"" + std::string(key) + "\" is malformed (type " + std::to_string(type) + ")");
+    return std::nullopt;
 }
 
-std::optional<PrefsValue> PrefsStore::Find(std::string_view key) {
+std::string PrefsStore::Malformed(sqlite3_stmt* row, std::string_view key) const {
+    return "prefs store " + path_.string() + ": the value of key \"" + std::string(key) +
+           "\" is malformed (type " + std::to_string(sqlite3_column_int(row, 0)) + ")";
+}
+
+std::optional<PrefsValue> PrefsStore::Lookup(std::string_view key, bool strict) {
     std::lock_guard lock(mutex_);
     StatementUse use(select_);
     BindText(select_, 1, key);
     const int rc = sqlite3_step(select_);
     if (rc == SQLITE_DONE) return std::nullopt;
     if (rc != SQLITE_ROW) Fail("cannot read \"" + std::string(key) + "\"", rc);
-    return RowValue(select_, key);
+    auto value = RowValue(select_);
+    if (value) return value;
+    const std::string message = Malformed(select_, key);
+    if (strict) throw PrefsError(message);
+    if (log_ && reportedMalformed_.insert(std::string(key)).second)
+        log_->Warning(message + "; it reads as absent until it is written again");
+    return std::nullopt;
+}
+
+std::optional<PrefsValue> PrefsStore::Find(std::string_view key) {
+    return Lookup(key, true);
+}
+
+void PrefsStore::ServeSession(Logger& log) {
+    std::lock_guard lock(mutex_);
+    log_ = &log;
+}
+
+template <class Step>
+void PrefsStore::Write(const std::string& what, Step step) {
+    errno = 0;
+    int rc = step();
+    // SQLite does not keep the system's error of a refused write (an I/O error); the one
+    // the failed call left says what happened, a file size limit for one.
+    const int sysErrno = (rc & 0xff) == SQLITE_IOERR ? errno : 0;
+    if (rc == SQLITE_DONE || rc == SQLITE_OK) return;
+    if (!log_ || inMemory_) Fail(what, rc, sysErrno);
+    GoOnInMemory(Cause(rc, sysErrno, nullptr));
+    rc = step();
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) Fail(what, rc);
+}
+
+void PrefsStore::GoOnInMemory(const std::string& cause) {
+    if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3* memory = nullptr;
+    int rc = sqlite3_open_v2(
+        ":memory:", &memory,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(memory, kCreateTable, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(memory);
+        Fail("cannot make a store in memory", rc);
+    }
+    // The file still reads when it can no longer be written (a full disk, a read-only
+    // mount), so the session keeps every value it had.
+    const int copied = CopyRows(db_, memory);
+    std::string unread;
+    if (copied != SQLITE_OK)
+        unread = "; some saved values could not be read (" + Cause(copied, 0, nullptr) + ")";
+    // Closing gives the file back as it was: what the failed write began was rolled back,
+    // and a log that cannot be checkpointed now is still read on the next open.
+    Close();
+    db_ = memory;
+    inMemory_ = true;
+    PrepareStatements();
+    log_->Warning("Preferences can no longer be saved to " + path_.string() + ": " + cause +
+                  ". This session goes on with them in memory; what changes from now on will not be saved" +
+                  unread);
 }
 
 void PrefsStore::Set(std::string_view key, const PrefsValue& value) {
@@ -351,21 +478,25 @@ void PrefsStore::Set(std::string_view key, const PrefsValue& value) {
     // NULL bound, which the step would write over the old value.
     CheckValueSize(key, key.size());
     if (auto* s = std::get_if<std::string>(&value)) CheckValueSize(key, s->size());
-    StatementUse use(upsert_);
-    int rc = BindText(upsert_, 1, key);
-    if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));
-    if (rc == SQLITE_OK) {
-        if (auto* s = std::get_if<std::string>(&value)) {
-            rc = BindText(upsert_, 3, *s);
-        } else if (auto* i = std::get_if<std::int32_t>(&value)) {
-            rc = sqlite3_bind_int(upsert_, 3, *i);
-        } else {
-            rc = sqlite3_bind_int64(upsert_, 3, std::bit_cast<std::uint32_t>(std::get<float>(value)));
+    const std::string what = "cannot write \"" + std::string(key) + "\"";
+    Write(what, [&] {
+        StatementUse use(upsert_);
+        int rc = BindText(upsert_, 1, key);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));
+        if (rc == SQLITE_OK) {
+            if (auto* s = std::get_if<std::string>(&value)) {
+                rc = BindText(upsert_, 3, *s);
+            } else if (auto* i = std::get_if<std::int32_t>(&value)) {
+                rc = sqlite3_bind_int(upsert_, 3, *i);
+            } else {
+                rc = sqlite3_bind_int64(upsert_, 3, std::bit_cast<std::uint32_t>(std::get<float>(value)));
+            }
         }
-    }
-    if (rc != SQLITE_OK) Fail("cannot write \"" + std::string(key) + "\"", rc);
-    rc = sqlite3_step(upsert_);
-    if (rc != SQLITE_DONE) Fail("cannot write \"" + std::string(key) + "\"", rc);
+        // A failed bind is no failure of the file: it is reported, never worked around.
+        if (rc != SQLITE_OK) Fail(what, rc);
+        if (sqlite3_step(upsert_) == SQLITE_DONE) return SQLITE_DONE;
+        return sqlite3_extended_errcode(db_);
+    });
 }
 
 void PrefsStore::SetInt(std::string_view key, std::int32_t value) {
@@ -381,37 +512,39 @@ void PrefsStore::SetString(std::string_view key, std::string_view value) {
 }
 
 std::int32_t PrefsStore::GetInt(std::string_view key, std::int32_t defaultValue) {
-    return ValueOr(Find(key), defaultValue);
+    return ValueOr(Lookup(key, false), defaultValue);
 }
 
 float PrefsStore::GetFloat(std::string_view key, float defaultValue) {
-    return ValueOr(Find(key), defaultValue);
+    return ValueOr(Lookup(key, false), defaultValue);
 }
 
 std::string PrefsStore::GetString(std::string_view key, std::string_view defaultValue) {
-    return ValueOr(Find(key), std::string(defaultValue));
+    return ValueOr(Lookup(key, false), std::string(defaultValue));
 }
 
 bool PrefsStore::HasKey(std::string_view key) {
-    return Find(key).has_value();
+    return Lookup(key, false).has_value();
 }
 
 void PrefsStore::DeleteKey(std::string_view key) {
     std::lock_guard lock(mutex_);
     if (mode_ == Mode::ReadOnly)
         Fail("cannot delete \"" + std::string(key) + "\": opened read-only", PrefsError::Kind::ReadOnly);
-    StatementUse use(delete_);
-    BindText(delete_, 1, key);
-    const int rc = sqlite3_step(delete_);
-    if (rc != SQLITE_DONE) Fail("cannot delete \"" + std::string(key) + "\"", rc);
+    Write("cannot delete \"" + std::string(key) + "\"", [&] {
+        StatementUse use(delete_);
+        BindText(delete_, 1, key);
+        return sqlite3_step(delete_) == SQLITE_DONE ? SQLITE_DONE : sqlite3_extended_errcode(db_);
+    });
 }
 
 void PrefsStore::DeleteAll() {
     std::lock_guard lock(mutex_);
     if (mode_ == Mode::ReadOnly) Fail("cannot delete all keys: opened read-only", PrefsError::Kind::ReadOnly);
-    StatementUse use(deleteAll_);
-    const int rc = sqlite3_step(deleteAll_);
-    if (rc != SQLITE_DONE) Fail("cannot delete all keys", rc);
+    Write("cannot delete all keys", [&] {
+        StatementUse use(deleteAll_);
+        return sqlite3_step(deleteAll_) == SQLITE_DONE ? SQLITE_DONE : sqlite3_extended_errcode(db_);
+    });
 }
 
 void PrefsStore::Save() {
@@ -419,8 +552,10 @@ void PrefsStore::Save() {
     if (mode_ == Mode::ReadOnly || inMemory_) return;  // nothing of ours to make durable
     // FULL waits (through the busy handler) for readers of other connections, so that
     // every frame of the log is fsynced and copied; it fails rather than stopping short.
-    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
-    if (rc != SQLITE_OK) Fail("cannot save (checkpoint failed)", rc);
+    Write("cannot save (checkpoint failed)", [&] {
+        if (inMemory_) return SQLITE_OK;
+        return sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+    });
 }
 
 std::vector<PrefsEntry> PrefsStore::Dump(std::vector<std::string>* malformed) {
@@ -430,16 +565,12 @@ std::vector<PrefsEntry> PrefsStore::Dump(std::vector<std::string>* malformed) {
     int rc;
     while ((rc = sqlite3_step(dump_)) == SQLITE_ROW) {
         std::string key = ColumnString(dump_, 2);
-        if (!malformed) {
-            PrefsValue value = RowValue(dump_, key);
-            entries.push_back({std::move(key), std::move(value)});
-            continue;
-        }
-        try {
-            PrefsValue value = RowValue(dump_, key);
-            entries.push_back({std::move(key), std::move(value)});
-        } catch (const PrefsError& e) {
-            malformed->push_back(e.what());
+        if (auto value = RowValue(dump_)) {
+            entries.push_back({std::move(key), std::move(*value)});
+        } else if (malformed) {
+            malformed->push_back(Malformed(dump_, key));
+        } else {
+            throw PrefsError(Malformed(dump_, key));
         }
     }
     if (rc != SQLITE_DONE) Fail("cannot list the keys", rc);
@@ -447,7 +578,11 @@ std::vector<PrefsEntry> PrefsStore::Dump(std::vector<std::string>* malformed) {
 }
 
 void PrefsStore::CopyFrom(PrefsStore& other) {
-    for (const auto& e : other.Dump(nullptr)) Set(e.key, e.value);
+    if (&other == this) return;
+    std::scoped_lock lock(mutex_, other.mutex_);
+    if (mode_ == Mode::ReadOnly) Fail("cannot copy into it: opened read-only", PrefsError::Kind::ReadOnly);
+    const int rc = CopyRows(other.db_, db_);
+    if (rc != SQLITE_OK) Fail("cannot copy from " + other.path_.string(), rc);
 }
 
 }  // namespace engine

@@ -33,6 +33,15 @@
 // database or whose pages are damaged raises PrefsError and is left exactly as it was:
 // the store never recreates or overwrites such a file.
 //
+// Failures in a session. The game's store (see ServeSession) never throws into game code
+// for a write that the file refuses once the session runs (a full disk, a file system
+// turned read-only, an I/O error): it copies every row the file holds into memory, does
+// the write there and goes on in memory for the rest of the session, saying so once in
+// the log. The failed write was rolled back, so the file keeps everything it held. A row
+// whose value does not fit its type (a foreign or damaged writer) reads as absent in the
+// typed reads, said once per key, so that one bad row does not hide the others; Find and
+// Dump, which tools use, report it.
+//
 // Threads. Meant for the main thread; every operation takes the store's mutex anyway,
 // so a call from another thread is safe, merely serialised.
 
@@ -42,6 +51,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,6 +73,7 @@ public:
         Unreadable,   // the file cannot be opened (permissions, not a regular file, ...)
         ReadOnly,     // the file or its folder cannot be written
         NewerLayout,  // written by a newer version of the store
+        Full,         // the disk holding the file is full
     };
     explicit PrefsError(const std::string& message, Kind kind = Kind::Failed)
         : std::runtime_error(message), kind_(kind) {}
@@ -87,6 +98,8 @@ struct PrefsEntry {
 
     PrefsType type() const { return static_cast<PrefsType>(value.index()); }
 };
+
+class Logger;
 
 class PrefsStore {
 public:
@@ -113,7 +126,13 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     bool readOnly() const { return mode_ == Mode::ReadOnly; }
+    // True for a store made in memory and for one that went on in memory after a failure.
     bool inMemory() const { return inMemory_; }
+
+    // Makes this the store of a game session: a write the file refuses goes on in memory
+    // instead of throwing, and what the store did about a failure or a malformed row goes
+    // to `log`, which must outlive the store.
+    void ServeSession(Logger& log);
 
     // The longest key or string value a Set accepts, in bytes. A longer one is refused
     // with PrefsError and the key keeps its old value. SQLite's own length limit caps it.
@@ -126,12 +145,13 @@ public:
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
 
-    // A key that is absent or holds another type reads as the default.
+    // A key that is absent, holds another type or a malformed value reads as the default.
     std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0);
     float GetFloat(std::string_view key, float defaultValue = 0);
     std::string GetString(std::string_view key, std::string_view defaultValue = "");
 
-    // The key's value whatever its type, or nothing when absent; for tools.
+    // The key's value whatever its type, or nothing when absent; for tools. A malformed
+    // value throws PrefsError.
     std::optional<PrefsValue> Find(std::string_view key);
     void Set(std::string_view key, const PrefsValue& value);
 
@@ -147,7 +167,7 @@ public:
     // one bad row does not hide the rest.
     std::vector<PrefsEntry> Dump(std::vector<std::string>* malformed = nullptr);
 
-    // Copies every entry of `other` into this store.
+    // Copies every row of `other` into this store as it is stored, a malformed one too.
     void CopyFrom(PrefsStore& other);
 
 private:
@@ -163,16 +183,29 @@ private:
     // The first column of the first row of a one-off query.
     std::string QueryText(const char* sql, const char* what);
     sqlite3_stmt* Prepare(const char* sql);
-    // The value of a row whose columns 0 and 1 are type and value.
-    PrefsValue RowValue(sqlite3_stmt* row, std::string_view key) const;
+    // The value of a row whose columns 0 and 1 are type and value; nothing when malformed.
+    static std::optional<PrefsValue> RowValue(sqlite3_stmt* row);
+    std::string Malformed(sqlite3_stmt* row, std::string_view key) const;
+    // `strict`: a malformed value throws rather than reading as absent.
+    std::optional<PrefsValue> Lookup(std::string_view key, bool strict);
+    // Runs one write step (it returns SQLite's result); a session store whose file refuses
+    // it goes on in memory and runs it again there.
+    template <class Step>
+    void Write(const std::string& what, Step step);
+    void GoOnInMemory(const std::string& cause);
+    // What went wrong with rc, in plain words then SQLite's; the kind of failure if asked.
+    // `sysErrno`: the system's error when SQLite did not keep it.
+    std::string Cause(int rc, int sysErrno, PrefsError::Kind* kind) const;
     // Throws PrefsError naming the file, the operation and SQLite's message for rc.
-    [[noreturn]] void Fail(std::string_view what, int rc) const;
+    [[noreturn]] void Fail(std::string_view what, int rc, int sysErrno = 0) const;
     [[noreturn]] void Fail(std::string_view what, PrefsError::Kind kind = PrefsError::Kind::Failed) const;
 
     std::filesystem::path path_;
     Mode mode_ = Mode::ReadWrite;
     bool inMemory_ = false;
     std::size_t maxValueBytes_ = 0;
+    Logger* log_ = nullptr;
+    std::set<std::string> reportedMalformed_;
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
