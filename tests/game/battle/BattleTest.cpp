@@ -163,11 +163,11 @@ TEST_F(Battle, ALastHitInsideTheWaitWinsAndOneAfterItLoses) {
     }
 }
 
-TEST_F(Battle, WinCountsTheRewardUpFromTwoSecondsThenPaysIt) {
-    Enter(10, 2, 0);
+TEST_F(Battle, WinPaysTheRewardAtOnceAndCountsItUpFromTwoSeconds) {
+    Enter(10, 2, 0);  // beaten on the first frame of a fresh store
+    const int coins = 0;
     rt->Step(kFrame);
     ASSERT_TRUE(Shown("GameWin")) << "no health: beaten on the first frame";
-    const int coins = GameDataManager::instance()->GetCoins();
     EXPECT_EQ(manager->healthPoints, 12);
     std::vector<int> shown;
     while (Elapsed() < 2.7) {
@@ -177,9 +177,7 @@ TEST_F(Battle, WinCountsTheRewardUpFromTwoSecondsThenPaysIt) {
         if (Elapsed() < 1.95) {
             EXPECT_EQ(v, 0);
         }
-        if (Elapsed() < 2.45) {
-            EXPECT_EQ(GameDataManager::instance()->GetCoins(), coins);
-        }
+        EXPECT_EQ(GameDataManager::instance()->GetCoins(), coins + 12) << "stored with the win";
     }
     EXPECT_EQ(shown.back(), 12);
     EXPECT_GE(shown.size(), 6u) << "it climbs through the values rather than jumping";

@@ -149,18 +149,17 @@ TEST_F(Wheel, ExactlyTheCostSpinsForCoinsAndTheControlWaitsForTheWheel) {
 
     Random::SetSeed(SeedDrawing(1));  // 2000
     g.Tap(g.wheel->TurnButton->gameObject());
-    EXPECT_EQ(g.Coins(), 0);
-    EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), 0);
+    EXPECT_EQ(g.Coins(), 2000) << "the cost and the prize are stored when the spin starts";
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), 2000);
     EXPECT_EQ(g.wheel->CoinsDeltaText->text, "-300");
     EXPECT_TRUE(g.wheel->CoinsDeltaParent->activeSelf());
     EXPECT_FALSE(g.wheel->TurnButton->interactable());
     EXPECT_FLOAT_EQ(g.wheel->TurnButton->image()->color.a, 0.5f);
     EXPECT_TRUE(g.SpinLook(1)->gameObject()->activeSelf()) << "0 coins left: the advert look";
 
-    // The count-up of the cost, then the rows follow the empty balance.
+    // The panel counts the cost off; the prize shows only when the wheel stops.
     g.Frames(40);
     EXPECT_EQ(g.wheel->CurrentCoinsText->text, "0");
-    EXPECT_TRUE(g.rows->power_scale.isShowUpgrade);
     g.Frames(40);
     EXPECT_FALSE(g.wheel->CoinsDeltaParent->activeSelf()) << "the delta goes after a second";
 
@@ -170,12 +169,13 @@ TEST_F(Wheel, ExactlyTheCostSpinsForCoinsAndTheControlWaitsForTheWheel) {
     g.Tap(g.wheel->TurnButton->gameObject());
     EXPECT_FLOAT_EQ(g.wheel->_finalAngle, end);
     EXPECT_GT(g.wheel->_currentLerpRotationTime, into);
-    EXPECT_EQ(g.Coins(), 0);
+    EXPECT_EQ(g.Coins(), 2000);
+    EXPECT_EQ(g.wheel->CurrentCoinsText->text, "0");
 
     g.SettleSpin();
     EXPECT_EQ(g.Coins(), 2000);
     EXPECT_EQ(g.wheel->CurrentCoinsText->text, "2000");
-    EXPECT_FALSE(g.rows->power_scale.isShowUpgrade) << "the rows follow the prize";
+    EXPECT_FALSE(g.rows->power_scale.isShowUpgrade) << "the rows follow the balance";
     EXPECT_TRUE(g.wheel->TurnButton->interactable());
     EXPECT_FLOAT_EQ(g.wheel->TurnButton->image()->color.a, 1.f);
     EXPECT_TRUE(g.SpinLook(0)->gameObject()->activeSelf());
@@ -200,7 +200,7 @@ TEST_F(Wheel, ShortBalanceSpinsOnlyForAWatchedVideoAndKeepsItsCoins) {
     EXPECT_FALSE(g.wheel->_isStarted) << "nothing before the answer";
     for (int i = 0; i < 120 && !g.wheel->_isStarted; ++i) g.Frames(1);
     ASSERT_TRUE(g.wheel->_isStarted);
-    EXPECT_EQ(g.Coins(), 299) << "a free spin";
+    EXPECT_EQ(g.Coins(), 1299) << "a free spin, its prize stored as it starts";
     EXPECT_FALSE(g.wheel->CoinsDeltaParent->activeSelf()) << "and no cost shown";
     g.SettleSpin();
     EXPECT_EQ(g.Coins(), 1299);
@@ -251,8 +251,7 @@ TEST_F(Wheel, ClosedMidSpinStillPaysAndReopenedPricesAgainstTheBalance) {
     EXPECT_FALSE(g.rows->power_scale.isShowUpgrade) << "rows wired for the prize";
 
     // The coins go elsewhere while the panel is closed.
-    GameDataManager::instance()->coins = 100;
-    GameDataManager::instance()->SaveGameData();
+    GameDataManager::instance()->RemoveCoins(400);
     g.Tap(g.Find("FortuneWheelButton"));
     ASSERT_TRUE(g.panel->activeSelf());
     EXPECT_FLOAT_EQ(g.wheel->_startAngle, -270) << "the wheel rests where the spin ended";
