@@ -286,6 +286,8 @@ bool AutoPlay::WheelVisit() {
     if (wheelStep_ == WheelStep::Spin) {
         if (wheel->busy()) {
             wheelStep_ = WheelStep::Wait;
+            ShopReport("autoplay: wheel turning for " + std::to_string(wheel->TurnCost) + ", prize " +
+                       std::to_string(wheel->spinPrize()));
         } else if (now >= retapAt_) {
             if (engine::Button* spin = wheel->TurnButton.get()) Tap(spin->gameObject());
             retapAt_ = now + kTapAnswerSeconds;

@@ -64,6 +64,8 @@ public:
     // True from the press of the spin control until the balance label has settled on the
     // prize (the last count-up has run and the upgrade rows are rewired).
     bool busy() const { return _isStarted || countUp_.IsRunning(); }
+    // The prize of the spin under way, or of the last one.
+    int spinPrize() const { return PrizeForFinalAngle(_finalAngle); }
 
 private:
     void SyncBalance();

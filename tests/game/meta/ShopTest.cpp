@@ -296,6 +296,41 @@ TEST_F(Shop, AfterAPurchaseTheWayBackShowsTheBalanceAndTheLevelAndBattleWearTheS
     EXPECT_EQ(shown, "Dog");
 }
 
+// The coin offer's video asked for on the home overlay, then into the shop: its answer and a
+// purchase there, in either order, leave the same balance.
+TEST_F(Shop, CoinOfferAnsweredInTheShopAndAPurchaseThereAddUpInEitherOrder) {
+    for (bool answerFirst : {true, false}) {
+        SCOPED_TRACE(answerFirst ? "answer, then purchase" : "purchase, then answer");
+        std::filesystem::remove_all(dir);
+        vesko::test::GameLaunch g(dir, {.coins = 1000, .withSdk = true, .prefs = Owned(1000)});
+        g.Tap(g.Find("CoinsOffer"));
+        g.Tap(g.Find("Get"));
+        g.Tap(g.Find("CoinsPanel/Card/Close"));
+        g.Tap(g.Find("ShopButton"));
+        g.Frames(2);
+        auto* shop = engine::FindObjectOfType<ShopManager>();
+        ASSERT_NE(shop, nullptr);
+        auto buyDog = [&] {
+            for (CharacterButton* b : engine::FindObjectsOfType<CharacterButton>())
+                if (b->character() && b->character()->name == "Dog") g.Tap(b->gameObject());
+        };
+        const int price = Price(shop, "Dog");
+        if (answerFirst) {
+            g.Frames(45);
+            EXPECT_EQ(shop->coinText->text, "1300") << "the shop's label follows the answer";
+            buyDog();
+        } else {
+            buyDog();
+            EXPECT_EQ(shop->coinText->text, std::to_string(1000 - price));
+            g.Frames(45);
+        }
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), 1300 - price);
+        EXPECT_EQ(g.Coins(), 1300 - price);
+        EXPECT_EQ(shop->coinText->text, std::to_string(1300 - price));
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("Dog_unlocked"), 1);
+    }
+}
+
 TEST_F(Shop, TitleScreenLeadsIntoTheLevelAndTheShop) {
     for (auto [caption, scene] : {std::pair{"Play", "Game"}, std::pair{"Shop", "Shop"}}) {
         Launch g(dir, {}, "Menu");

@@ -1,15 +1,18 @@
 // The fortune wheel on the shipped "Game" scene, worked through the pointer: what each of
 // the eight draws costs, where it stops and what it pays; the advert spin of a short
 // balance; the control while the wheel turns; the sector under the pointer at rest; the
-// rules panel; and a panel closed in the middle of a spin.
+// rules panel; a panel closed in the middle of a spin or before a free spin's answer; and
+// the game killed while the wheel turns.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "TestCommand.h"
 #include "TestFiles.h"
 #include "TestRuntime.h"
 #include "engine/core/GameObject.h"
@@ -274,6 +277,50 @@ TEST_F(Wheel, SpinStillTurningWhenTheGameQuitsIsPaidByTheNextLaunch) {
     }
     engine::Runtime rt(vesko::test::QuietOptions(dir));
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), 200);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Wheel, FreeSpinAnsweredAfterThePanelClosedOrTheSceneWentIsStillPaid) {
+    for (bool leaveScene : {false, true}) {
+        SCOPED_TRACE(leaveScene ? "scene left" : "panel closed");
+        std::filesystem::remove_all(dir);
+        WheelLaunch g(dir, 299, true);
+        ASSERT_NE(g.wheel, nullptr);
+        Random::SetSeed(SeedDrawing(7));  // 1000
+        g.Tap(g.wheel->TurnButton->gameObject());
+        if (leaveScene)
+            engine::SceneManager::LoadScene("Shop");
+        else
+            g.Tap(g.Find("FortuneWheelPanel/Board/CloseFortuneWheelWindowButton"));
+        g.Frames(60);
+        EXPECT_EQ(g.Coins(), 1299);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), 1299);
+        if (leaveScene) continue;
+        g.Tap(g.Find("FortuneWheelButton"));
+        EXPECT_FALSE(g.wheel->busy());
+        EXPECT_FLOAT_EQ(g.wheel->_startAngle, 0) << "at rest on the sector it paid";
+        EXPECT_EQ(g.wheel->CurrentCoinsText->text, "1299");
+    }
+}
+
+// The game killed (SIGKILL) while the wheel turns: the next launch finds the spin paid for
+// and its prize paid.
+TEST(GameBinaryWheel, KilledWhileTheWheelTurnsKeepsThePaidSpinAndItsPrize) {
+    vesko::test::GameBinary bin;
+    bin.Prefs("set Coins int 350");
+    for (const char* name : {"Rabbit", "Dog", "Pig", "Snake", "Fish", "Batman", "Hulk", "Panther", "Wonder"})
+        bin.Prefs(std::string("set ") + name + "_unlocked int 1");  // nothing to buy: straight to the wheel
+    const std::string out =
+        vesko::test::RunUntilKilledAt(bin.Game("--autoplay-shop --seconds 60"), "autoplay: wheel turning for ");
+    const size_t turning = out.find("autoplay: wheel turning for ");
+    ASSERT_NE(turning, std::string::npos) << out;
+    int prize = -1;
+    ASSERT_EQ(std::sscanf(out.c_str() + turning, "autoplay: wheel turning for 300, prize %d", &prize), 1) << out;
+    EXPECT_EQ(out.find("autoplay: wheel spun"), std::string::npos) << "killed mid-turn";
+    EXPECT_EQ(bin.StoredInt("Coins"), 350 - 300 + prize);
 }
 
 }  // namespace
