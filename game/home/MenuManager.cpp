@@ -94,7 +94,8 @@ void MenuManager::UpdateText() {
 }
 
 void MenuManager::OnDestroy() {
-    if (GameDataManager* store = GameDataManager::instance()) store->coinsChanged.RemoveListener(coinsListener_);
+    if (GameDataManager* store = GameDataManager::instance())
+        store->coinsChanged.RemoveListener(coinsListener_);
 }
 
 void MenuManager::SetAndPauseCut(int cut) {

@@ -151,9 +151,11 @@ int GameDataManager::BossHealthForBattle(int fallback) const {
     // The conversion of anything outside the int range is undefined; such a boss used to
     // be beaten on the first frame.
     constexpr float kLimit = 2147483648.f;  // 2^31, exactly representable
-    if (std::isfinite(stored) && stored > -kLimit && stored < kLimit) return static_cast<int>(std::trunc(stored));
+    if (std::isfinite(stored) && stored > -kLimit && stored < kLimit)
+        return static_cast<int>(std::trunc(stored));
     VeskoFramework::Utility::Debug::LogWarning("BossHealth " + engine::ToText(stored) +
-                                               " is damaged; the battle starts from " + engine::ToText(fallback));
+                                               " is damaged; the battle starts from " +
+                                               engine::ToText(fallback));
     return fallback;
 }
 

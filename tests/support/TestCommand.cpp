@@ -47,7 +47,8 @@ std::string RunUntilKilledAt(const std::string& command, const std::string& mark
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     std::array<char, 4096> buffer;
     while (out.find(marker) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{fds[0], POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;

@@ -144,7 +144,8 @@ void ShopManager::AddCoins(int amount) {
 }
 
 void ShopManager::OnDestroy() {
-    if (GameDataManager* store = GameDataManager::instance()) store->coinsChanged.RemoveListener(coinsListener_);
+    if (GameDataManager* store = GameDataManager::instance())
+        store->coinsChanged.RemoveListener(coinsListener_);
 }
 
 void ShopManager::GoToHome() {

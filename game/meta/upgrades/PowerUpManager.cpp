@@ -98,7 +98,8 @@ void PowerUpManager::Start() {
 }
 
 void PowerUpManager::OnDestroy() {
-    if (GameDataManager* store = GameDataManager::instance()) store->coinsChanged.RemoveListener(coinsListener_);
+    if (GameDataManager* store = GameDataManager::instance())
+        store->coinsChanged.RemoveListener(coinsListener_);
 }
 
 PowerUpManager::Row PowerUpManager::RowOf(int index) {

@@ -297,7 +297,8 @@ engine::Routine FortuneWheelManager::CountUp() {
     PreviousCoinsAmount = CurrentCoinsAmount;
     // Mid-turn the label stays on the cost counted off: the store holds the prize already.
     if (_isStarted) {
-        if (engine::Text* label = CurrentCoinsText.get()) label->text = MenuManager::CoinText(CurrentCoinsAmount);
+        if (engine::Text* label = CurrentCoinsText.get())
+            label->text = MenuManager::CoinText(CurrentCoinsAmount);
         co_return;
     }
     // At rest the panel settles on the store, whatever else paid in meanwhile.

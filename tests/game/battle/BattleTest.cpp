@@ -290,7 +290,8 @@ TEST(GameBinaryBattle, KilledDuringTheRewardCountUpKeepsTheRewardAndTheLevel) {
     ASSERT_TRUE(level != std::string::npos && won != std::string::npos) << out;
     int caught = -1, reward = -1;
     ASSERT_EQ(std::sscanf(out.c_str() + level, "autoplay: level 1 caught %d", &caught), 1);
-    ASSERT_EQ(std::sscanf(out.c_str() + won, "autoplay: battle 1 won in %*f s, reward %d", &reward), 1) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + won, "autoplay: battle 1 won in %*f s, reward %d", &reward), 1)
+        << out;
     ASSERT_GT(reward, 0);
     EXPECT_EQ(bin.StoredInt("CurrentLevel"), 1);
     EXPECT_EQ(bin.StoredInt("Coins"), 5 * caught + reward) << "five a caught item, and the reward";

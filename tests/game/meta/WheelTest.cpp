@@ -313,12 +313,13 @@ TEST(GameBinaryWheel, KilledWhileTheWheelTurnsKeepsThePaidSpinAndItsPrize) {
     bin.Prefs("set Coins int 350");
     for (const char* name : {"Rabbit", "Dog", "Pig", "Snake", "Fish", "Batman", "Hulk", "Panther", "Wonder"})
         bin.Prefs(std::string("set ") + name + "_unlocked int 1");  // nothing to buy: straight to the wheel
-    const std::string out =
-        vesko::test::RunUntilKilledAt(bin.Game("--autoplay-shop --seconds 60"), "autoplay: wheel turning for ");
+    const std::string out = vesko::test::RunUntilKilledAt(bin.Game("--autoplay-shop --seconds 60"),
+                                                          "autoplay: wheel turning for ");
     const size_t turning = out.find("autoplay: wheel turning for ");
     ASSERT_NE(turning, std::string::npos) << out;
     int prize = -1;
-    ASSERT_EQ(std::sscanf(out.c_str() + turning, "autoplay: wheel turning for 300, prize %d", &prize), 1) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + turning, "autoplay: wheel turning for 300, prize %d", &prize), 1)
+        << out;
     EXPECT_EQ(out.find("autoplay: wheel spun"), std::string::npos) << "killed mid-turn";
     EXPECT_EQ(bin.StoredInt("Coins"), 350 - 300 + prize);
 }

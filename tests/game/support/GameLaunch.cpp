@@ -83,7 +83,8 @@ int GameBinary::StoredInt(const std::string& key) const {
 }
 
 std::string GameBinary::Game(const std::string& args) const {
-    return VESKO_BINARY_DIR "/bin/vesko-game --headless --resources " VESKO_SOURCE_DIR "/resources --data-dir " +
+    return VESKO_BINARY_DIR "/bin/vesko-game --headless --resources " VESKO_SOURCE_DIR
+                            "/resources --data-dir " +
            data.string() + " " + args;
 }
 

@@ -23,9 +23,9 @@ struct GameLaunchOptions {
     // the adverts keep their development answer (watched, after a short wait).
     bool withSdk = false;
     // Runs before the scene loads, with the runtime current (preferences to seed).
-    std::function<void()> prefs;
+    std::function<void()> prefs = {};
     // Runs once the scene's objects exist, before their first frame.
-    std::function<void()> beforeFirstFrame;
+    std::function<void()> beforeFirstFrame = {};
     // Frames run after the load.
     int frames = 3;
 };
