@@ -1,7 +1,6 @@
 #include "game/progress/GameDataManager.h"
 
 #include <cmath>
-#include <limits>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerPrefs.h"
@@ -148,10 +147,10 @@ float GameDataManager::GetBossHealth() const {
 
 int GameDataManager::BossHealthForBattle(int fallback) const {
     const float stored = GetBossHealth();
-    // The conversion of anything outside the int range is undefined; such a boss used to
-    // be beaten on the first frame.
+    // Converting anything outside the int range is undefined (on x86 it comes out as the
+    // lowest int: a boss beaten on its first frame).
     constexpr float kLimit = 2147483648.f;  // 2^31, exactly representable
-    if (std::isfinite(stored) && stored > -kLimit && stored < kLimit)
+    if (std::isfinite(stored) && stored >= -kLimit && stored < kLimit)
         return static_cast<int>(std::trunc(stored));
     VeskoFramework::Utility::Debug::LogWarning("BossHealth " + engine::ToText(stored) +
                                                " is damaged; the battle starts from " +
