@@ -38,7 +38,11 @@ void BossDestroy::Start() {
     if (auto* own = GetComponent<engine::Animator>()) animator = engine::Ref<engine::Animator>(own);
     isKilled = false;
     GameDataManager* store = GameDataManager::instance();
-    bossHealth = static_cast<int>(std::trunc(store ? store->GetBossHealth() : 0.f));
+    // A stored health that is damaged falls back to the level's own rule, 0.8 of the
+    // damage the player holds, each round counted at the least a round can do.
+    AmmoManager* ammo = AmmoManager::instance();
+    const int fallback = static_cast<int>(0.8 * (ammo ? ammo->GetTotalAmmoCount() : 0));
+    bossHealth = store ? store->BossHealthForBattle(fallback) : 0;
     if (auto* bar = slider.get()) {
         bar->maxValue = static_cast<float>(bossHealth);
         bar->SetValueWithoutNotify(static_cast<float>(bossHealth));

@@ -120,10 +120,9 @@ void BossManager::UpdateText(int name) {
 void BossManager::ShowWinUI() {
     isGameOver = true;
     SetShown(Nuke.get(), true);
-    if (GameDataManager* store = GameDataManager::instance()) {
-        store->SetCurrentLevel(store->GetCurrentLevel() + 1);
-        store->SaveGameData();
-    }
+    // The level and the reward are stored with the win: the count-up only shows the
+    // reward, and leaving, or the process ending, during it must not lose it.
+    if (GameDataManager* store = GameDataManager::instance()) store->WinLevel(healthPoints);
     StartCoroutine(CountUp());
     if (AmmoManager* ammo = AmmoManager::instance()) ammo->ResetPowerUpCounts();
     SetShown(GameWin.get(), true);
@@ -142,11 +141,7 @@ engine::Routine BossManager::CountUp() {
         co_await engine::WaitForEndOfFrame();
     }
     if (auto* label = RewardCoin.get()) label->text = engine::ToText(healthPoints);
-    rewardPaid_ = true;
-    if (GameDataManager* store = GameDataManager::instance()) {
-        store->AddCoins(healthPoints);
-        store->SaveGameData();
-    }
+    rewardShown_ = true;
 }
 
 engine::Routine BossManager::GameMusicLater() {
@@ -177,10 +172,7 @@ void BossManager::OnDoubleGoldCoinsButtonClicked() {
     // Nothing happens when the video is not earned: the player still has the other buttons.
     VeskoSDK::VKSDKManager::Instance().ShowReward(
         [self, payment] {
-            if (GameDataManager* store = GameDataManager::instance()) {
-                store->AddCoins(2 * payment);
-                store->SaveGameData();
-            }
+            if (GameDataManager* store = GameDataManager::instance()) store->AddCoins(2 * payment);
             if (BossManager* me = self.get()) me->NextLevel();
         },
         nullptr);

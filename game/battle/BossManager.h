@@ -1,7 +1,8 @@
 #pragma once
 // The battle's controller: sets the scene up (cameras, ammunition buttons, coin label,
-// skin, music), shows the win and lose panels, pays the reward with a count-up, offers a
-// doubled reward for a rewarded video, advances the level on a win and leads on.
+// skin, music), shows the win and lose panels, pays the reward and advances the level at
+// the win (a count-up then shows the reward), offers a doubled reward for a rewarded
+// video and leads on.
 
 #include <string>
 #include <vector>
@@ -55,8 +56,8 @@ public:
     void UpdateText(int name);
     void ButtonActivate();
 
-    // The count-up has paid the plain reward.
-    bool rewardPaid() const { return rewardPaid_; }
+    // The count-up has shown the whole reward (paid since the win).
+    bool rewardShown() const { return rewardShown_; }
 
 private:
     void ChooseAmmoWithRounds(AmmoManager& ammo);
@@ -64,5 +65,5 @@ private:
     engine::Routine GameMusicLater();
     engine::Routine GameOverLater();
 
-    bool rewardPaid_ = false;
+    bool rewardShown_ = false;
 };

@@ -262,8 +262,8 @@ bool AutoPlay::WheelVisit() {
     if (wheelStep_ == WheelStep::Open) {
         if (wheel) {
             wheelStep_ = WheelStep::Spin;
-            wheelCoins_ = store->coins;
-        } else if (store->coins < kWheelSpinCoins) {
+            wheelCoins_ = store->GetCoins();
+        } else if (store->GetCoins() < kWheelSpinCoins) {
             wheelStep_ = WheelStep::Done;
             return false;
         } else {
@@ -286,6 +286,8 @@ bool AutoPlay::WheelVisit() {
     if (wheelStep_ == WheelStep::Spin) {
         if (wheel->busy()) {
             wheelStep_ = WheelStep::Wait;
+            ShopReport("autoplay: wheel turning for " + std::to_string(wheel->TurnCost) + ", prize " +
+                       std::to_string(wheel->spinPrize()));
         } else if (now >= retapAt_) {
             if (engine::Button* spin = wheel->TurnButton.get()) Tap(spin->gameObject());
             retapAt_ = now + kTapAnswerSeconds;
@@ -294,9 +296,9 @@ bool AutoPlay::WheelVisit() {
     }
     if (wheelStep_ == WheelStep::Wait) {
         if (wheel->busy()) return true;
-        const int prize = store->coins - (wheelCoins_ - wheel->TurnCost);
+        const int prize = store->GetCoins() - (wheelCoins_ - wheel->TurnCost);
         ShopReport("autoplay: wheel spun for " + std::to_string(wheel->TurnCost) + ", prize " +
-                   std::to_string(prize) + ", coins " + std::to_string(store->coins));
+                   std::to_string(prize) + ", coins " + std::to_string(store->GetCoins()));
         wheelStep_ = WheelStep::Close;
     }
     // Close: tapped until the panel is gone.
@@ -333,12 +335,12 @@ void AutoPlay::Shop(ShopManager* shop) {
     if (shopStep_ == ShopStep::Choose) {
         for (size_t i = 0; i < characters.size(); ++i) {
             const Character& c = characters[i];
-            if (c.isUnlocked || c.unlockCost > shop->coins) continue;
+            if (c.isUnlocked || c.unlockCost > shop->Balance()) continue;
             if (shopPick_ < 0 || c.unlockCost < characters[static_cast<size_t>(shopPick_)].unlockCost)
                 shopPick_ = static_cast<int>(i);
         }
         if (shopPick_ < 0) {
-            ShopReport("autoplay: shop nothing affordable, coins " + std::to_string(shop->coins));
+            ShopReport("autoplay: shop nothing affordable, coins " + std::to_string(shop->Balance()));
             shopStep_ = ShopStep::Leave;
         } else {
             shopStep_ = ShopStep::Buy;
@@ -348,7 +350,7 @@ void AutoPlay::Shop(ShopManager* shop) {
         const Character& wanted = characters[static_cast<size_t>(shopPick_)];
         if (wanted.isUnlocked) {
             ShopReport("autoplay: shop bought " + wanted.name + " for " + std::to_string(wanted.unlockCost) +
-                       ", coins " + std::to_string(shop->coins));
+                       ", coins " + std::to_string(shop->Balance()));
             shopStep_ = ShopStep::Leave;
             return;
         }
@@ -444,9 +446,9 @@ void AutoPlay::Fight(BossManager* battle) {
         std::fflush(stdout);
     }
     if (leaving_) return;
-    // After a win, once the count-up has paid; after a loss, once the way back is shown.
+    // After a win, once the count-up has shown the reward; after a loss, once the way back is shown.
     engine::GameObject* onward = nullptr;
-    if (win && battle->rewardPaid())
+    if (win && battle->rewardShown())
         onward = engine::GameObject::Find("NextLevel");
     else if (!win)
         onward = engine::GameObject::Find("Retry");

@@ -14,7 +14,9 @@
 // prints
 //   autoplay: shop bought NAME for PRICE, coins LEFT   (or: shop nothing affordable, coins N)
 // then goes back, and with 300 coins or more opens the fortune wheel, spins it once for
-// coins, waits for the prize and prints
+// coins, prints when the wheel starts to turn
+//   autoplay: wheel turning for COST, prize P
+// waits for the wheel and its count-up and prints
 //   autoplay: wheel spun for COST, prize P, coins LEFT
 // then closes the wheel and starts the level.
 // Installed by the game executable's --start-level, --autoplay and --autoplay-shop options.

@@ -67,6 +67,12 @@ void MenuManager::Start() {
     const int level = store ? store->currentLevel : 0;
     if (engine::Text* caption = LevelText.get()) caption->text = "第 " + engine::ToText(level) + " 关";
     if (engine::Text* number = LevelNum.get()) number->text = engine::ToText(level + 1);
+    if (store) {
+        engine::Ref<MenuManager> self(this);
+        coinsListener_ = store->coinsChanged.AddListener([self](int) {
+            if (MenuManager* menu = self.get()) menu->UpdateText();
+        });
+    }
     UpdateText();
     if (!timerScript.get())
         if (engine::GameObject* host = engine::GameObject::Find("UiManager"))
@@ -87,13 +93,12 @@ std::string MenuManager::CoinText(int coins) {
 
 void MenuManager::UpdateText() {
     GameDataManager* store = GameDataManager::instance();
-    shownCoins_ = store ? store->coins : 0;
-    if (engine::Text* label = coinText.get()) label->text = CoinText(shownCoins_);
+    if (engine::Text* label = coinText.get()) label->text = CoinText(store ? store->coins : 0);
 }
 
-void MenuManager::Update() {
-    GameDataManager* store = GameDataManager::instance();
-    if (store && store->coins != shownCoins_) UpdateText();
+void MenuManager::OnDestroy() {
+    if (GameDataManager* store = GameDataManager::instance())
+        store->coinsChanged.RemoveListener(coinsListener_);
 }
 
 void MenuManager::SetAndPauseCut(int cut) {
@@ -148,14 +153,11 @@ void MenuManager::GetCoinsButton(int num) {
     engine::Ref<MenuManager> self(this);
     VeskoSDK::VKSDKManager::Instance().ShowReward(
         [self, num] {
-            MenuManager* menu = self.get();
-            if (GameDataManager* store = GameDataManager::instance()) {
-                store->coins += num;
-                store->SaveGameData();
-            }
-            if (!menu) return;
-            menu->UpdateText();
-            if (engine::GameObject* panel = menu->addCoinsPanel.get()) panel->SetActive(false);
+            // Paid even when the overlay has gone meanwhile (into the shop, say): the
+            // store tells whichever screen is up.
+            if (GameDataManager* store = GameDataManager::instance()) store->AddCoins(num);
+            if (MenuManager* menu = self.get())
+                if (engine::GameObject* panel = menu->addCoinsPanel.get()) panel->SetActive(false);
         },
         nullptr);
 }

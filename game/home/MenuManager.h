@@ -39,9 +39,9 @@ public:
     engine::Ref<engine::GameObject> buttonBox;
     engine::Ref<engine::GameObject> privacyAgreement;
 
+    // The coin label follows every change of the store's balance from here on.
     void Start() override;
-    // Keeps the coin label current while coins come in during the level.
-    void Update() override;
+    void OnDestroy() override;
 
     // The balance, shortened to thousands ("12.3k") from 10000 on.
     void UpdateText();
@@ -62,5 +62,5 @@ public:
     void buttonClick();
 
 private:
-    int shownCoins_ = -1;
+    int coinsListener_ = 0;
 };

@@ -1,8 +1,12 @@
 #include "game/progress/GameDataManager.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/StringFormat.h"
+#include "framework/utility/UtilityDebug.h"
 #include "game/GameSingleton.h"
 
 VESKO_REGISTER(GameDataManager);
@@ -56,12 +60,14 @@ void GameDataManager::OnDestroy() {
 }
 
 void GameDataManager::LoadGameData() {
+    const int before = coins;
     coins = engine::PlayerPrefs::GetInt(coins_key, 0);
     character = engine::PlayerPrefs::GetInt(char_key, 0);
     currentLevel = engine::PlayerPrefs::GetInt(currentlevel_key, 0);
     sizeUp = engine::PlayerPrefs::GetInt(sizeup_key, 1);
     powerUp = engine::PlayerPrefs::GetInt(powerup_key, 1);
     speedUp = engine::PlayerPrefs::GetInt(speedup_key, 1);
+    if (coins != before) coinsChanged.Invoke(coins);
 }
 
 void GameDataManager::SaveGameData() {
@@ -73,14 +79,36 @@ void GameDataManager::SaveGameData() {
     engine::PlayerPrefs::SetInt(powerup_key, powerUp);
 }
 
-void GameDataManager::AddCoins(int amount) {
-    coins += amount;
+void GameDataManager::CoinsStored(int before) {
     SaveGameData();
+    if (coins != before) coinsChanged.Invoke(coins);
+}
+
+void GameDataManager::AddCoins(int amount) {
+    const int before = coins;
+    coins += amount;
+    CoinsStored(before);
 }
 
 void GameDataManager::RemoveCoins(int amount) {
+    const int before = coins;
     coins -= amount;
-    SaveGameData();
+    CoinsStored(before);
+}
+
+bool GameDataManager::SpendCoins(int cost, int gain) {
+    if (coins < cost) return false;
+    const int before = coins;
+    coins = coins - cost + gain;
+    CoinsStored(before);
+    return true;
+}
+
+void GameDataManager::WinLevel(int reward) {
+    const int before = coins;
+    ++currentLevel;
+    coins += reward;
+    CoinsStored(before);
 }
 
 void GameDataManager::SetCurrentLevel(int level) {
@@ -115,6 +143,19 @@ void GameDataManager::SetBossHealth(float Health) {
 
 float GameDataManager::GetBossHealth() const {
     return engine::PlayerPrefs::GetFloat(kBossHealthKey, 0);
+}
+
+int GameDataManager::BossHealthForBattle(int fallback) const {
+    const float stored = GetBossHealth();
+    // Converting anything outside the int range is undefined (on x86 it comes out as the
+    // lowest int: a boss beaten on its first frame).
+    constexpr float kLimit = 2147483648.f;  // 2^31, exactly representable
+    if (std::isfinite(stored) && stored >= -kLimit && stored < kLimit)
+        return static_cast<int>(std::trunc(stored));
+    VeskoFramework::Utility::Debug::LogWarning("BossHealth " + engine::ToText(stored) +
+                                               " is damaged; the battle starts from " +
+                                               engine::ToText(fallback));
+    return fallback;
 }
 
 void GameDataManager::DestroGame() {

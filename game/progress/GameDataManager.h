@@ -2,9 +2,16 @@
 // The player's progress store: coins, the level to play next and the legacy counters,
 // mirrored into the preferences. One store lives for the whole process and survives
 // scene loads; it also hands the boss's health from the level to the battle.
+//
+// The store is the one owner of the coin balance: every screen reads it here and changes
+// it through AddCoins / SpendCoins, which store the new balance at once and then tell
+// coinsChanged, so that labels and offers follow whatever changed it (an advert answered
+// after its screen has gone included). A copy kept elsewhere would be written back over
+// a newer balance.
 
 #include <string>
 
+#include "engine/core/ActionEvent.h"
 #include "engine/core/Behaviour.h"
 
 class GameDataManager : public engine::Behaviour {
@@ -12,6 +19,7 @@ class GameDataManager : public engine::Behaviour {
 public:
     static void Reflect(engine::TypeBuilder<GameDataManager>& t);
 
+    // Read it freely; change it only through the operations below.
     int coins = 0;
     int character = 0;
     int currentLevel = 0;
@@ -26,6 +34,9 @@ public:
     std::string powerup_key = "Power";
     std::string speedup_key = "Speed";
 
+    // Runs after every change of the balance, once it is stored, with the new balance.
+    engine::ActionEvent<int> coinsChanged;
+
     // The live store of this process; null before one exists.
     static GameDataManager* instance();
 
@@ -38,7 +49,14 @@ public:
     void LoadGameData();
     void SaveGameData();
     void AddCoins(int amount);
+    // No check against the balance: callers that may not go below zero use SpendCoins.
     void RemoveCoins(int amount);
+    // Pays `cost` and takes `gain` in one stored change (a wheel spin and its prize), so
+    // that no moment exists where one is stored without the other. False, and nothing
+    // changes, when the balance is below the cost.
+    bool SpendCoins(int cost, int gain = 0);
+    // A won battle: the next level and the battle's reward, stored together.
+    void WinLevel(int reward);
     void SetCurrentLevel(int level);
     void AddChar(int CurrentCharacterIndex);
     void AddSizeUp();
@@ -50,6 +68,13 @@ public:
     // Stored and flushed to disk at once: the battle must find it after a crash too.
     void SetBossHealth(float Health);
     float GetBossHealth() const;
+    // The stored health as the battle's whole number. A value no level can leave (not a
+    // number, infinite, or beyond the 32-bit range) is damaged data: it is logged once and
+    // `fallback` is used instead.
+    int BossHealthForBattle(int fallback) const;
     void UpdateGameUI() {}
     void DestroGame();
+
+private:
+    void CoinsStored(int before);
 };

@@ -10,4 +10,9 @@ namespace vesko::test {
 // the command could not run or did not exit normally.
 std::string RunCommand(const std::string& command, int* status = nullptr);
 
+// Runs `command` and kills it with SIGKILL, which leaves it no chance to tidy up, as soon as
+// what it printed (standard output and standard error together) contains `marker`; also
+// when `seconds` pass first. Returns what it printed up to then.
+std::string RunUntilKilledAt(const std::string& command, const std::string& marker, double seconds = 60);
+
 }  // namespace vesko::test

@@ -68,7 +68,7 @@ void CharacterButton::UpdateButtonState() {
         ChangeButtonState(ButtonState::purchaseStateButton);
         SetCostText(engine::ToText(record->unlockCost));
         ShopManager* owner = shop.get();
-        clickable = owner && owner->coins >= record->unlockCost;
+        clickable = owner && owner->Balance() >= record->unlockCost;
     }
     if (engine::Button* control = button.get()) control->SetInteractable(clickable);
 }

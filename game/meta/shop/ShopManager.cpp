@@ -5,6 +5,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/StringFormat.h"
 #include "engine/core/Transform.h"
+#include "game/progress/GameDataManager.h"
 #include "game/sound/SoundManager.h"
 #include "sdk/VKSDKManager.h"
 
@@ -25,7 +26,6 @@ void ShopManager::Reflect(engine::TypeBuilder<ShopManager>& t) {
         .Field("characterButtonPrefab", &ShopManager::characterButtonPrefab)
         .Field("characterButtonParent", &ShopManager::characterButtonParent)
         .Field("coinText", &ShopManager::coinText)
-        .Field("coins", &ShopManager::coins)
         .Field("startingCoins", &ShopManager::startingCoins)
         .Field("selectedButton", &ShopManager::selectedButton)
         .Field("gameObjects", &ShopManager::gameObjects)
@@ -33,8 +33,18 @@ void ShopManager::Reflect(engine::TypeBuilder<ShopManager>& t) {
         .Method("GoToHome", &ShopManager::GoToHome);
 }
 
+int ShopManager::Balance() const {
+    GameDataManager* store = GameDataManager::instance();
+    return store ? store->coins : 0;
+}
+
 void ShopManager::Start() {
-    coins = engine::PlayerPrefs::GetInt("Coins", 0);
+    if (GameDataManager* store = GameDataManager::instance()) {
+        engine::Ref<ShopManager> self(this);
+        coinsListener_ = store->coinsChanged.AddListener([self](int) {
+            if (ShopManager* shop = self.get()) shop->RefreshCoins();
+        });
+    }
     RefreshCoins();
     engine::GameObject* parent = characterButtonParent.get();
     for (size_t i = 0; i < characters.size(); ++i) {
@@ -80,17 +90,18 @@ void ShopManager::Equip(Character& character, bool isButtonClickTouch) {
 
 void ShopManager::Buy(Character& character) {
     auto* sound = Sound();
-    if (coins < character.unlockCost) {
+    GameDataManager* store = GameDataManager::instance();
+    if (!store || store->coins < character.unlockCost) {
         if (sound) sound->PlaySound(sound->CharacterLock);
         return;
     }
     if (sound) sound->PlaySound(sound->CharacterUnlock);
-    coins -= character.unlockCost;
     character.isUnlocked = true;
-    RefreshCoins();
+    // Owned before paid: of the two writes, a process ending between them must not
+    // leave the coins gone and the character still locked.
     engine::PlayerPrefs::SetString(SELECTED_CHARACTER_KEY, character.name);
     engine::PlayerPrefs::SetInt(UnlockedKey(character.name), 1);
-    engine::PlayerPrefs::SetInt("Coins", coins);
+    store->SpendCoins(character.unlockCost);
     engine::PlayerPrefs::Save();
     DeselectCurrent();
     if (CharacterButton* entry = EntryOf(character)) {
@@ -129,8 +140,12 @@ void ShopManager::ShowPreview(const Character& character) {
 }
 
 void ShopManager::AddCoins(int amount) {
-    coins += amount;
-    RefreshCoins();
+    if (GameDataManager* store = GameDataManager::instance()) store->AddCoins(amount);
+}
+
+void ShopManager::OnDestroy() {
+    if (GameDataManager* store = GameDataManager::instance())
+        store->coinsChanged.RemoveListener(coinsListener_);
 }
 
 void ShopManager::GoToHome() {
@@ -140,5 +155,5 @@ void ShopManager::GoToHome() {
 }
 
 void ShopManager::RefreshCoins() {
-    if (engine::Text* label = coinText.get()) label->text = engine::ToText(coins);
+    if (engine::Text* label = coinText.get()) label->text = engine::ToText(Balance());
 }

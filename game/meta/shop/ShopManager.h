@@ -1,8 +1,10 @@
 #pragma once
-// The character shop scene: builds one entry per character from the template, keeps its
-// own copy of the coin balance (read from and written to "Coins" directly), equips an
+// The character shop scene: builds one entry per character from the template, equips an
 // owned character with one press, buys a locked one with coins and shows the worn
 // character's skin in the preview. The worn name is what the level and the battle show.
+// The balance is the progress store's: the shop spends through it and its label follows
+// the store, so that coins an advert pays while the shop is up are neither lost to a
+// purchase nor taken back by one.
 
 #include <cstdint>
 #include <string>
@@ -27,13 +29,15 @@ public:
     engine::TemplateRef characterButtonPrefab;
     engine::Ref<engine::GameObject> characterButtonParent;
     engine::Ref<engine::Text> coinText;
-    std::int32_t coins = 0;
     std::int32_t startingCoins = 0;
     engine::Ref<CharacterButton> selectedButton;
     std::vector<engine::Ref<engine::GameObject>> gameObjects;
 
     void Start() override;
+    void OnDestroy() override;
 
+    // The balance the shop shows and spends: the progress store's.
+    int Balance() const;
     void SelectCharacter(Character& character, bool isButtonClickTouch);
     void AddCoins(int amount);
     void GoToHome();
@@ -46,4 +50,6 @@ private:
     CharacterButton* EntryOf(const Character& character) const;
     void ShowPreview(const Character& character);
     void RefreshCoins();
+
+    int coinsListener_ = 0;
 };

@@ -85,8 +85,21 @@ void PowerUpManager::Start() {
     SetSpeed();
     CheckPowerUps();
     coins = Balance();
+    // Every row follows the balance, whatever moved it (the coin offer, the wheel, a
+    // purchase elsewhere): a row wired for an older balance offers the wrong thing.
+    if (store) {
+        engine::Ref<PowerUpManager> self(this);
+        coinsListener_ = store->coinsChanged.AddListener([self](int) {
+            if (PowerUpManager* m = self.get()) m->CheckPowerUps();
+        });
+    }
     for (engine::Button* b : {SizeButtonReward.get(), TimerButtonReward.get()})
         if (b) b->SetInteractable(true);
+}
+
+void PowerUpManager::OnDestroy() {
+    if (GameDataManager* store = GameDataManager::instance())
+        store->coinsChanged.RemoveListener(coinsListener_);
 }
 
 PowerUpManager::Row PowerUpManager::RowOf(int index) {
@@ -151,12 +164,10 @@ void PowerUpManager::Buy(const Row& row) {
     const int cost = CostAt(*row.costs, level);
     // The row was wired for the last balance seen; a balance that has since dropped
     // below the price (spent elsewhere) must not go negative.
-    if (!store || store->coins < cost) {
+    if (!store || !store->SpendCoins(cost)) {
         CheckPowerUps();
         return;
     }
-    store->coins -= cost;
-    store->SaveGameData();
     engine::PlayerPrefs::SetInt(*row.key, level + 1);
     Upgraded(row);
     Debug::Log(row.clickedLog);

@@ -39,6 +39,7 @@ public:
     engine::Ref<engine::GameObject> popupSize, popuptime;
 
     void Start() override;
+    void OnDestroy() override;
 
     void CheckPowerUps();
     void OnPowerScaleButton();
@@ -70,4 +71,6 @@ private:
     void ShowAdOnPowerScaleButton();
     void ShowAdOnPowerTimeButton();
     void ShowAdONPowerSpeedButton();
+
+    int coinsListener_ = 0;
 };

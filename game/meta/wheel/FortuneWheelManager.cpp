@@ -83,6 +83,17 @@ int FortuneWheelManager::PrizeForAngle(int restAngle) {
 
 void FortuneWheelManager::Start() {
     SyncBalance();
+    if (GameDataManager* store = Store()) {
+        engine::Ref<FortuneWheelManager> self(this);
+        coinsListener_ = store->coinsChanged.AddListener([self](int) {
+            // A spin's own change shows through its count-up; any other is shown at once.
+            if (FortuneWheelManager* wheel = self.get(); wheel && !wheel->busy()) wheel->SyncBalance();
+        });
+    }
+}
+
+void FortuneWheelManager::OnDestroy() {
+    if (GameDataManager* store = Store()) store->coinsChanged.RemoveListener(coinsListener_);
 }
 
 void FortuneWheelManager::OnEnable() {
@@ -113,12 +124,20 @@ void FortuneWheelManager::UpdateText() {
         label->text = MenuManager::CoinText(store ? store->coins : 0);
 }
 
-void FortuneWheelManager::Draw() {
+float FortuneWheelManager::DrawFinalAngle() {
+    const int index = VeskoFramework::Utility::Random::GetRandom(0, 8);
+    return -(45.f * static_cast<float>(index + 1) + kFullTurns);
+}
+
+int FortuneWheelManager::PrizeForFinalAngle(float finalAngle) {
+    return PrizeForAngle(static_cast<int>(std::fmod(finalAngle, 360.f)));
+}
+
+int FortuneWheelManager::Draw() {
     _sectorsAngles.clear();
     for (int i = 1; i <= 8; ++i) _sectorsAngles.push_back(45.f * static_cast<float>(i));
-    const int index =
-        VeskoFramework::Utility::Random::GetRandom(0, static_cast<int32_t>(_sectorsAngles.size()));
-    _finalAngle = -(_sectorsAngles[static_cast<size_t>(index)] + kFullTurns);
+    _finalAngle = DrawFinalAngle();
+    return PrizeForFinalAngle(_finalAngle);
 }
 
 void FortuneWheelManager::TurnWheel() {
@@ -126,39 +145,62 @@ void FortuneWheelManager::TurnWheel() {
     // The control is switched off while the wheel turns; a call from code meanwhile
     // would restart the spin from mid-turn, so it waits too.
     if (_isStarted) return;
-    if (CurrentCoinsAmount < TurnCost) {
+    GameDataManager* store = Store();
+    if (!store) return;
+    if (store->coins < TurnCost) {
         engine::Ref<FortuneWheelManager> self(this);
         VeskoSDK::VKSDKManager::Instance().ShowReward(
             [self] {
-                if (FortuneWheelManager* wheel = self.get()) wheel->FreeTurn();
+                if (FortuneWheelManager* wheel = self.get()) {
+                    wheel->FreeTurn();
+                } else if (GameDataManager* later = Store()) {
+                    // The wheel's scene has gone: the earned spin is drawn and paid unseen.
+                    later->AddCoins(PrizeForFinalAngle(DrawFinalAngle()));
+                }
             },
             nullptr);
     } else {
+        // The cost and the prize are stored together when the spin starts; the turn and
+        // the count-ups only show them, so nothing that ends the spin early (closing the
+        // panel, leaving, the process being killed) can lose the prize.
         _currentLerpRotationTime = 0;
-        Draw();
-        _isStarted = true;
-        PreviousCoinsAmount = CurrentCoinsAmount;
-        CurrentCoinsAmount -= TurnCost;
-        if (GameDataManager* store = Store()) {
-            store->coins -= TurnCost;
-            store->SaveGameData();
-        }
+        const int before = store->coins;
+        const int prize = Draw();
+        _isStarted = true;  // first: the store's change below is this spin's, shown by it
+        store->SpendCoins(TurnCost, prize);
+        PreviousCoinsAmount = before;
+        CurrentCoinsAmount = before - TurnCost;
         ShowDelta("-" + engine::ToText(TurnCost));
         StartDeltaHide();
         StartCountUp();
     }
     ShowTurnLook();
-    UpdateText();
+    // While it turns the label counts; the store already holds the prize.
+    if (!_isStarted) UpdateText();
 }
 
 void FortuneWheelManager::FreeTurn() {
+    GameDataManager* store = Store();
+    if (!store) return;
     // An answer that arrives while a spin is running (two taps before the first video
-    // closed) must not restart it.
-    if (_isStarted) return;
+    // closed) must not restart it, and one that arrives after the panel was closed has no
+    // frames to turn in; either still earned its spin, which is paid unseen.
+    if (_isStarted || !gameObject()->activeInHierarchy()) {
+        const float end = DrawFinalAngle();
+        store->AddCoins(PrizeForFinalAngle(end));
+        if (!_isStarted) {
+            _finalAngle = end;
+            _startAngle = std::fmod(end, 360.f);
+            if (engine::GameObject* wheel = Circle.get())
+                wheel->transform()->SetLocalEulerAngles({0, 0, _startAngle});
+        }
+        return;
+    }
     _currentLerpRotationTime = 0;
-    Draw();
+    const int prize = Draw();
     _isStarted = true;
     PreviousCoinsAmount = CurrentCoinsAmount;
+    store->AddCoins(prize);
     StartDeltaHide();
     StartCountUp();
 }
@@ -186,15 +228,9 @@ void FortuneWheelManager::OnDisable() {
     Settle();
 }
 
-void FortuneWheelManager::OnApplicationQuit() {
-    // Before the objects go (the store among them), so the prize is still stored.
-    Settle();
-}
-
 void FortuneWheelManager::Settle() {
-    // Closing the panel, leaving the scene or quitting stops the frames and routines. A
-    // spin already paid for must still pay its prize, and the label and upgrade rows must
-    // not stay half counted.
+    // Closing the panel, leaving the scene or quitting stops the frames and routines: the
+    // prize is stored already, and the wheel and the label must not stay half way.
     if (!_isStarted && !countUp_.IsRunning()) return;
     StopCoroutine(countUp_);
     StopCoroutine(deltaHide_);
@@ -204,13 +240,8 @@ void FortuneWheelManager::Settle() {
         _startAngle = std::fmod(_finalAngle, 360.f);
         if (engine::GameObject* wheel = Circle.get())
             wheel->transform()->SetLocalEulerAngles({0, 0, _finalAngle});
-        const int prize = PrizeForAngle(static_cast<int>(_startAngle));
-        CurrentCoinsAmount += prize;
-        if (GameDataManager* store = Store()) {
-            store->coins += prize;
-            store->SaveGameData();
-        }
     }
+    if (GameDataManager* store = Store()) CurrentCoinsAmount = store->coins;
     PreviousCoinsAmount = CurrentCoinsAmount;
     Show(CoinsDeltaParent.get(), false);
     UpdateText();
@@ -225,10 +256,6 @@ void FortuneWheelManager::GiveAwardByAngle() {
 void FortuneWheelManager::RewardCoins(int awardCoins) {
     CurrentCoinsAmount += awardCoins;
     ShowDelta("+" + engine::ToText(awardCoins));
-    if (GameDataManager* store = Store()) {
-        store->coins += awardCoins;
-        store->SaveGameData();
-    }
     StartCountUp();
 }
 
@@ -268,6 +295,14 @@ engine::Routine FortuneWheelManager::CountUp() {
         co_await engine::WaitForEndOfFrame();
     }
     PreviousCoinsAmount = CurrentCoinsAmount;
+    // Mid-turn the label stays on the cost counted off: the store holds the prize already.
+    if (_isStarted) {
+        if (engine::Text* label = CurrentCoinsText.get())
+            label->text = MenuManager::CoinText(CurrentCoinsAmount);
+        co_return;
+    }
+    // At rest the panel settles on the store, whatever else paid in meanwhile.
+    if (GameDataManager* store = Store()) CurrentCoinsAmount = PreviousCoinsAmount = store->coins;
     UpdateText();
     // A prize can lift a short balance over the price (or a spin take it under): the
     // control must not keep offering a video for what is now a paid spin.

@@ -1,8 +1,9 @@
 #pragma once
 // The prize wheel of the home overlay: a spin costs TurnCost coins (or a rewarded video
 // when the balance is short), turns the wheel five times and one of eight sectors further
-// over four seconds, pays the prize of the sector it stops on and counts the panel's
-// balance label up to the new balance.
+// over four seconds and pays the prize of the sector it stops on. The sector is drawn, and
+// the cost and the prize stored, when the spin starts; the turn and the panel's balance
+// label (the cost counted off, then the prize counted on when the wheel stops) show it.
 
 #include <string>
 #include <vector>
@@ -45,12 +46,14 @@ public:
     // The coins paid for the rest angle a spin ends on (whole degrees, -315..0); 0 for any
     // other angle.
     static int PrizeForAngle(int restAngle);
+    // The prize of a spin that ends on `finalAngle`.
+    static int PrizeForFinalAngle(float finalAngle);
 
     void Start() override;
     void Update() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnApplicationQuit() override;
+    void OnDestroy() override;
 
     void TurnWheel();
     void UpdateText();
@@ -61,12 +64,16 @@ public:
     // True from the press of the spin control until the balance label has settled on the
     // prize (the last count-up has run and the upgrade rows are rewired).
     bool busy() const { return _isStarted || countUp_.IsRunning(); }
+    // The prize of the spin under way, or of the last one.
+    int spinPrize() const { return PrizeForFinalAngle(_finalAngle); }
 
 private:
     void SyncBalance();
     void Settle();
     void ShowTurnLook();
-    void Draw();
+    // Fills the sector angles and draws the end rotation; returns its prize.
+    int Draw();
+    static float DrawFinalAngle();
     void FreeTurn();
     void GiveAwardByAngle();
     void RewardCoins(int awardCoins);
@@ -80,4 +87,5 @@ private:
 
     engine::Coroutine countUp_;
     engine::Coroutine deltaHide_;
+    int coinsListener_ = 0;
 };

@@ -1,13 +1,18 @@
 // The boss battle on the real "Attack" scene: every aim point's arc meets the boss, the
 // outcome timings of the last round, the reward count-up, the doubled reward's two
-// answers, and what a win leaves in the progress store.
+// answers, what a win leaves in the progress store however the battle is left (the
+// process killed included), and a stored health no level can leave.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "TestCommand.h"
 #include "TestRuntime.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -24,8 +29,10 @@
 #include "game/battle/BossManager.h"
 #include "game/battle/Turret.h"
 #include "game/bot/AutoPlay.h"
+#include "game/meta/shop/ShopManager.h"
 #include "game/progress/GameDataManager.h"
 #include "sdk/VK.h"
+#include "tests/game/support/GameLaunch.h"
 
 namespace {
 
@@ -186,11 +193,11 @@ TEST_F(Battle, ALastHitInsideTheWaitWinsAndOneAfterItLoses) {
     }
 }
 
-TEST_F(Battle, WinCountsTheRewardUpFromTwoSecondsThenPaysIt) {
-    Enter(10, 2, 0);
+TEST_F(Battle, WinPaysTheRewardAtOnceAndCountsItUpFromTwoSeconds) {
+    Enter(10, 2, 0);  // beaten on the first frame of a fresh store
+    const int coins = 0;
     rt->Step(kFrame);
     ASSERT_TRUE(Shown("GameWin")) << "no health: beaten on the first frame";
-    const int coins = GameDataManager::instance()->GetCoins();
     EXPECT_EQ(manager->healthPoints, 12);
     std::vector<int> shown;
     while (Elapsed() < 2.7) {
@@ -200,9 +207,7 @@ TEST_F(Battle, WinCountsTheRewardUpFromTwoSecondsThenPaysIt) {
         if (Elapsed() < 1.95) {
             EXPECT_EQ(v, 0);
         }
-        if (Elapsed() < 2.45) {
-            EXPECT_EQ(GameDataManager::instance()->GetCoins(), coins);
-        }
+        EXPECT_EQ(GameDataManager::instance()->GetCoins(), coins + 12) << "stored with the win";
     }
     EXPECT_EQ(shown.back(), 12);
     EXPECT_GE(shown.size(), 6u) << "it climbs through the values rather than jumping";
@@ -234,6 +239,85 @@ TEST_F(Battle, DoubledRewardPaysTwiceAndMovesOnOrKeepsThePlainPaymentOnFailure) 
         }
         VeskoFramework::FrameworkConfig::BaseUrl = "http://127.0.0.1:8600/";
     }
+}
+
+TEST_F(Battle, LeavingDuringTheCountUpKeepsTheRewardAndTheLevel) {
+    for (bool toShop : {false, true}) {
+        SCOPED_TRACE(toShop ? "to the shop" : "next level");
+        Enter(5, 0, 0);  // beaten on the first frame
+        RunTo(1);
+        ASSERT_TRUE(Shown("GameWin"));
+        toShop ? manager->GotoMenu() : manager->NextLevel();
+        for (int i = 0; i < 3; ++i) rt->Step(kFrame);
+        EXPECT_EQ(engine::SceneManager::GetActiveScene().name, toShop ? "Shop" : "Game");
+        EXPECT_EQ(GameDataManager::instance()->GetCoins(), 5);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), 5);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("CurrentLevel"), 1);
+    }
+}
+
+// The doubled reward's video is still playing when the player goes into the shop and buys:
+// the answer adds to the balance the purchase left.
+TEST_F(Battle, DoubledRewardAnsweredAfterAPurchaseInTheShopKeepsBoth) {
+    Enter(5, 0, 0);
+    engine::PlayerPrefs::SetInt("Rabbit_unlocked", 1);
+    engine::PlayerPrefs::SetString("selectedCharacter", "Rabbit");
+    GameDataManager::instance()->AddCoins(1000);
+    VeskoFramework::FrameworkConfig::BaseUrl = "http://127.0.0.1:9/";
+    VeskoSDK::VK::Init();
+    RunTo(3);
+    ASSERT_EQ(GameDataManager::instance()->GetCoins(), 1005);
+    manager->RewardButton.get()->Press();
+    manager->GotoMenu();
+    for (int i = 0; i < 3; ++i) rt->Step(kFrame);
+    auto* shop = engine::FindObjectOfType<ShopManager>();
+    ASSERT_NE(shop, nullptr);
+    Character& dog = shop->characters.at(1);
+    ASSERT_EQ(dog.name, "Dog");
+    shop->SelectCharacter(dog, true);
+    ASSERT_EQ(engine::PlayerPrefs::GetInt("Dog_unlocked"), 1);
+    RunTo(5);
+    const int left = 1005 - dog.unlockCost + 10;
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), left);
+    EXPECT_EQ(GameDataManager::instance()->GetCoins(), left);
+    EXPECT_EQ(shop->coinText.get()->text, std::to_string(left)) << "the shop's label follows the answer";
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Dog_unlocked"), 1);
+    VeskoFramework::FrameworkConfig::BaseUrl = "http://127.0.0.1:8600/";
+}
+
+// Not a number, infinite or beyond the 32-bit range: no level leaves that, and converting it
+// is undefined. The battle starts from 0.8 of the rounds held instead, and says so once.
+TEST_F(Battle, StoredHealthNoLevelCanLeaveIsDamagedAndTheBattleStartsFromTheRounds) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float stored : {3e9f, 2147483648.f, -3e9f, std::nanf(""), inf, -inf}) {
+        SCOPED_TRACE(stored);
+        Enter(5, 0, stored);
+        EXPECT_EQ(boss->bossHealth, 4);
+        RunTo(1);
+        EXPECT_FALSE(Shown("GameWin")) << "not beaten on the first frame";
+        EXPECT_EQ(log->Count("is damaged"), 1);
+    }
+    Enter(5, 0, 2147483520.f);  // the largest float below 2^31 fits
+    EXPECT_EQ(boss->bossHealth, 2147483520);
+    EXPECT_EQ(log->Count("is damaged"), 0);
+}
+
+// The game killed (SIGKILL) between the win and the end of the count-up: the next launch
+// finds the reward and the level.
+TEST(GameBinaryBattle, KilledDuringTheRewardCountUpKeepsTheRewardAndTheLevel) {
+    vesko::test::GameBinary bin;
+    const std::string out =
+        vesko::test::RunUntilKilledAt(bin.Game("--autoplay --seconds 120"), "autoplay: battle 1 won in ");
+    const size_t level = out.find("autoplay: level 1 caught ");
+    const size_t won = out.find("autoplay: battle 1 won in ");
+    ASSERT_TRUE(level != std::string::npos && won != std::string::npos) << out;
+    int caught = -1, reward = -1;
+    ASSERT_EQ(std::sscanf(out.c_str() + level, "autoplay: level 1 caught %d", &caught), 1);
+    ASSERT_EQ(std::sscanf(out.c_str() + won, "autoplay: battle 1 won in %*f s, reward %d", &reward), 1)
+        << out;
+    ASSERT_GT(reward, 0);
+    EXPECT_EQ(bin.StoredInt("CurrentLevel"), 1);
+    EXPECT_EQ(bin.StoredInt("Coins"), 5 * caught + reward) << "five a caught item, and the reward";
 }
 
 // The bot holds the fire control through the pointer, switches ammunition when the

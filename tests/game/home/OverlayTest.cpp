@@ -1,6 +1,6 @@
 // The home overlay of the level scene and the upgrades, on the shipped "Game" scene: the
 // start control, paid upgrades and what they store, the rows' wiring at the edge of the
-// balance, and a free upgrade granted by the rewarded video's answer.
+// balance and as it changes, and a free upgrade granted by the rewarded video's answer.
 
 #include <gtest/gtest.h>
 
@@ -288,6 +288,32 @@ TEST_F(Overlay, FreeUpgradeAndOneOffRewardsComeOnlyWithTheVideosAnswer) {
     EXPECT_EQ(g.Coins(), 300);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), 300);
     EXPECT_FALSE(panel->activeSelf());
+}
+
+// However the balance changes, the rows are wired for it and the coin label shows it at once.
+TEST_F(Overlay, RowsAndCoinLabelFollowTheBalanceHoweverItChanges) {
+    Launch g(dir, 0, true);
+    ASSERT_NE(g.powerUps, nullptr);
+    auto* menu = engine::FindObjectOfType<MenuManager>();
+    PowerUpButtons& row = g.powerUps->power_scale;
+    const int price = g.powerUps->power_scale_amt.at(0);
+    ASSERT_LT(price, 300);
+    ASSERT_TRUE(row.isShowUpgrade);
+    g.Tap(g.Object("CoinsOffer"));
+    g.Tap(g.Object("Get"));
+    g.Frames(45);
+    ASSERT_EQ(g.Coins(), 300);
+    EXPECT_FALSE(row.isShowUpgrade) << "the offer's 300 buy the first size level";
+    EXPECT_EQ(row.amount->text, std::to_string(price));
+    EXPECT_EQ(menu->coinText->text, "300");
+    row.button->Press();
+    EXPECT_EQ(g.Coins(), 300 - price) << "bought, not offered for a video";
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("power_scale"), 1);
+
+    GameDataManager::instance()->RemoveCoins(g.Coins());
+    EXPECT_TRUE(row.isShowUpgrade);
+    EXPECT_TRUE(g.powerUps->power_time.isShowUpgrade);
+    EXPECT_EQ(menu->coinText->text, "0");
 }
 
 // The bot as it meets the overlay after a battle: it survives the scene load, so it runs

@@ -146,9 +146,9 @@ TEST_F(Shop, FirstVisitTakesTheRabbitThroughThePurchasePath) {
         EXPECT_EQ(shop->characters[0].isUnlocked, v.bought);
         EXPECT_EQ(engine::PlayerPrefs::GetInt("Rabbit_unlocked", 0), v.bought ? 1 : 0);
         EXPECT_EQ(engine::PlayerPrefs::GetString("selectedCharacter", "none"), v.bought ? "Rabbit" : "none");
-        EXPECT_EQ(shop->coins, v.bought ? v.coins - price : v.coins);
+        EXPECT_EQ(shop->Balance(), v.bought ? v.coins - price : v.coins);
         EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins", -1), v.bought ? v.coins - price : v.coins);
-        EXPECT_EQ(shop->coinText->text, std::to_string(shop->coins));
+        EXPECT_EQ(shop->coinText->text, std::to_string(shop->Balance()));
         EXPECT_EQ(shop->selectedButton.get(), v.bought ? rabbit : nullptr);
         EXPECT_EQ(rabbit->frame->activeSelf(), v.bought);
         EXPECT_EQ(rabbit->costText->text, v.bought ? "已装备" : std::to_string(price));
@@ -172,7 +172,7 @@ TEST_F(Shop, TappingAnEntryBuysWithExactlyThePriceAndItStaysBoughtAndWorn) {
         EXPECT_EQ(shop->selectedButton.get(), rabbit);
         EXPECT_TRUE(dog->button->IsInteractable());
         g.Tap(dog->gameObject());
-        EXPECT_EQ(shop->coins, 0);
+        EXPECT_EQ(shop->Balance(), 0);
         EXPECT_EQ(shop->coinText->text, "0");
         EXPECT_TRUE(g.Played(Mardel::SoundManager::Instance()->CharacterUnlock));
         EXPECT_EQ(shop->selectedButton.get(), dog);
@@ -221,23 +221,23 @@ TEST_F(Shop, EntriesTooDearAreNotClickableAndOneThatBecameTooDearPlaysTheLock) {
         }
     ASSERT_NE(dear, nullptr);
     g.Tap(dear->gameObject());
-    EXPECT_EQ(shop->coins, pig) << "a press on an entry that is not clickable does nothing";
+    EXPECT_EQ(shop->Balance(), pig) << "a press on an entry that is not clickable does nothing";
     EXPECT_FALSE(g.Played(Mardel::SoundManager::Instance()->CharacterLock));
 
     g.Tap(g.Entry("Dog")->gameObject());
-    ASSERT_EQ(shop->coins, pig - dog);
+    ASSERT_EQ(shop->Balance(), pig - dog);
     EXPECT_TRUE(g.Entry("Pig")->button->IsInteractable()) << "keeps the clickability it had";
     g.Tap(g.Entry("Pig")->gameObject());
     EXPECT_TRUE(g.Played(Mardel::SoundManager::Instance()->CharacterLock));
-    EXPECT_EQ(shop->coins, pig - dog);
+    EXPECT_EQ(shop->Balance(), pig - dog);
     EXPECT_FALSE(shop->characters[2].isUnlocked);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Pig_unlocked", 0), 0);
     EXPECT_EQ(shop->selectedButton.get(), g.Entry("Dog"));
 
-    // Coins handed to the shop show at once and are stored with the next purchase only.
+    // Coins handed to the shop go to the store: shown and stored at once.
     shop->AddCoins(pig);
     EXPECT_EQ(shop->coinText->text, std::to_string(2 * pig - dog));
-    EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins", -1), pig - dog);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins", -1), 2 * pig - dog);
     g.Tap(g.Entry("Pig")->gameObject());
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins", -1), pig - dog);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Pig_unlocked", 0), 1);
@@ -251,7 +251,7 @@ TEST_F(Shop, StoredValuesThatFitNothingSelectNothingAndOnlyOneMeansOwned) {
         });
         EXPECT_EQ(g.Shop()->selectedButton.get(), nullptr);
         EXPECT_EQ(g.ShownPreview(), "");
-        EXPECT_EQ(g.Shop()->coins, 5000);
+        EXPECT_EQ(g.Shop()->Balance(), 5000);
         EXPECT_EQ(engine::PlayerPrefs::GetInt("Rabbit_unlocked", 0), 0) << "no first-visit purchase";
         EXPECT_EQ(engine::PlayerPrefs::GetString("selectedCharacter", ""), "Unicorn");
     }
@@ -294,6 +294,41 @@ TEST_F(Shop, AfterAPurchaseTheWayBackShowsTheBalanceAndTheLevelAndBattleWearTheS
     for (auto& skin : battle->PlayerSkins)
         if (skin.get() && skin->activeSelf()) shown += skin->name;
     EXPECT_EQ(shown, "Dog");
+}
+
+// The coin offer's video asked for on the home overlay, then into the shop: its answer and a
+// purchase there, in either order, leave the same balance.
+TEST_F(Shop, CoinOfferAnsweredInTheShopAndAPurchaseThereAddUpInEitherOrder) {
+    for (bool answerFirst : {true, false}) {
+        SCOPED_TRACE(answerFirst ? "answer, then purchase" : "purchase, then answer");
+        std::filesystem::remove_all(dir);
+        vesko::test::GameLaunch g(dir, {.coins = 1000, .withSdk = true, .prefs = Owned(1000)});
+        g.Tap(g.Find("CoinsOffer"));
+        g.Tap(g.Find("Get"));
+        g.Tap(g.Find("CoinsPanel/Card/Close"));
+        g.Tap(g.Find("ShopButton"));
+        g.Frames(2);
+        auto* shop = engine::FindObjectOfType<ShopManager>();
+        ASSERT_NE(shop, nullptr);
+        auto buyDog = [&] {
+            for (CharacterButton* b : engine::FindObjectsOfType<CharacterButton>())
+                if (b->character() && b->character()->name == "Dog") g.Tap(b->gameObject());
+        };
+        const int price = Price(shop, "Dog");
+        if (answerFirst) {
+            g.Frames(45);
+            EXPECT_EQ(shop->coinText->text, "1300") << "the shop's label follows the answer";
+            buyDog();
+        } else {
+            buyDog();
+            EXPECT_EQ(shop->coinText->text, std::to_string(1000 - price));
+            g.Frames(45);
+        }
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), 1300 - price);
+        EXPECT_EQ(g.Coins(), 1300 - price);
+        EXPECT_EQ(shop->coinText->text, std::to_string(1300 - price));
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("Dog_unlocked"), 1);
+    }
 }
 
 TEST_F(Shop, TitleScreenLeadsIntoTheLevelAndTheShop) {

@@ -1,15 +1,18 @@
 // The fortune wheel on the shipped "Game" scene, worked through the pointer: what each of
 // the eight draws costs, where it stops and what it pays; the advert spin of a short
 // balance; the control while the wheel turns; the sector under the pointer at rest; the
-// rules panel; and a panel closed in the middle of a spin.
+// rules panel; a panel closed in the middle of a spin or before a free spin's answer; and
+// the game killed while the wheel turns.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "TestCommand.h"
 #include "TestFiles.h"
 #include "TestRuntime.h"
 #include "engine/core/GameObject.h"
@@ -149,18 +152,17 @@ TEST_F(Wheel, ExactlyTheCostSpinsForCoinsAndTheControlWaitsForTheWheel) {
 
     Random::SetSeed(SeedDrawing(1));  // 2000
     g.Tap(g.wheel->TurnButton->gameObject());
-    EXPECT_EQ(g.Coins(), 0);
-    EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), 0);
+    EXPECT_EQ(g.Coins(), 2000) << "the cost and the prize are stored when the spin starts";
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), 2000);
     EXPECT_EQ(g.wheel->CoinsDeltaText->text, "-300");
     EXPECT_TRUE(g.wheel->CoinsDeltaParent->activeSelf());
     EXPECT_FALSE(g.wheel->TurnButton->interactable());
     EXPECT_FLOAT_EQ(g.wheel->TurnButton->image()->color.a, 0.5f);
     EXPECT_TRUE(g.SpinLook(1)->gameObject()->activeSelf()) << "0 coins left: the advert look";
 
-    // The count-up of the cost, then the rows follow the empty balance.
+    // The panel counts the cost off; the prize shows only when the wheel stops.
     g.Frames(40);
     EXPECT_EQ(g.wheel->CurrentCoinsText->text, "0");
-    EXPECT_TRUE(g.rows->power_scale.isShowUpgrade);
     g.Frames(40);
     EXPECT_FALSE(g.wheel->CoinsDeltaParent->activeSelf()) << "the delta goes after a second";
 
@@ -170,12 +172,13 @@ TEST_F(Wheel, ExactlyTheCostSpinsForCoinsAndTheControlWaitsForTheWheel) {
     g.Tap(g.wheel->TurnButton->gameObject());
     EXPECT_FLOAT_EQ(g.wheel->_finalAngle, end);
     EXPECT_GT(g.wheel->_currentLerpRotationTime, into);
-    EXPECT_EQ(g.Coins(), 0);
+    EXPECT_EQ(g.Coins(), 2000);
+    EXPECT_EQ(g.wheel->CurrentCoinsText->text, "0");
 
     g.SettleSpin();
     EXPECT_EQ(g.Coins(), 2000);
     EXPECT_EQ(g.wheel->CurrentCoinsText->text, "2000");
-    EXPECT_FALSE(g.rows->power_scale.isShowUpgrade) << "the rows follow the prize";
+    EXPECT_FALSE(g.rows->power_scale.isShowUpgrade) << "the rows follow the balance";
     EXPECT_TRUE(g.wheel->TurnButton->interactable());
     EXPECT_FLOAT_EQ(g.wheel->TurnButton->image()->color.a, 1.f);
     EXPECT_TRUE(g.SpinLook(0)->gameObject()->activeSelf());
@@ -200,7 +203,7 @@ TEST_F(Wheel, ShortBalanceSpinsOnlyForAWatchedVideoAndKeepsItsCoins) {
     EXPECT_FALSE(g.wheel->_isStarted) << "nothing before the answer";
     for (int i = 0; i < 120 && !g.wheel->_isStarted; ++i) g.Frames(1);
     ASSERT_TRUE(g.wheel->_isStarted);
-    EXPECT_EQ(g.Coins(), 299) << "a free spin";
+    EXPECT_EQ(g.Coins(), 1299) << "a free spin, its prize stored as it starts";
     EXPECT_FALSE(g.wheel->CoinsDeltaParent->activeSelf()) << "and no cost shown";
     g.SettleSpin();
     EXPECT_EQ(g.Coins(), 1299);
@@ -251,8 +254,7 @@ TEST_F(Wheel, ClosedMidSpinStillPaysAndReopenedPricesAgainstTheBalance) {
     EXPECT_FALSE(g.rows->power_scale.isShowUpgrade) << "rows wired for the prize";
 
     // The coins go elsewhere while the panel is closed.
-    GameDataManager::instance()->coins = 100;
-    GameDataManager::instance()->SaveGameData();
+    GameDataManager::instance()->RemoveCoins(400);
     g.Tap(g.Find("FortuneWheelButton"));
     ASSERT_TRUE(g.panel->activeSelf());
     EXPECT_FLOAT_EQ(g.wheel->_startAngle, -270) << "the wheel rests where the spin ended";
@@ -275,6 +277,51 @@ TEST_F(Wheel, SpinStillTurningWhenTheGameQuitsIsPaidByTheNextLaunch) {
     }
     engine::Runtime rt(vesko::test::QuietOptions(dir));
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), 200);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Wheel, FreeSpinAnsweredAfterThePanelClosedOrTheSceneWentIsStillPaid) {
+    for (bool leaveScene : {false, true}) {
+        SCOPED_TRACE(leaveScene ? "scene left" : "panel closed");
+        std::filesystem::remove_all(dir);
+        WheelLaunch g(dir, 299, true);
+        ASSERT_NE(g.wheel, nullptr);
+        Random::SetSeed(SeedDrawing(7));  // 1000
+        g.Tap(g.wheel->TurnButton->gameObject());
+        if (leaveScene)
+            engine::SceneManager::LoadScene("Shop");
+        else
+            g.Tap(g.Find("FortuneWheelPanel/Board/CloseFortuneWheelWindowButton"));
+        g.Frames(60);
+        EXPECT_EQ(g.Coins(), 1299);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), 1299);
+        if (leaveScene) continue;
+        g.Tap(g.Find("FortuneWheelButton"));
+        EXPECT_FALSE(g.wheel->busy());
+        EXPECT_FLOAT_EQ(g.wheel->_startAngle, 0) << "at rest on the sector it paid";
+        EXPECT_EQ(g.wheel->CurrentCoinsText->text, "1299");
+    }
+}
+
+// The game killed (SIGKILL) while the wheel turns: the next launch finds the spin paid for
+// and its prize paid.
+TEST(GameBinaryWheel, KilledWhileTheWheelTurnsKeepsThePaidSpinAndItsPrize) {
+    vesko::test::GameBinary bin;
+    bin.Prefs("set Coins int 350");
+    for (const char* name : {"Rabbit", "Dog", "Pig", "Snake", "Fish", "Batman", "Hulk", "Panther", "Wonder"})
+        bin.Prefs(std::string("set ") + name + "_unlocked int 1");  // nothing to buy: straight to the wheel
+    const std::string out = vesko::test::RunUntilKilledAt(bin.Game("--autoplay-shop --seconds 60"),
+                                                          "autoplay: wheel turning for ");
+    const size_t turning = out.find("autoplay: wheel turning for ");
+    ASSERT_NE(turning, std::string::npos) << out;
+    int prize = -1;
+    ASSERT_EQ(std::sscanf(out.c_str() + turning, "autoplay: wheel turning for 300, prize %d", &prize), 1)
+        << out;
+    EXPECT_EQ(out.find("autoplay: wheel spun"), std::string::npos) << "killed mid-turn";
+    EXPECT_EQ(bin.StoredInt("Coins"), 350 - 300 + prize);
 }
 
 }  // namespace

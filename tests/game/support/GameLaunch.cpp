@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestCommand.h"
+#include "TestFiles.h"
 #include "TestRuntime.h"
 #include "engine/core/Input.h"
 #include "engine/core/PlayerPrefs.h"
@@ -73,6 +75,31 @@ bool GameLaunch::Logged(const std::string& text, engine::LogLevel level) const {
     for (auto& e : log->Entries())
         if (e.level == level && e.message.find(text) != std::string::npos) return true;
     return false;
+}
+
+GameBinary::GameBinary() : data(TempDir("gamebin")) {}
+
+GameBinary::~GameBinary() {
+    std::filesystem::remove_all(data);
+}
+
+std::string GameBinary::Prefs(const std::string& args) const {
+    return RunCommand(VESKO_BINARY_DIR "/bin/vesko-prefs --data-dir " + data.string() + " " + args);
+}
+
+int GameBinary::StoredInt(const std::string& key) const {
+    const std::string out = Prefs("get " + key);
+    try {
+        return std::stoi(out);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+std::string GameBinary::Game(const std::string& args) const {
+    return VESKO_BINARY_DIR "/bin/vesko-game --headless --resources " VESKO_SOURCE_DIR
+                            "/resources --data-dir " +
+           data.string() + " " + args;
 }
 
 }  // namespace vesko::test

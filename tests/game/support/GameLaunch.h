@@ -56,4 +56,23 @@ public:
     std::unique_ptr<engine::LogCapture> log;
 };
 
+// The game's binaries on a data folder of their own (removed at the end), the way QA runs
+// them: vesko-prefs to seed and read the store, vesko-game headless on the shipped
+// resources.
+struct GameBinary {
+    GameBinary();
+    ~GameBinary();
+    GameBinary(const GameBinary&) = delete;
+    GameBinary& operator=(const GameBinary&) = delete;
+
+    // vesko-prefs ARGS on the folder; what it printed.
+    std::string Prefs(const std::string& args) const;
+    // The stored int under `key` (the value vesko-prefs prints), -1 when it prints none.
+    int StoredInt(const std::string& key) const;
+    // The vesko-game command line with ARGS, for RunCommand or RunUntilKilledAt.
+    std::string Game(const std::string& args) const;
+
+    std::filesystem::path data;
+};
+
 }  // namespace vesko::test
