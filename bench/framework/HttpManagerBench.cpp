@@ -56,12 +56,14 @@ void BM_HttpManagerLargeAnswer(benchmark::State& state) {
         while (received == 0) {
             const auto start = std::chrono::steady_clock::now();
             rt.Step(1.0 / 60);
-            slowestFrame = std::max(
-                slowestFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            slowestFrame =
+                std::max(slowestFrame,
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
         if (received != bytes) state.SkipWithError("the answer arrived short");
     }
-    state.counters["logged_bytes_per_answer"] = static_cast<double>(logged) / static_cast<double>(state.iterations());
+    state.counters["logged_bytes_per_answer"] =
+        static_cast<double>(logged) / static_cast<double>(state.iterations());
     state.counters["slowest_frame_ms"] = slowestFrame * 1000;
 }
 BENCHMARK(BM_HttpManagerLargeAnswer)->Arg(1)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -25,8 +25,9 @@ constexpr std::size_t kLoggedAnswerBytes = 512;
 std::string LoggedAnswer(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() <= kLoggedAnswerBytes) return std::string(bytes.begin(), bytes.end());
     std::size_t cut = kLoggedAnswerBytes;
-    // Back off continuation bytes (10xxxxxx) to the start of the character they belong to.
-    while (cut > 0 && (bytes[cut] & 0xC0) == 0x80) --cut;
+    // Back off continuation bytes (10xxxxxx) to the start of the character they belong
+    // to; a character has at most three, so binary data keeps its prefix.
+    for (int i = 0; i < 3 && (bytes[cut] & 0xC0) == 0x80; ++i) --cut;
     return std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)) + "... (" +
            std::to_string(bytes.size()) + " bytes)";
 }
