@@ -81,7 +81,7 @@ void SceneSystem::Read(Pending& p) {
     p.op->SetProgress(0.9f);
 }
 
-bool SceneSystem::Activate(Pending& p, bool throwOverCap) {
+void SceneSystem::Activate(Pending& p, bool throwOverCap) {
     // Build first: bad scene data leaves the scenes that are loaded as they were.
     SceneData* scene = world_.CreateScene(p.name, p.path, p.buildIndex);
     std::vector<GameObject*> roots;
@@ -99,7 +99,7 @@ bool SceneSystem::Activate(Pending& p, bool throwOverCap) {
             p.op->error_ = std::move(error);
             p.doc = {};
             p.op->Complete();
-            return false;
+            return;
         } catch (...) {
             world_.RemoveScene(scene);
             throw;
@@ -120,7 +120,6 @@ bool SceneSystem::Activate(Pending& p, bool throwOverCap) {
     Scene s = ToScene(scene);
     auto handlers = loaded_;
     for (auto& handler : handlers) Guard("sceneLoaded handler", [&] { handler.second(s, p.mode); });
-    return true;
 }
 
 void SceneSystem::ProcessPending() {

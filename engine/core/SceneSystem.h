@@ -54,9 +54,8 @@ private:
         std::shared_ptr<AsyncOperation> unload;
     };
     void Read(Pending& p);
-    // False when the scene ran past an object cap and was not loaded (and
-    // `throwOverCap` is false).
-    bool Activate(Pending& p, bool throwOverCap);
+    // A scene past an object cap throws when `throwOverCap`, else fails its operation.
+    void Activate(Pending& p, bool throwOverCap);
     World& world_;
     ResourceStore& resources_;
     const ProjectSettings& settings_;
