@@ -103,6 +103,10 @@ protected:
         });
         http.Get("/redirect",
                  [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
+        http.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        http.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("file:///etc/hostname");
+        });
         http.Get("/held", [this](const httplib::Request& req, httplib::Response& res) {
             gate.Wait();
             res.set_content("held " + req.get_param_value("i"), "text/plain");
@@ -170,7 +174,9 @@ TEST_F(WebRequestTest, ResultKindsFollowTheAnswer) {
         {"127.0.0.1:" + std::to_string(server.port()) + "/missing", Result::ProtocolError, 404,
          "no such thing", "404"},
         {"http://127.0.0.1:" + std::to_string(nettest::ClosedPort()) + "/ok", Result::ConnectionError, 0, "",
-         "connect"},
+         "Connection refused"},
+        {server.Url("/loop"), Result::ConnectionError, 302, "", "Redirect refused"},
+        {server.Url("/to-file"), Result::ConnectionError, 302, "", "Redirect refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
