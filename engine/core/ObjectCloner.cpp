@@ -19,6 +19,11 @@ struct CloneBudget {
     int depth = 0;
     std::size_t made = 0;
     std::string label;
+    // The scene load being counted.
+    int loadDepth = 0;
+    std::size_t loadMade = 0;
+    std::string scene;
+    bool exceeded = false;
 };
 
 CloneBudget& CurrentBudget() {
@@ -37,9 +42,12 @@ public:
     GameObject* root = nullptr;
 
     void Structure(const GameObject* orig, Transform* parentCopy) {
-        if (++budget_.made > cap_)
+        if (++budget_.made > cap_) {
+            if (budget_.loadDepth > 0) budget_.exceeded = true;
             throw std::length_error("Instantiate: '" + budget_.label + "' would create more than " +
                                     std::to_string(cap_) + " objects (templates nested too widely?)");
+        }
+        if (!asTemplate_) ObjectCloner::CountSceneObject();
         const TypeInfo& transformType = orig->transform()->GetType();
         bool rect = &transformType != &Transform::StaticType() && transformType.name == "RectTransform";
         GameObject* go = asTemplate_ ? world_.CreateTemplateObject(orig->name, rect)
@@ -101,6 +109,35 @@ ObjectCloner::Budget::Budget(std::string label) {
 ObjectCloner::Budget::~Budget() {
     if (Runtime* rt = Runtime::CurrentOrNull())
         if (auto* b = rt->FindSingleton<CloneBudget>()) --b->depth;
+}
+
+ObjectCloner::SceneLoadBudget::SceneLoadBudget(std::string sceneName) {
+    CloneBudget& b = CurrentBudget();
+    if (b.loadDepth++ == 0) {
+        b.loadMade = 0;
+        b.exceeded = false;
+        b.scene = std::move(sceneName);
+    }
+}
+
+ObjectCloner::SceneLoadBudget::~SceneLoadBudget() {
+    if (Runtime* rt = Runtime::CurrentOrNull())
+        if (auto* b = rt->FindSingleton<CloneBudget>()) --b->loadDepth;
+}
+
+bool ObjectCloner::SceneLoadBudget::exceeded() const {
+    return CurrentBudget().exceeded;
+}
+
+void ObjectCloner::CountSceneObject() {
+    CloneBudget& b = CurrentBudget();
+    if (b.loadDepth == 0) return;
+    const std::size_t cap = Runtime::Current().options().maxObjectsPerSceneLoad;
+    if (++b.loadMade > cap) {
+        b.exceeded = true;
+        throw std::length_error("the scene '" + b.scene + "' would create more than " + std::to_string(cap) +
+                                " objects (too many template copies?)");
+    }
 }
 
 GameObject* ObjectCloner::Clone(const GameObject* original, SceneData* scene, bool asTemplate) {

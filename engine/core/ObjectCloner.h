@@ -31,6 +31,27 @@ public:
         Budget& operator=(const Budget&) = delete;
     };
 
+    // The most objects one scene load may put into its scene, over every instantiation
+    // and every object of its file: many small templates, each within the cap above, or
+    // repeats nested a few deep, would otherwise build millions from a few kilobytes.
+    // The default of RuntimeOptions::maxObjectsPerSceneLoad, which applies.
+    static constexpr std::size_t kMaxObjectsPerSceneLoad = 100'000;
+
+    // Counts every object made for a scene while it lives (template objects built on
+    // the way are the templates' own). Scopes nest: the outermost one counts.
+    class SceneLoadBudget {
+    public:
+        explicit SceneLoadBudget(std::string sceneName);
+        ~SceneLoadBudget();
+        SceneLoadBudget(const SceneLoadBudget&) = delete;
+        SceneLoadBudget& operator=(const SceneLoadBudget&) = delete;
+        // True once this load ran past either cap.
+        bool exceeded() const;
+    };
+    // One more object for a scene: past the scene load's cap it throws std::length_error
+    // naming the scene. Nothing happens outside a scene load.
+    static void CountSceneObject();
+
     // A copy in `scene` (null: the active scene), or made of template objects. The
     // caller parents it and brings it to life (World::Awaken). On error nothing is left;
     // past the cap it throws std::length_error naming the template.

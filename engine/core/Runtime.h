@@ -36,6 +36,9 @@ struct RuntimeOptions {
     bool console = true;  // the console log sink
     // The most objects one instantiation may create (see ObjectCloner::kMaxObjectsPerInstantiation).
     std::size_t maxObjectsPerInstantiation = 100'000;
+    // The most objects one scene load may put into its scene, over all its instantiations
+    // (see ObjectCloner::kMaxObjectsPerSceneLoad). A scene past it is not loaded.
+    std::size_t maxObjectsPerSceneLoad = 100'000;
 };
 
 // Phases of a frame that modules above the core (physics, tweens, rendering, network)

@@ -15,8 +15,13 @@ enum class LoadSceneMode { Single, Additive };
 // A background scene load: progress reaches 0.9 when the scene is read, and stays
 // there until allowSceneActivation; the scene becomes live at the next frame's start.
 class SceneLoadOperation : public AsyncOperation {
+public:
+    // Empty unless the load failed (the operation is done and the scene not loaded).
+    const std::string& error() const { return error_; }
+
 private:
     friend class SceneSystem;
+    std::string error_;
     using AsyncOperation::Complete;
     using AsyncOperation::SetProgress;
 };

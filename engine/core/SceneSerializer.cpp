@@ -158,6 +158,7 @@ private:
             }
             if (rect && !TypeRegistry::Find("RectTransform"))
                 Fail("\"rect\": RectTransform is not available in this build (the UI module provides it)");
+            if (!asTemplate_) ObjectCloner::CountSceneObject();
             go = asTemplate_ ? world_.CreateTemplateObject(name, rect)
                              : world_.CreateObject(name, scene_, false, rect);
         }

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Guard.h"
 #include "engine/core/JsonReader.h"
+#include "engine/core/ObjectCloner.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
@@ -80,15 +81,29 @@ void SceneSystem::Read(Pending& p) {
     p.op->SetProgress(0.9f);
 }
 
-void SceneSystem::Activate(Pending& p) {
+void SceneSystem::Activate(Pending& p, bool throwOverCap) {
     // Build first: bad scene data leaves the scenes that are loaded as they were.
     SceneData* scene = world_.CreateScene(p.name, p.path, p.buildIndex);
     std::vector<GameObject*> roots;
-    try {
-        roots = SceneSerializer::Build(p.doc, p.path, scene);
-    } catch (...) {
-        world_.RemoveScene(scene);
-        throw;
+    {
+        ObjectCloner::SceneLoadBudget budget(p.name);
+        try {
+            roots = SceneSerializer::Build(p.doc, p.path, scene);
+        } catch (const std::exception& e) {
+            world_.RemoveScene(scene);
+            if (!budget.exceeded()) throw;
+            // Data too large to build, not broken data: the game goes on without it.
+            std::string error = "Scene '" + p.name + "' was not loaded: " + e.what();
+            if (throwOverCap) throw SceneFileError(error);
+            Runtime::Current().log().Error(error);
+            p.op->error_ = std::move(error);
+            p.doc = {};
+            p.op->Complete();
+            return;
+        } catch (...) {
+            world_.RemoveScene(scene);
+            throw;
+        }
     }
     World::Batch batch(world_);
     // The new scene is active before the old ones go: what their OnDestroy creates lands in it.
@@ -129,7 +144,7 @@ void SceneSystem::ProcessPending() {
         if (!p.op->allowSceneActivation) return;
         Pending done = std::move(p);
         pending_.pop_front();
-        Activate(done);
+        Activate(done, false);
     }
 }
 
@@ -146,7 +161,7 @@ Scene SceneSystem::LoadFile(const std::string& file, LoadSceneMode mode) {
         throw SceneFileError(e.what());
     }
     p.read = true;
-    Activate(p);
+    Activate(p, true);
     return ToScene(world_.activeScene());
 }
 

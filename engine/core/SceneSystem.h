@@ -29,8 +29,12 @@ public:
     std::shared_ptr<AsyncOperation> Unload(const std::string& name);
 
     // The scene activation phase. Bad scene data throws SceneFileError: the run cannot go on.
+    // A scene that would create more objects than the runtime's caps allow is not loaded:
+    // its operation completes with the error (logged), the scenes loaded stay as they
+    // were, and the loads after it go on.
     void ProcessPending();
-    // Loads a scene file now, outside the build list (tools and tests).
+    // Loads a scene file now, outside the build list (tools and tests); any failure,
+    // the caps' included, throws SceneFileError.
     Scene LoadFile(const std::string& file, LoadSceneMode mode);
 
     Scene ToScene(const struct SceneData* s) const;
@@ -50,7 +54,8 @@ private:
         std::shared_ptr<AsyncOperation> unload;
     };
     void Read(Pending& p);
-    void Activate(Pending& p);
+    // A scene past an object cap throws when `throwOverCap`, else fails its operation.
+    void Activate(Pending& p, bool throwOverCap);
     World& world_;
     ResourceStore& resources_;
     const ProjectSettings& settings_;

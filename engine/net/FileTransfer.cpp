@@ -5,14 +5,59 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
+#include "engine/core/Application.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Runtime.h"
 #include "engine/net/WebRequest.h"
 
 namespace engine {
 
 namespace {
+namespace fs = std::filesystem;
+
+// A path with links, "." and ".." resolved; what of it does not exist is normalised as
+// written. Empty when it cannot be resolved.
+fs::path Resolved(const fs::path& p) {
+    std::error_code ec;
+    fs::path r = fs::weakly_canonical(fs::absolute(p, ec), ec);
+    if (ec) return {};
+    r = r.lexically_normal();
+    if (!r.has_filename() && r.has_parent_path() && r != r.root_path()) r = r.parent_path();
+    return r;
+}
+
+// The folders a file URL may read: the game's packaged data and its persistent data.
+std::vector<fs::path> ReadableRoots() {
+    std::vector<fs::path> roots;
+    Runtime* rt = Runtime::CurrentOrNull();
+    if (!rt) return roots;
+    for (const fs::path& p : {rt->resources().root(), rt->application().persistentDataPath}) {
+        if (p.empty()) continue;
+        if (fs::path r = Resolved(p); !r.empty()) roots.push_back(std::move(r));
+    }
+    return roots;
+}
+
+bool Within(const fs::path& p, const std::vector<fs::path>& roots) {
+    return std::any_of(roots.begin(), roots.end(), [&](const fs::path& root) {
+        return std::mismatch(root.begin(), root.end(), p.begin(), p.end()).first == root.end();
+    });
+}
+
+std::string Refusal(const std::string& path, const fs::path& real, const std::vector<fs::path>& roots) {
+    std::string out = "Refused to read " + path;
+    if (!real.empty() && real != fs::path(path)) out += " (" + real.string() + ")";
+    out += ": file URLs read only the game's data folders";
+    for (size_t i = 0; i < roots.size(); ++i) out += (i ? ", " : " (") + roots[i].string();
+    if (!roots.empty()) out += ")";
+    return out;
+}
 
 // The local path of a file URL ("file:///a/b%20c" -> "/a/b c"), or an error text.
 bool PathOf(const std::string& url, std::string& path, std::string& error) {
@@ -55,10 +100,26 @@ FileTransfer::~FileTransfer() {
 std::string FileTransfer::Open() {
     std::string error;
     if (!PathOf(request_->url(), path_, error)) return error;
+    // A URL is outside input: it may climb out with "..", escaped dots or a link, so the
+    // path is resolved (after the unescaping) and must lie in the game's own folders.
+    const std::vector<fs::path> roots = ReadableRoots();
+    const fs::path real = Resolved(path_);
+    if (real.empty() || !Within(real, roots)) {
+        refused_ = true;
+        return Refusal(path_, real, roots);
+    }
     // Non-blocking, so that opening a FIFO does not wait for a writer; the type is then
     // checked on the open descriptor, so the file cannot be swapped in between.
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    fd_ = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) return "Cannot open the file " + path_ + ": " + std::strerror(errno);
+    // A link put in place of a folder between the check and the open: what was opened
+    // decides, before anything of it is read.
+    std::error_code ec;
+    const fs::path opened = fs::read_symlink("/proc/self/fd/" + std::to_string(fd_), ec);
+    if (ec || !Within(opened.lexically_normal(), roots)) {
+        refused_ = true;
+        return Refusal(path_, ec ? real : opened, roots);
+    }
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return "Cannot read the file " + path_ + ": " + std::strerror(errno);
     if (!S_ISREG(st.st_mode)) return "Cannot read " + path_ + ": not a regular file";
@@ -71,8 +132,9 @@ bool FileTransfer::Done(std::string error, bool dataProblem) {
         ::close(fd_);
         fd_ = -1;
     }
-    request_->FinishFile(std::move(error), dataProblem ? WebRequest::Result::DataProcessingError
-                                                       : WebRequest::Result::ConnectionError);
+    request_->FinishFile(std::move(error), refused_      ? WebRequest::Result::ProtocolError
+                                           : dataProblem ? WebRequest::Result::DataProcessingError
+                                                         : WebRequest::Result::ConnectionError);
     return true;
 }
 

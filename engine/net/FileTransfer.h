@@ -2,7 +2,9 @@
 // A file:// request, read by the engine itself rather than by libcurl, which would read
 // the whole file inside one frame, follow a FIFO into a wait that never ends and take
 // /dev/zero until memory runs out. Only regular files are read, a bounded slice per
-// frame, under the request's time-out and body limit.
+// frame, under the request's time-out and body limit, and only inside the game's
+// packaged data folder (the resources) and its persistent data folder: a path that
+// leads elsewhere, by "..", escapes or symbolic links, ends as a ProtocolError unread.
 
 #include <chrono>
 #include <cstddef>
@@ -41,6 +43,7 @@ private:
     std::uint64_t size_ = 0;
     std::uint64_t read_ = 0;
     std::string path_;
+    bool refused_ = false;  // the path leads outside the readable folders
 };
 
 }  // namespace engine

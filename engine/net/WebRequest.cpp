@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -311,6 +312,10 @@ void WebRequest::Finish(int curlCode) {
     curl_easy_getinfo(easy_, CURLINFO_SCHEME, &scheme);
     const bool isHttp = scheme && EqualsNoCase(std::string_view(scheme).substr(0, 4), "http");
     std::string detail = errorBuffer_;
+    long redirects = 0;
+    curl_easy_getinfo(easy_, CURLINFO_REDIRECT_COUNT, &redirects);
+    long osErrno = 0;
+    curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &osErrno);
     ReleaseHandle();
 
     if (code == CURLE_OK) {
@@ -334,7 +339,20 @@ void WebRequest::Finish(int curlCode) {
         // No answer to go by: whatever arrived of a body is not an answer.
         result_ = Result::ConnectionError;
         error_ = curl_easy_strerror(code);
+        // The system's word for a failed connect ("Connection refused"), which libcurl's
+        // own text leaves out.
+        if (osErrno != 0 &&
+            (code == CURLE_COULDNT_CONNECT || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR)) {
+            const std::string why = std::strerror(static_cast<int>(osErrno));
+            if (detail.find(why) == std::string::npos) error_ += ": " + why;
+        }
         if (!detail.empty()) error_ += " (" + detail + ")";
+        if (code == CURLE_TOO_MANY_REDIRECTS)
+            error_ = "Redirect refused: " + url_ + " redirects more than " + std::to_string(redirectLimit) +
+                     " times (" + error_ + ")";
+        else if (code == CURLE_UNSUPPORTED_PROTOCOL && redirects > 0)
+            error_ = "Redirect refused: " + url_ + " redirects to a scheme other than http or https (" +
+                     error_ + ")";
         download_.bytes_.clear();
     }
     CompleteNow();

@@ -38,7 +38,8 @@ public:
         InProgress,
         Success,
         ConnectionError,      // no answer: refused, unresolved, timed out, aborted, unreadable file
-        ProtocolError,        // an answer with a status of 400 or more; its body is kept
+        ProtocolError,        // an answer with a status of 400 or more; its body is kept. Also a
+                              // file:// URL outside the game's data folders (nothing read)
         DataProcessingError,  // an answer whose body could not be taken in (e.g. not an image)
     };
 

@@ -16,6 +16,21 @@ using Utility::Debug::LogFM;
 using Kind = HttpManager::Request::Kind;
 
 constexpr const char* kPutContentType = "text/json;charset=utf-8";
+// The most of an answer that a log line holds: a large download (an archive, a file)
+// written out whole would cost its size in log and a long frame.
+constexpr std::size_t kLoggedAnswerBytes = 512;
+
+// The answer as a log line shows it: whole when short, else its first bytes, cut where
+// no UTF-8 character is split, and its length.
+std::string LoggedAnswer(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() <= kLoggedAnswerBytes) return std::string(bytes.begin(), bytes.end());
+    std::size_t cut = kLoggedAnswerBytes;
+    // Back off continuation bytes (10xxxxxx) to the start of the character they belong
+    // to; a character has at most three, so binary data keeps its prefix.
+    for (int i = 0; i < 3 && (bytes[cut] & 0xC0) == 0x80; ++i) --cut;
+    return std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)) + "... (" +
+           std::to_string(bytes.size()) + " bytes)";
+}
 
 // Text that is not valid UTF-8 is written with replacement characters rather than
 // failing the request: the server gets a readable object either way.
@@ -84,30 +99,38 @@ engine::Routine HttpManager::Send(Request r) {
     if (sent) co_await req;
 
     const bool answered = sent && req->result() != engine::WebRequest::Result::ConnectionError;
-    const std::string text = answered ? req->downloadHandler().text() : std::string();
+    static const std::vector<std::uint8_t> kNothing;
+    const std::vector<std::uint8_t>& body = answered ? req->downloadHandler().data() : kNothing;
     if (r.kind != Kind::Put) {
         if (r.header && engine::Runtime::Current().log().logEnabled)
             LogFM("HttpManager.Get.url = " + r.url + " header:" + JsonObjectText(*r.header));
     }
+    const char* label = r.kind == Kind::Get ? "HttpManager.Get." : "HttpManager.Post.";
     if (r.kind == Kind::Get)
-        LogFM("HttpManager.Get.done = " + r.url + " result:" + text + " loop = " + std::to_string(r.loop));
+        LogFM(label + ("done = " + r.url) + " result:" + LoggedAnswer(body) +
+              " loop = " + std::to_string(r.loop));
     else
-        LogFM("HttpManager.Post.done = " + r.url + " result:" + text);
+        LogFM(label + ("done = " + r.url) + " result:" + LoggedAnswer(body));
 
     const bool succeeded = sent && req->result() == engine::WebRequest::Result::Success;
+    // Why an attempt failed, as the request layer knows it: the callbacks get only the
+    // body, which says nothing when no answer came.
+    if (sent && !succeeded) LogFM(label + ("fail = " + r.url) + " error:" + req->error());
+    auto text = [&] { return std::string(body.begin(), body.end()); };
     if (succeeded) {
         if (r.bytes) {
-            std::vector<std::uint8_t> data = req->downloadHandler().data();
-            engine::Guard("HttpManager success callback", [&] { r.bytes(data); });
+            engine::Guard("HttpManager success callback", [&] { r.bytes(body); });
         } else if (r.text) {
-            engine::Guard("HttpManager success callback", [&] { r.text(text); });
+            const std::string answer = text();
+            engine::Guard("HttpManager success callback", [&] { r.text(answer); });
         }
     } else if (r.loop > 0 && r.kind != Kind::FormPost) {
         if (req) req->Dispose();
         req.reset();
         co_await Send(r);
     } else if (r.fail) {
-        engine::Guard("HttpManager fail callback", [&] { r.fail(text); });
+        const std::string answer = text();
+        engine::Guard("HttpManager fail callback", [&] { r.fail(answer); });
     }
     if (req) req->Dispose();
 }

@@ -5,6 +5,10 @@
 // 400, the fail callback the body of the last failed attempt (empty when no response
 // arrived). Callbacks run on the main thread in a later frame; nothing is thrown to the
 // caller. Paths are appended to FrameworkConfig::BaseUrl, urls are used as given.
+// Each attempt logs its answer ("HttpManager.Get.done", "HttpManager.Post.done"), an
+// answer over 512 bytes as its start and length; a failed attempt also logs the reason
+// the request layer gives ("HttpManager.Get.fail = URL error:REASON": time-out, body
+// limit, refused redirect or connection, HTTP status).
 
 #include <cstdint>
 #include <functional>

@@ -7,15 +7,18 @@
 #include <fstream>
 #include <string>
 
+#include "TestRuntime.h"
 #include "TestSupport.h"
 #include "engine/core/ActionEvent.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/ObjectCloner.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/SceneSerializer.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/core/TemplateRef.h"
@@ -311,6 +314,72 @@ TEST(SceneFileCap, TemplatesThatFanOutPastTheCapFailNamingTheTemplate) {
     engine::GameObject* big = engine::GameObject::Create("big");
     for (int i = 0; i < 5; ++i) engine::Instantiate(l3, big->transform());
     EXPECT_THROW(engine::Instantiate(big), std::length_error) << "5 556 objects";
+    fs::remove_all(res);
+}
+
+TEST(SceneFileCap, ScenesPastTheLoadCapAreNotLoadedAndTheGameGoesOn) {
+    // Prefabs/L<k> holds ten copies of Prefabs/L<k-1>: L3 is 1 111 objects, L4 11 111.
+    auto res = vesko::test::SceneResources("vesko-scenecap", {"Start", "Wide", "Deep", "Fits", "After"});
+    Write(res / "Prefabs/L0.prefab.json", R"({"objects":[{"name":"L0"}]})");
+    for (int k = 1; k <= 4; ++k) {
+        std::string children;
+        for (int i = 0; i < 10; ++i)
+            children +=
+                std::string(i ? "," : "") + R"({"template":"Prefabs/L)" + std::to_string(k - 1) + R"("})";
+        Write(res / ("Prefabs/L" + std::to_string(k) + ".prefab.json"),
+              R"({"objects":[{"name":"L)" + std::to_string(k) + R"(","children":[)" + children + "]}]}");
+    }
+    auto copies = [](const std::string& tmpl, int n) {
+        std::string objects = R"({"name":"first"})";
+        for (int i = 0; i < n; ++i) objects += R"(,{"template":")" + tmpl + R"("})";
+        return R"({"objects":[)" + objects + "]}";
+    };
+    Write(res / "Scenes/Wide.json", copies("Prefabs/L3", 5));  // each copy within the cap, 5 556 in all
+    Write(res / "Scenes/Deep.json", copies("Prefabs/L4", 1));  // one copy of nested repeats
+    Write(res / "Scenes/Fits.json", copies("Prefabs/L3", 4));  // 4 445
+
+    auto o = enginetest::QuietOptions();
+    o.resourcesDir = res;
+    EXPECT_EQ(o.maxObjectsPerSceneLoad, engine::ObjectCloner::kMaxObjectsPerSceneLoad);
+    o.maxObjectsPerSceneLoad = 5000;  // the same check as the default's, at a test's size
+    engine::Runtime rt(o);
+    engine::LogCapture log(rt.log());
+    engine::SceneManager::LoadScene("Start");
+    rt.Step(0.01);
+    const std::size_t before = rt.world().objects().size();
+
+    for (const char* name : {"Wide", "Deep"}) {
+        SCOPED_TRACE(name);
+        log.Clear();
+        auto op = engine::SceneManager::LoadSceneAsync(name);
+        auto after = engine::SceneManager::LoadSceneAsync("After", engine::LoadSceneMode::Additive);
+        for (int i = 0; i < 4; ++i) ASSERT_NO_THROW(rt.Step(0.01));
+        ASSERT_TRUE(op->isDone());
+        EXPECT_NE(op->error().find(std::string("Scene '") + name + "'"), std::string::npos) << op->error();
+        EXPECT_NE(op->error().find("more than 5000 objects"), std::string::npos) << op->error();
+        EXPECT_EQ(log.Count(op->error()), 1);
+        EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Start") << "no part of it became active";
+        EXPECT_FALSE(engine::SceneManager::GetSceneByName(name).IsValid());
+        EXPECT_EQ(engine::GameObject::Find("first"), nullptr);
+        ASSERT_TRUE(after->isDone()) << "the loads after it go on";
+        EXPECT_TRUE(after->error().empty());
+        EXPECT_NE(engine::GameObject::Find("inAfter"), nullptr);
+        engine::SceneManager::UnloadSceneAsync("After");
+        rt.Step(0.01);
+        EXPECT_EQ(rt.world().objects().size(), before);
+    }
+    // Within the cap the same templates load, here as from a tool.
+    engine::Scene fits =
+        rt.scenes().LoadFile((res / "Scenes/Fits.json").string(), engine::LoadSceneMode::Single);
+    EXPECT_EQ(fits.name, "Fits");
+    EXPECT_EQ(rt.world().objects().size(), 4 * 1111u + 1);
+    try {
+        rt.scenes().LoadFile((res / "Scenes/Wide.json").string(), engine::LoadSceneMode::Single);
+        ADD_FAILURE() << "expected SceneFileError";
+    } catch (const engine::SceneFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("Scene 'Wide'"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Fits");
     fs::remove_all(res);
 }
 

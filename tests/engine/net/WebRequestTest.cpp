@@ -19,9 +19,11 @@
 
 #include "LoopbackServer.h"
 #include "RawHttpCapture.h"
+#include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/net/FileTransfer.h"
@@ -34,8 +36,13 @@ using Result = WebRequest::Result;
 
 namespace {
 
+// A fresh folder inside the current runtime's data folder, where file URLs may read.
 std::filesystem::path TempDir() {
-    return vesko::test::TempDir("vesko-net");
+    static int n = 0;
+    auto dir = std::filesystem::path(Application::persistentDataPath()) / ("files" + std::to_string(++n));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
 }
 
 // Holds handlers until released (or a safety limit passes), so a test decides when the
@@ -96,6 +103,10 @@ protected:
         });
         http.Get("/redirect",
                  [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
+        http.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        http.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("file:///etc/hostname");
+        });
         http.Get("/held", [this](const httplib::Request& req, httplib::Response& res) {
             gate.Wait();
             res.set_content("held " + req.get_param_value("i"), "text/plain");
@@ -163,7 +174,9 @@ TEST_F(WebRequestTest, ResultKindsFollowTheAnswer) {
         {"127.0.0.1:" + std::to_string(server.port()) + "/missing", Result::ProtocolError, 404,
          "no such thing", "404"},
         {"http://127.0.0.1:" + std::to_string(nettest::ClosedPort()) + "/ok", Result::ConnectionError, 0, "",
-         "connect"},
+         "Connection refused"},
+        {server.Url("/loop"), Result::ConnectionError, 302, "", "Redirect refused"},
+        {server.Url("/to-file"), Result::ConnectionError, 302, "", "Redirect refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -343,8 +356,8 @@ TEST_F(WebRequestTest, FileUrlsReadOnlyRegularFilesWithinTheLimitsAcrossFrames) 
     };
     const Case refused[] = {
         {"file://" + fifo.string(), Result::ConnectionError,
-         "not a regular file"},                                               // would wait for a writer
-        {"file:///dev/zero", Result::ConnectionError, "not a regular file"},  // would never end
+         "not a regular file"},                                                    // would wait for a writer
+        {"file:///dev/zero", Result::ProtocolError, "Refused to read /dev/zero"},  // would never end
         {"file://" + dir.string(), Result::ConnectionError, ""},
         {"file://otherhost/etc/hostname", Result::ConnectionError, "otherhost"},
     };
@@ -384,6 +397,53 @@ TEST_F(WebRequestTest, FileUrlsReadOnlyRegularFilesWithinTheLimitsAcrossFrames) 
     Run(spaced->SendWebRequest());
     EXPECT_EQ(spaced->downloadHandler().text(), "spaced") << spaced->error();
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(WebRequestTest, FileUrlsReadOnlyInsideTheGamesDataFolders) {
+    namespace fs = std::filesystem;
+    const fs::path data = fs::weakly_canonical(Application::persistentDataPath());
+    const std::string d = data.string();
+    std::ofstream(data / "inside.txt") << "inside";
+    fs::create_directories(data / "sub");
+    fs::create_symlink("/etc/hostname", data / "host-link");
+    fs::create_directory_symlink("/etc", data / "etc-link");
+    fs::create_symlink(data / "inside.txt", data / "inside-link");
+    fs::create_directory_symlink(fs::temp_directory_path(), data / "tmp-link");
+    struct Case {
+        std::string url;
+        std::string text;  // empty: refused
+    };
+    const Case cases[] = {
+        {"file://" + d + "/../../../../etc/hostname", ""},
+        {"file://" + d + "/%2e%2e/%2E%2E/%2e%2e/%2e%2e/etc/hostname", ""},
+        {"file://" + d + "/..%2f..%2f..%2f..%2fetc%2fhostname", ""},
+        {"file://" + d + "/sub/%2e%2e/%2e%2e/" + data.filename().string() + "x/inside.txt", ""},  // a sibling
+        {"file://" + d + "/host-link", ""},
+        {"file://" + d + "/etc-link/hostname", ""},
+        {"file://" + d + "/tmp-link/x/%2e%2e/%2e%2e/etc/hostname", ""},
+        {"file:///proc/self/environ", ""},
+        {"file://localhost/proc/self/environ", ""},
+        {"file:///etc/hostname", ""},
+        {"file://" + d + "/sub/../inside.txt", "inside"},
+        {"file://" + d + "/sub/%2e%2e/inside.txt", "inside"},
+        {"file://" + d + "/inside-link", "inside"},
+        {"file://" + (fs::path(Resources::Store().root()) / "ProjectSettings.json").string(), "{"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto r = WebRequest::Get(c.url);
+        Run(r->SendWebRequest());
+        if (c.text.empty()) {
+            EXPECT_EQ(r->result(), Result::ProtocolError) << r->error();
+            EXPECT_NE(r->error().find("Refused to read"), std::string::npos) << r->error();
+            EXPECT_NE(r->error().find(d), std::string::npos)
+                << "names the folders it may read: " << r->error();
+            EXPECT_TRUE(r->downloadHandler().data().empty());
+        } else {
+            EXPECT_EQ(r->result(), Result::Success) << r->error();
+            EXPECT_EQ(r->downloadHandler().text().substr(0, c.text.size()), c.text);
+        }
+    }
 }
 
 TEST_F(WebRequestTest, AnswersLongerThanTheLimitEndWithoutKeepingThem) {

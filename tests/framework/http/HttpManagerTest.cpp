@@ -2,7 +2,11 @@
 // log lines, what each callback receives, header maps, exact bodies, the PUT header,
 // time-outs, and callbacks that throw.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -25,6 +29,32 @@ using VeskoFramework::HttpManager;
 using Lines = std::vector<std::string>;
 
 namespace {
+
+// 4 MB whose 512th byte is inside a two-byte character: "é" takes bytes 511 and 512.
+const std::string& BigAnswer() {
+    static const std::string answer = [] {
+        std::string a(511, 'a');
+        a += "\xc3\xa9";
+        a += std::string((4u << 20) - a.size() - 4, 'b');
+        a += "TAIL";
+        return a;
+    }();
+    return answer;
+}
+
+// A loopback port that nothing listens on (bound once, then closed).
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        throw std::runtime_error("cannot bind a loopback port");
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
 
 // What the server saw of one request.
 struct Seen {
@@ -71,6 +101,20 @@ protected:
         };
         server.http().Post("/echo", echo);
         server.http().Put("/echo", echo);
+        server.http().Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(BigAnswer(), "text/plain");
+        });
+        server.http().Get("/loop",
+                          [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        server.http().Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("file:///etc/hostname");
+        });
+        server.http().Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
+                static const std::string block(1 << 20, 'z');
+                return sink.write(block.data(), block.size());
+            });
+        });
         server.Start();
         FrameworkConfig::BaseUrl = server.BaseUrl();
     }
@@ -321,4 +365,60 @@ TEST_F(Http, FormPostsAreUrlEncodedAndTriedOnce) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].body, "name=a+b%26c&%E5%90%8D=1");
     EXPECT_EQ(requests[0].headers.find("Content-Type")->second, "application/x-www-form-urlencoded");
+}
+
+TEST_F(Http, LargeAnswersAreLoggedAsTheirStartAndLength) {
+    std::string received;
+    std::vector<std::uint8_t> bytes;
+    HttpManager::Instance().Get1(
+        "big", [&](const std::string& t) { received = t; }, nullptr);
+    HttpManager::Instance().Get(
+        server.BaseUrl() + "big",
+        HttpManager::BytesCallback([&](const std::vector<std::uint8_t>& b) { bytes = b; }), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !received.empty() && !bytes.empty(); }));
+    EXPECT_TRUE(received == BigAnswer()) << "the callbacks get the whole answer";
+    EXPECT_EQ(bytes.size(), BigAnswer().size());
+    const std::string logged = std::string(511, 'a') + "... (" + std::to_string(4u << 20) + " bytes)";
+    EXPECT_EQ(FM("HttpManager.Get.done"), Lines(2, "VKFM.HttpManager.Get.done = " + server.BaseUrl() +
+                                                       "big result:" + logged + " loop = 0"));
+    for (const std::string& m : log->Messages()) EXPECT_EQ(m.find("TAIL"), std::string::npos);
+    EXPECT_TRUE(FM("HttpManager.Get.fail").empty());
+}
+
+TEST_F(Http, FailuresLogTheirReasonAndPassOnlyTheBody) {
+    FrameworkConfig::HttpTimeout = 1;
+    const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    struct Case {
+        std::string url;
+        std::string reason;  // a fragment of the logged reason
+        std::string failText;
+    } cases[] = {
+        {server.BaseUrl() + "missing", "404 Not Found", "X"},
+        {server.BaseUrl() + "flaky", "500", "busy"},
+        {closed + "x", "Connection refused", ""},
+        {server.BaseUrl() + "stall", "Timeout", ""},
+        {server.BaseUrl() + "loop", "Redirect refused", ""},
+        {server.BaseUrl() + "to-file", "Redirect refused", ""},
+        {server.BaseUrl() + "endless", "longer than the limit", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        log->Clear();
+        flakyCalls = 0;
+        Outcome o;
+        HttpManager::Instance().Get(c.url, Success(o), Failure(o));
+        ASSERT_TRUE(StepUntil([&] { return o.done(); }, 8));
+        EXPECT_EQ(o.failures, Lines{c.failText});
+        const Lines fails = FM("HttpManager.Get.fail = " + c.url + " error:");
+        ASSERT_EQ(fails.size(), 1u) << testing::PrintToString(log->Messages());
+        EXPECT_NE(fails[0].find(c.reason), std::string::npos) << fails[0];
+        EXPECT_EQ(FM("HttpManager.Get.done = " + c.url + " result:" + c.failText + " loop = 0").size(), 1u);
+    }
+    log->Clear();
+    Outcome post;
+    HttpManager::Instance().Post4(closed + "x", "body", Success(post), Failure(post));
+    ASSERT_TRUE(StepUntil([&] { return post.done(); }));
+    const Lines fails = FM("HttpManager.Post.fail = " + closed + "x error:");
+    ASSERT_EQ(fails.size(), 1u);
+    EXPECT_NE(fails[0].find("Connection refused"), std::string::npos) << fails[0];
 }
