@@ -19,7 +19,8 @@ namespace {
 // sorted them or lost their order would show.
 std::string WideObject(int n, const std::string& tail = "") {
     std::string text = "{";
-    for (int i = 0; i < n; ++i) text += "\"k" + std::to_string((i * 7919) % n) + "\":" + std::to_string(i) + ",";
+    for (int i = 0; i < n; ++i)
+        text += "\"k" + std::to_string((i * 7919) % n) + "\":" + std::to_string(i) + ",";
     return text + "\"last\":true" + tail + "}";
 }
 
