@@ -198,7 +198,10 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, Decoded& out, std::string& 
     jpeg_read_header(&cinfo, TRUE);
     why = SizeProblem(cinfo.image_width, cinfo.image_height);
     if (!why.empty()) return false;
-    cinfo.out_color_space = JCS_EXT_RGBA;
+    // Print-ready files are CMYK (or YCCK), stored inverted as Adobe's programs write
+    // them: the decoder hands CMYK and the ink is taken off white here.
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);
     if (cinfo.output_components != 4 || cinfo.output_width != cinfo.image_width ||
         cinfo.output_height != cinfo.image_height)
@@ -208,6 +211,14 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, Decoded& out, std::string& 
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW line = out.rgba.data() + row * cinfo.output_scanline;
         if (jpeg_read_scanlines(&cinfo, &line, 1) != 1) ERREXIT(&cinfo, JERR_INPUT_EMPTY);
+        if (cmyk)
+            for (JSAMPROW p = line; p < line + row; p += 4) {
+                const unsigned k = p[3];
+                p[0] = static_cast<std::uint8_t>((p[0] * k + 127) / 255);
+                p[1] = static_cast<std::uint8_t>((p[1] * k + 127) / 255);
+                p[2] = static_cast<std::uint8_t>((p[2] * k + 127) / 255);
+                p[3] = 255;
+            }
     }
     out.width = static_cast<int>(cinfo.output_width);
     out.height = static_cast<int>(cinfo.output_height);

@@ -314,6 +314,69 @@ TEST(Pictures, PngKindsDecodeToRgba) {
     }
 }
 
+// Grey and CMYK JPEGs become RGBA too; CMYK as Adobe stores it, inverted, with its
+// ink taken off white.
+TEST(Pictures, JpegKindsDecodeToRgba) {
+    struct Case {
+        const char* name;
+        std::string hex;
+        int size;
+        std::uint8_t top[3], bottom[3];  // left column, RGB
+    } cases[] = {
+        {"grey",
+         "ffd8ffe000104a46494600010100000100010000ffdb00430006040506050406060506070706080a100a0a09090a140e0f0"
+         "c"
+         "1017141818171416161a1d251f1a1b231c1616202c20232627292a29191f2d302d283025282928ffc0000b0800080008010"
+         "1"
+         "1100ffc4001f0000010501010101010100000000000000000102030405060708090a0bffc400b5100002010303020403050"
+         "5"
+         "04040000017d01020300041105122131410613516107227114328191a1082342b1c11552d1f02433627282090a161718191"
+         "a"
+         "25262728292a3435363738393a434445464748494a535455565758595a636465666768696a737475767778797a838485868"
+         "7"
+         "88898a92939495969798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5c6c7c8c9cad2d3d4d5d6d7d8d9dae1e"
+         "2"
+         "e3e4e5e6e7e8e9eaf1f2f3f4f5f6f7f8f9faffda0008010100003f00f32f0ff843eefeeff4afffd9",
+         8,
+         {1, 1, 1},
+         {92, 92, 92}},
+        {"CMYK: magenta over half-black",
+         "ffd8ffee000e41646f626500640000000000ffdb00430002010101010102010101020202020204030202020205040403040"
+         "6"
+         "0506060605060606070908060709070606080b08090a0a0a0a0a06080b0c0b0a0c090a0a0affc0001408000800080443110"
+         "0"
+         "4d11005911004b1100ffc4001f0000010501010101010100000000000000000102030405060708090a0bffc400b51000020"
+         "1"
+         "0303020403050504040000017d01020300041105122131410613516107227114328191a1082342b1c11552d1f0243362728"
+         "2"
+         "090a161718191a25262728292a3435363738393a434445464748494a535455565758595a636465666768696a73747576777"
+         "8"
+         "797a838485868788898a92939495969798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5c6c7c8c9cad2d3d4d"
+         "5"
+         "d6d7d8d9dae1e2e3e4e5e6e7e8e9eaf1f2f3f4f5f6f7f8f9faffda000e0443004d0059004b00003f00fdfca6ff00c40c7ff"
+         "5"
+         "945ffcc27ffdfaafdfcafbfbfe1f99ff0056bbff0097b7ff007157ffd9",
+         8,
+         {255, 0, 255},
+         {128, 128, 128}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Texture2D tex;
+        std::string error;
+        ASSERT_TRUE(tex.LoadImage(FromHex(c.hex), &error)) << error;
+        ASSERT_EQ(tex.width(), c.size);
+        ASSERT_EQ(tex.height(), c.size);
+        const std::uint8_t* top = &tex.pixels()[static_cast<size_t>(c.size - 1) * c.size * 4];
+        const std::uint8_t* bottom = tex.pixels().data();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(top[i], c.top[i], 3) << "channel " << i;
+            EXPECT_NEAR(bottom[i], c.bottom[i], 3) << "channel " << i;
+        }
+        EXPECT_EQ(top[3], 255);
+    }
+}
+
 TEST(Pictures, SpritesAndSheetsLoadAsResources) {
     fs::path res = vesko::test::TempDir("vesko-ui-res");
     auto tex = Checker(64, 64);
