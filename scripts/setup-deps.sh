@@ -13,7 +13,7 @@ PACKAGES=(
   libpq-dev postgresql
   wrk nginx-light
   libbullet-dev
-  libstb-dev fonts-wqy-microhei fonts-dejavu-core libfreetype-dev libharfbuzz-dev
+  libpng-dev libjpeg62-turbo-dev fonts-wqy-microhei fonts-dejavu-core libfreetype-dev libharfbuzz-dev
   libsdl2-dev libgl-dev
   xvfb xauth libgl1-mesa-dri
   clang-format

@@ -304,7 +304,12 @@ struct FieldCodec<std::map<std::string, T, C, A>> {
     }
     static detail::Json Write(const Map& v, FieldWriteContext& ctx) {
         detail::Json out = detail::Json::object();
-        for (auto& [key, value] : v) out[key] = FieldCodec<T>::Write(value, ctx);
+        // The map's keys are distinct already: appending spares the ordered object's
+        // search of every earlier member for each one.
+        auto& members =
+            static_cast<detail::Json::object_t::Container&>(*out.get_ptr<detail::Json::object_t*>());
+        members.reserve(v.size());
+        for (auto& [key, value] : v) members.emplace_back(key, FieldCodec<T>::Write(value, ctx));
         return out;
     }
     static void Copy(const Map& from, Map& to, const FieldCopyContext& ctx) {

@@ -1,5 +1,10 @@
 #include "engine/core/JsonReader.h"
 
+#include <functional>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
 namespace engine {
 
 namespace {
@@ -14,6 +19,135 @@ J ParseChecked(std::string_view text, const std::string& origin, int maxDepth) {
         throw JsonReadError(origin + ": " + e.what());
     }
 }
+
+using Ordered = nlohmann::ordered_json;
+// An ordered object's members as the vector they are: indexed by position, appended to
+// without the map's own search.
+using Members = Ordered::object_t::Container;
+
+// The members of one object by key: positions in the object, hashed by the key there.
+class MemberIndex {
+public:
+    explicit MemberIndex(const Members& members) : set_(0, Hash{&members}, Equal{&members}) {
+        set_.reserve(members.size() * 2);
+        for (size_t i = 0; i < members.size(); ++i) set_.insert(i);
+    }
+    // The position of `key`, or npos.
+    size_t Find(std::string_view key) const {
+        auto it = set_.find(key);
+        return it == set_.end() ? npos : *it;
+    }
+    void Add(size_t position) { set_.insert(position); }
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        const Members* members;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+        size_t operator()(size_t i) const { return (*this)(std::string_view((*members)[i].first)); }
+    };
+    struct Equal {
+        using is_transparent = void;
+        const Members* members;
+        std::string_view Key(size_t i) const { return (*members)[i].first; }
+        bool operator()(size_t a, size_t b) const { return Key(a) == Key(b); }
+        bool operator()(std::string_view a, size_t b) const { return a == Key(b); }
+        bool operator()(size_t a, std::string_view b) const { return Key(a) == b; }
+    };
+    std::unordered_set<size_t, Hash, Equal> set_;
+};
+
+// Builds a document with its members in text order. The ordered object's own insert
+// looks for the key among all members first, which made an object of n members cost
+// n^2 / 2 key comparisons; here members are appended and duplicates found through a
+// hash index once an object is large enough for one to pay. A repeated key keeps its
+// first place and takes the last value, as the library's own parser does.
+class OrderedBuilder {
+public:
+    using string_t = Ordered::string_t;
+
+    Ordered root;
+    std::string error;
+
+    bool null() { return Value(nullptr) != nullptr; }
+    bool boolean(bool v) { return Value(v) != nullptr; }
+    bool number_integer(Ordered::number_integer_t v) { return Value(v) != nullptr; }
+    bool number_unsigned(Ordered::number_unsigned_t v) { return Value(v) != nullptr; }
+    bool number_float(Ordered::number_float_t v, const string_t&) { return Value(v) != nullptr; }
+    bool string(string_t& v) { return Value(std::move(v)) != nullptr; }
+    bool binary(Ordered::binary_t& v) { return Value(std::move(v)) != nullptr; }
+    bool start_object(std::size_t) {
+        open_.push_back({Value(Ordered::value_t::object), nullptr});
+        return true;
+    }
+    bool start_array(std::size_t) {
+        open_.push_back({Value(Ordered::value_t::array), nullptr});
+        return true;
+    }
+    bool end_object() {
+        open_.pop_back();
+        return true;
+    }
+    bool end_array() {
+        open_.pop_back();
+        return true;
+    }
+    bool key(string_t& key) {
+        Open& o = open_.back();
+        Members& members = *o.value->get_ptr<Ordered::object_t*>();
+        size_t at = MemberIndex::npos;
+        if (o.index) {
+            at = o.index->Find(key);
+        } else {
+            for (size_t i = 0; i < members.size() && at == MemberIndex::npos; ++i)
+                if (members[i].first == key) at = i;
+        }
+        if (at == MemberIndex::npos) {
+            members.emplace_back(std::move(key), nullptr);
+            at = members.size() - 1;
+            if (o.index)
+                o.index->Add(at);
+            else if (members.size() >= kIndexFrom)
+                o.index = std::make_unique<MemberIndex>(members);
+        }
+        member_ = &members[at].second;
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& e) {
+        error = e.what();
+        return false;
+    }
+
+private:
+    // Below this many members a plain scan is cheaper than hashing.
+    static constexpr size_t kIndexFrom = 16;
+
+    struct Open {
+        Ordered* value;
+        std::unique_ptr<MemberIndex> index;
+    };
+
+    template <class V>
+    Ordered* Value(V&& v) {
+        if (open_.empty()) {
+            root = Ordered(std::forward<V>(v));
+            return &root;
+        }
+        Ordered& parent = *open_.back().value;
+        if (parent.is_array()) {
+            auto& items = *parent.get_ptr<Ordered::array_t*>();
+            items.emplace_back(std::forward<V>(v));
+            return &items.back();
+        }
+        *member_ = Ordered(std::forward<V>(v));
+        return member_;
+    }
+
+    std::vector<Open> open_;
+    Ordered* member_ = nullptr;
+};
 }  // namespace
 
 std::string JsonReader::CheckShape(std::string_view text, int maxDepth) {
@@ -47,7 +181,13 @@ std::string JsonReader::CheckShape(std::string_view text, int maxDepth) {
 
 nlohmann::ordered_json JsonReader::ParseOrdered(std::string_view text, const std::string& origin,
                                                 int maxDepth) {
-    return ParseChecked<nlohmann::ordered_json>(text, origin, maxDepth);
+    std::string why = CheckShape(text, maxDepth);
+    if (!why.empty()) throw JsonReadError(origin + ": " + why);
+    OrderedBuilder builder;
+    // parse_error for bad syntax, out_of_range for a number too large for a double: both
+    // come to the builder with the library's own message.
+    if (!Ordered::sax_parse(text, &builder)) throw JsonReadError(origin + ": " + builder.error);
+    return std::move(builder.root);
 }
 
 nlohmann::json JsonReader::Parse(std::string_view text, const std::string& origin, int maxDepth) {

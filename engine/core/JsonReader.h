@@ -23,7 +23,9 @@ public:
     static constexpr int kMaxDepth = 256;
 
     // Throw JsonReadError "<origin>: <reason>" on text that is not JSON, holds a NUL byte,
-    // nests deeper than maxDepth or has a number out of range.
+    // nests deeper than maxDepth or has a number out of range. ParseOrdered keeps members
+    // in text order, in time linear in the number of members; a repeated key keeps its
+    // first place and takes its last value.
     static nlohmann::ordered_json ParseOrdered(std::string_view text, const std::string& origin,
                                                int maxDepth = kMaxDepth);
     static nlohmann::json Parse(std::string_view text, const std::string& origin, int maxDepth = kMaxDepth);

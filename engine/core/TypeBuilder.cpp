@@ -1,5 +1,8 @@
 #include "engine/core/TypeBuilder.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "engine/core/Component.h"
 #include "engine/core/Reflect.h"
 
@@ -111,20 +114,38 @@ void ReadFields(const TypeInfo& type, void* obj, const nlohmann::ordered_json& j
                 FieldPathScope scope(ctx, it.key());
                 ctx.Fail(type.name + " has no such field");
             }
+    // The fields are read in declaration order, each looked up among the members. A
+    // lookup in an ordered object is a scan of its members, fine for the few a record
+    // has and not for a server answer with thousands the record does not know: those
+    // are indexed once. A repeated key finds its first member either way.
+    constexpr size_t kIndexFrom = 16;
+    std::unordered_map<std::string_view, const nlohmann::ordered_json*> index;
+    if (j.size() >= kIndexFrom) {
+        index.reserve(j.size());
+        for (auto it = j.begin(); it != j.end(); ++it) index.emplace(it.key(), &*it);
+    }
+    auto member = [&](const std::string& name) -> const nlohmann::ordered_json* {
+        if (j.size() >= kIndexFrom) {
+            auto it = index.find(name);
+            return it == index.end() ? nullptr : it->second;
+        }
+        auto it = j.find(name);
+        return it == j.end() ? nullptr : &*it;
+    };
     Level levels[kMaxDepth];
     int n = Levels(type, obj, levels);
     std::vector<std::function<void()>> commits;
     for (int i = n - 1; i >= 0; --i) {
         if (!levels[i].type->fields) continue;
         for (auto& f : *levels[i].type->fields) {
-            auto it = j.find(f.name);
-            if (it == j.end()) continue;
+            const nlohmann::ordered_json* value = member(f.name);
+            if (!value) continue;
             FieldPathScope scope(ctx, f.name);
             if (staged) {
-                if (auto commit = f.access->Stage(levels[i].ptr, *it, ctx))
+                if (auto commit = f.access->Stage(levels[i].ptr, *value, ctx))
                     commits.push_back(std::move(commit));
             } else {
-                f.access->Read(levels[i].ptr, *it, ctx);
+                f.access->Read(levels[i].ptr, *value, ctx);
             }
         }
     }

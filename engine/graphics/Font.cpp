@@ -20,9 +20,32 @@ namespace {
 // Beyond this a single glyph's bitmap would be megabytes; nothing on a phone draws it.
 constexpr float kMaxRenderSize = 1024.f;
 
-std::string FreeTypeError(FT_Error e) {
-    const char* s = FT_Error_String(e);
-    return s ? s : "FreeType error " + std::to_string(e);
+// FreeType's own messages, from its list of errors: FT_Error_String has them only in
+// builds with error strings compiled in, which the system library is not.
+struct FreeTypeMessage {
+    int code;
+    const char* text;
+};
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {v, s},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST \
+    { 0, nullptr }        \
+    }                     \
+    ;
+constexpr FreeTypeMessage kFreeTypeMessages[] =
+#include FT_ERRORS_H
+
+    std::string FreeTypeError(FT_Error e) {
+    const int code = FT_ERROR_BASE(e);
+    const char* text = FT_Error_String(e);
+    for (const FreeTypeMessage* m = kFreeTypeMessages; !text && m->text; ++m)
+        if (m->code == code) text = m->text;
+    if (!text) return "FreeType error " + std::to_string(e);
+    // Reads past the end of the data or its tables: what a cut or damaged file gives.
+    if (code >= FT_Err_Invalid_Stream_Seek && code <= FT_Err_Invalid_Frame_Read)
+        return std::string("the file is cut short or damaged (") + text + ")";
+    return text;
 }
 }  // namespace
 

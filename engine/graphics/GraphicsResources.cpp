@@ -16,6 +16,8 @@ namespace engine {
 VESKO_RUNTIME_INITIALIZE(RuntimeInitializeLoadType::BeforeSplashScreen, [] { GraphicsResources::Install(); });
 
 namespace {
+// Only PNG and JPEG decode; a .bmp or .tga is still found, so that it fails naming the
+// format instead of passing for a missing resource.
 const std::vector<std::string> kImageExts = {".png", ".jpg", ".jpeg", ".bmp", ".tga"};
 const std::vector<std::string> kFontExts = {".ttf", ".otf", ".ttc"};
 }  // namespace

@@ -27,8 +27,10 @@ public:
     // width * height * 4 bytes, bottom row first.
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
 
-    // Replaces size and pixels with a decoded PNG, JPEG, BMP, TGA or GIF. On bytes that
-    // are not such an image the texture stays as it was and the reason goes to `error`.
+    // Replaces size and pixels with a decoded PNG or JPEG (told apart by their signatures;
+    // any other format is refused). On bytes that are not such an image, or one larger
+    // than 16384 per side or 64 Mpx, the texture stays as it was and the reason goes to
+    // `error`.
     bool LoadImage(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
     bool LoadImage(const std::string& bytes, std::string* error = nullptr);
     // Takes rows given top row first (what decoders and network images produce).

@@ -1,4 +1,4 @@
-// Image bytes: PNG, JPEG, BMP, TGA, GIF through the texture's decoder, within its limits.
+// Image bytes: PNG and JPEG through the texture's decoders (anything else refused), within its limits.
 
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -151,6 +152,41 @@ TEST_F(ReflectionTest, RecordWritesCompactInDeclarationOrderAndReadsBack) {
         R"("extra":{"z":1,"a":[true,null]},"best":{"id":"crown","count":2},"nickname":"M"})");
     EXPECT_EQ(JsonUtility::FromJson<Profile>(json), p);
     EXPECT_EQ(JsonUtility::ToJson(JsonUtility::FromJson<Profile>(json)), json);
+}
+
+// A server answer may carry thousands of members a record does not know, and maps of
+// thousands of keys: the fields are found among them as among a few.
+TEST_F(ReflectionTest, RecordsAmongThousandsOfMembersReadAsAmongAFew) {
+    Profile p = Filled();
+    for (int i = 0; i < 3000; ++i) p.flags["flag" + std::to_string(i)] = i;
+    nlohmann::ordered_json written = JsonUtility::ToJsonValue(p);
+    EXPECT_EQ(written["flags"].size(), 3002u);
+    EXPECT_EQ(std::next(written["flags"].begin(), 2).key(), "flag0") << "in the map's order";
+    EXPECT_EQ(std::prev(written["flags"].end()).key(), "flag999");
+
+    // Every field behind 500 members of its own that the record ignores.
+    std::string text = "{";
+    int pad = 0;
+    for (auto it = written.begin(); it != written.end(); ++it) {
+        for (int i = 0; i < 500; ++i)
+            text += "\"pad" + std::to_string(pad++) + "\":[" + std::to_string(i) + "],";
+        text += nlohmann::ordered_json(it.key()).dump() + ":" + it.value().dump() + ",";
+    }
+    text += R"("best":{"id":"crown","count":2,"extra":1,"more":2,"and":3,"so":4,"on":5,"x":6,"y":7,"z":8,)"
+            R"("a":9,"b":10,"c":11,"d":12,"e":13,"f":14,"g":15,"h":16}})";
+    EXPECT_EQ(JsonUtility::FromJson<Profile>(text), p);
+
+    text.back() = ',';
+    text += R"("level":"high"})";
+    Profile before = Filled();
+    try {
+        JsonUtility::FromJsonOverwrite(text, before);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("field 'level': expected a whole number"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(before, Filled());
 }
 
 TEST_F(ReflectionTest, MissingKeysKeepValuesAndUnknownKeysAreIgnored) {

@@ -3,7 +3,6 @@
 // of the runtime.
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 #include <sys/stat.h>
 #include "TestFiles.h"
 #include "TestRuntime.h"
@@ -476,12 +475,11 @@ TEST_F(WebRequestTest, AnswersLongerThanTheLimitEndWithoutKeepingThem) {
 TEST_F(WebRequestTest, TextureRequestsDecodeImages) {
     // 2x2 RGBA, top row first as image files store it: red, green / blue, half-clear white.
     const std::uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
-    std::string pngBytes;
-    ASSERT_TRUE(stbi_write_png_to_func(
-        [](void* out, void* data, int size) {
-            static_cast<std::string*>(out)->append(static_cast<char*>(data), size);
-        },
-        &pngBytes, 2, 2, 4, pixels, 8));
+    Texture2D source;
+    source.SetPixelsTopDown(2, 2, pixels);
+    std::vector<std::uint8_t> encoded = source.EncodeToPNG();
+    ASSERT_FALSE(encoded.empty());
+    std::string pngBytes(encoded.begin(), encoded.end());
     server.http().Get("/img.png", [pngBytes](const httplib::Request&, httplib::Response& res) {
         res.set_content(pngBytes, "image/png");
     });

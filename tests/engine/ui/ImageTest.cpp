@@ -150,10 +150,37 @@ TEST(Pictures, TexturesRoundTripThroughPngAndJpegAndBadBytesChangeNothing) {
         60);
     error.clear();
     EXPECT_FALSE(back.LoadImage(damagedPng, &error));
-    EXPECT_EQ(error, "damaged image data");
+    EXPECT_EQ(error.rfind("damaged image data: ", 0), 0u) << error;
 }
 
-// A TGA header (the one format without a signature) of the given size, then `data` bytes.
+std::string FromHex(std::string_view hex) {
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    return out;
+}
+
+std::string BigEndian(std::uint32_t v, int bytes) {
+    std::string out;
+    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+    return out;
+}
+
+// The signature and the first chunk of a PNG of the given size (its checksum is not
+// checked before the size is), then a few bytes of junk.
+std::string PngHeader(std::uint32_t width, std::uint32_t height) {
+    return FromHex("89504e470d0a1a0a0000000d49484452") + BigEndian(width, 4) + BigEndian(height, 4) +
+           FromHex("0806000000") + std::string(8, '\x5a');
+}
+
+// The start of a baseline JPEG of the given size, up to its first scan's header: enough
+// for the size to be read, nothing to decode.
+std::string JpegHeader(std::uint16_t width, std::uint16_t height) {
+    return FromHex("ffd8ffc0000b08") + BigEndian(height, 2) + BigEndian(width, 2) +
+           FromHex("01011100ffda0008010100003f00");
+}
+
+// A TGA header (a format without a signature) of the given size, then `data` bytes.
 std::string TgaHeader(int width, int height, size_t data) {
     std::string h(18, '\0');
     h[2] = 2;  // uncompressed true colour
@@ -171,10 +198,14 @@ TEST(Pictures, ImagesLargerThanTheTextureLimitsAreRefusedBeforeDecoding) {
         const char* name;
         std::string bytes;
     } cases[] = {
-        {"20 junk bytes claiming 44544 x 8261", TgaHeader(44544, 8261, 2)},
-        {"one side past 16384", TgaHeader(16385, 1, 16)},
-        {"the other side past 16384", TgaHeader(1, 16385, 16)},
-        {"past the pixel total", TgaHeader(16384, 4097, 16)},
+        {"33 PNG bytes claiming 44544 x 8261", PngHeader(44544, 8261)},
+        {"a PNG side past 16384", PngHeader(16385, 1)},
+        {"the other PNG side past 16384", PngHeader(1, 16385)},
+        {"a PNG past the pixel total", PngHeader(16384, 4097)},
+        {"a PNG side past 2^31", PngHeader(0x80000001u, 1)},
+        {"a JPEG side past 16384", JpegHeader(16385, 1)},
+        {"a JPEG past the pixel total", JpegHeader(16384, 4097)},
+        {"a JPEG of 65500 x 65500", JpegHeader(65500, 65500)},
     };
     Texture2D tex(2, 2);
     for (auto& c : cases) {
@@ -184,10 +215,166 @@ TEST(Pictures, ImagesLargerThanTheTextureLimitsAreRefusedBeforeDecoding) {
         EXPECT_NE(error.find("larger than 16384 per side"), std::string::npos) << error;
         EXPECT_EQ(tex.width(), 2) << "unchanged";
     }
-    Texture2D small;
-    ASSERT_TRUE(small.LoadImage(TgaHeader(2, 2, 12)));
-    EXPECT_EQ(small.width(), 2);
-    EXPECT_EQ(small.height(), 2);
+    // The same headers within the limits get as far as the pixel data.
+    for (const std::string& header : {PngHeader(16384, 4096), JpegHeader(16384, 4096)}) {
+        std::string error;
+        EXPECT_FALSE(tex.LoadImage(header, &error));
+        EXPECT_EQ(error.rfind("damaged image data: ", 0), 0u) << error;
+    }
+}
+
+// Only PNG and JPEG are read: other formats, and damaged or cut-off files of those two,
+// are refused with a reason, and the texture keeps what it had.
+TEST(Pictures, HostileAndDamagedImagesAreRefusedWithAReason) {
+    Texture2D source(24, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x) source.SetPixel(x, y, {x / 24.f, y / 16.f, 0.5f, 1});
+    std::string png = Bytes(source.EncodeToPNG()), jpeg = Bytes(source.EncodeToJPG(90));
+    ASSERT_GT(png.size(), 60u);
+    ASSERT_GT(jpeg.size(), 300u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        // 17 bytes of 16-bit PNM overran the old decoder's buffer.
+        {"16-bit PNM", std::string("P6\n8 8\n65535\n\xff\xff\xff\xff", 17), "unsupported image format"},
+        // 21 bytes of TGA decoded to a picture of a quarter of a gigabyte.
+        {"21-byte TGA of 8192 x 8192", TgaHeader(8192, 8192, 3), "unsupported image format"},
+        {"BMP", FromHex("424d460000000000000036000000280000000200000002000000010018"),
+         "unsupported image format"},
+        {"GIF", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13), "unsupported image format"},
+        {"a PNG signature alone", png.substr(0, 8), "damaged image data: "},
+        {"PNG cut in its pixel data", png.substr(0, png.size() - 30), "damaged image data: "},
+        {"PNG with a damaged header checksum", png.substr(0, 29) + '\x00' + png.substr(30),
+         "damaged image data: "},
+        {"JPEG cut after its header", jpeg.substr(0, 20), "damaged image data: "},
+        {"JPEG cut in its pixel data", jpeg.substr(0, jpeg.size() / 2), "damaged image data: Premature end"},
+    };
+    Texture2D tex(3, 5);
+    tex.SetPixel(1, 1, Color{1, 0, 0, 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(tex.LoadImage(c.bytes, &error));
+        EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
+        EXPECT_EQ(tex.width(), 3);
+        EXPECT_EQ(tex.GetPixel(1, 1), (Color{1, 0, 0, 1})) << "unchanged";
+    }
+    // The whole files decode: what was refused was the damage.
+    ASSERT_TRUE(tex.LoadImage(png));
+    EXPECT_EQ(tex.pixels(), source.pixels());
+    ASSERT_TRUE(tex.LoadImage(jpeg));
+    EXPECT_EQ(tex.width(), 24);
+    EXPECT_NEAR(tex.GetPixel(12, 8).r, 0.5f, 0.05f);
+}
+
+// Every PNG kind becomes 8-bit RGBA: grey spread over red, green and blue, 16-bit
+// channels keeping their high byte, palettes and transparent colours made alpha.
+TEST(Pictures, PngKindsDecodeToRgba) {
+    struct Case {
+        const char* name;
+        const char* hex;
+        std::vector<std::uint8_t> topRow;
+    } cases[] = {
+        {"2-bit grey",
+         "89504e470d0a1a0a0000000d4948445200000003000000010200000000743b53c90000000a49444154789c63900100001e0"
+         "01de6"
+         "b04b560000000049454e44ae426082",
+         {0, 0, 0, 255, 85, 85, 85, 255, 255, 255, 255, 255}},
+        {"16-bit grey",
+         "89504e470d0a1a0a0000000d494844520000000200000001100000000081d9fc150000000d49444154789c6310faff8f110"
+         "00547"
+         "0211ac87729f0000000049454e44ae426082",
+         {0x12, 0x12, 0x12, 255, 0xfe, 0xfe, 0xfe, 255}},
+        {"16-bit grey and alpha",
+         "89504e470d0a1a0a0000000d4948445200000001000000011004000000e58cd0410000000d49444154789c63587db69e010"
+         "00616"
+         "01f85a43f61c0000000049454e44ae426082",
+         {0xab, 0xab, 0xab, 0x7f}},
+        {"RGB with a transparent colour",
+         "89504e470d0a1a0a0000000d49484452000000020000000108020000007b40e8dd0000000674524e53000100020003c94ba"
+         "bf500"
+         "00000f49444154789c63606462fef5fb0f00060302f84e96adb60000000049454e44ae426082",
+         {1, 2, 3, 0, 250, 251, 252, 255}},
+        {"2-bit palette with alpha",
+         "89504e470d0a1a0a0000000d4948445200000003000000010203000000668efc2700000009504c5445ff000000ff000000f"
+         "f2d4a"
+         "cd8a0000000274524e5300809b2b4e180000000a49444154789c63980000009200911222fb7b0000000049454e44ae42608"
+         "2",
+         {0, 0, 255, 255, 0, 255, 0, 128, 255, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Texture2D tex;
+        std::string error;
+        ASSERT_TRUE(tex.LoadImage(FromHex(c.hex), &error)) << error;
+        ASSERT_EQ(tex.height(), 1);
+        EXPECT_EQ(tex.pixels(), c.topRow);
+    }
+}
+
+// Grey and CMYK JPEGs become RGBA too; CMYK as Adobe stores it, inverted, with its
+// ink taken off white.
+TEST(Pictures, JpegKindsDecodeToRgba) {
+    struct Case {
+        const char* name;
+        std::string hex;
+        int size;
+        std::uint8_t top[3], bottom[3];  // left column, RGB
+    } cases[] = {
+        {"grey",
+         "ffd8ffe000104a46494600010100000100010000ffdb00430006040506050406060506070706080a100a0a09090a140e0f0"
+         "c"
+         "1017141818171416161a1d251f1a1b231c1616202c20232627292a29191f2d302d283025282928ffc0000b0800080008010"
+         "1"
+         "1100ffc4001f0000010501010101010100000000000000000102030405060708090a0bffc400b5100002010303020403050"
+         "5"
+         "04040000017d01020300041105122131410613516107227114328191a1082342b1c11552d1f02433627282090a161718191"
+         "a"
+         "25262728292a3435363738393a434445464748494a535455565758595a636465666768696a737475767778797a838485868"
+         "7"
+         "88898a92939495969798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5c6c7c8c9cad2d3d4d5d6d7d8d9dae1e"
+         "2"
+         "e3e4e5e6e7e8e9eaf1f2f3f4f5f6f7f8f9faffda0008010100003f00f32f0ff843eefeeff4afffd9",
+         8,
+         {1, 1, 1},
+         {92, 92, 92}},
+        {"CMYK: magenta over half-black",
+         "ffd8ffee000e41646f626500640000000000ffdb00430002010101010102010101020202020204030202020205040403040"
+         "6"
+         "0506060605060606070908060709070606080b08090a0a0a0a0a06080b0c0b0a0c090a0a0affc0001408000800080443110"
+         "0"
+         "4d11005911004b1100ffc4001f0000010501010101010100000000000000000102030405060708090a0bffc400b51000020"
+         "1"
+         "0303020403050504040000017d01020300041105122131410613516107227114328191a1082342b1c11552d1f0243362728"
+         "2"
+         "090a161718191a25262728292a3435363738393a434445464748494a535455565758595a636465666768696a73747576777"
+         "8"
+         "797a838485868788898a92939495969798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5c6c7c8c9cad2d3d4d"
+         "5"
+         "d6d7d8d9dae1e2e3e4e5e6e7e8e9eaf1f2f3f4f5f6f7f8f9faffda000e0443004d0059004b00003f00fdfca6ff00c40c7ff"
+         "5"
+         "945ffcc27ffdfaafdfcafbfbfe1f99ff0056bbff0097b7ff007157ffd9",
+         8,
+         {255, 0, 255},
+         {128, 128, 128}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Texture2D tex;
+        std::string error;
+        ASSERT_TRUE(tex.LoadImage(FromHex(c.hex), &error)) << error;
+        ASSERT_EQ(tex.width(), c.size);
+        ASSERT_EQ(tex.height(), c.size);
+        const std::uint8_t* top = &tex.pixels()[static_cast<size_t>(c.size - 1) * c.size * 4];
+        const std::uint8_t* bottom = tex.pixels().data();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(top[i], c.top[i], 3) << "channel " << i;
+            EXPECT_NEAR(bottom[i], c.bottom[i], 3) << "channel " << i;
+        }
+        EXPECT_EQ(top[3], 255);
+    }
 }
 
 TEST(Pictures, SpritesAndSheetsLoadAsResources) {

@@ -132,6 +132,31 @@ TEST(FontFile, BadFontDataIsAClearError) {
     EXPECT_EQ(g.coverage.size(), static_cast<size_t>(g.width * g.height));
 }
 
+// FreeType's reasons reach the player as words and the file's name, not as its numbers.
+TEST(FontFile, FontErrorsSayWhatIsWrongInWords) {
+    Runtime rt(uitest::Options(100, 100));
+    const struct {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {std::string("\0\1\0\0\0\x10\0\0\0\0\0\0", 12),
+         "the file is cut short or damaged (invalid stream operation)"},
+        {std::string(4096, '\x7f'), "unknown file format"},
+        {std::string("OTTO") + std::string(60, '\xff'), "the file is cut short or damaged"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Font::FromBytes(c.bytes, 0, "Fonts/Title.ttf");
+            ADD_FAILURE() << "loaded: " << c.reason;
+        } catch (const ResourceError& e) {
+            std::string what = e.what();
+            EXPECT_EQ(what.rfind("'Fonts/Title.ttf' is not a font: ", 0), 0u) << what;
+            EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+            EXPECT_EQ(what.find("FreeType error"), std::string::npos) << what;
+        }
+    }
+}
+
 // Fonts cut short or made of junk: an error naming the file, never a crash in the
 // rasteriser, and the labels keep the system font.
 TEST(FontFile, DamagedFontFilesAreErrorsNamingTheFileAndTheDefaultStays) {
