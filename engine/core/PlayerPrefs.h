@@ -3,6 +3,7 @@
 // (see PrefsStore for types, defaults and durability).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ public:
     // Makes everything written so far survive a power cut; each write alone already
     // survives the process ending abruptly.
     static void Save();
+    // Runs `writes` as one durable change: a process ending before it returns leaves none
+    // of its writes stored, one ending after leaves all of them (see PrefsStore).
+    static void WriteTogether(const std::function<void()>& writes);
 };
 
 }  // namespace engine
