@@ -606,9 +606,11 @@ void PrefsStore::EndGroup() {
     groupUndone_ = false;
     const bool save = std::exchange(saveAfterGroup_, false);
     if (std::exchange(groupBegun_, false)) {
-        const std::string what =
-            "cannot write " + std::to_string(pending_.size() + (pendingDeleteAll_ ? 1 : 0)) + " changes together";
-        Write(what, [&] { return inMemory_ ? SQLITE_OK : sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); });
+        const std::string what = "cannot write " +
+                                 std::to_string(pending_.size() + (pendingDeleteAll_ ? 1 : 0)) +
+                                 " changes together";
+        Write(what,
+              [&] { return inMemory_ ? SQLITE_OK : sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); });
     }
     pending_.clear();
     pendingDeleteAll_ = false;
@@ -616,7 +618,8 @@ void PrefsStore::EndGroup() {
 }
 
 void PrefsStore::UndoGroup() {
-    if (!inMemory_ && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!inMemory_ && sqlite3_get_autocommit(db_) == 0)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (groupDepth_ > 0) groupUndone_ = true;
     groupBegun_ = false;
     pending_.clear();

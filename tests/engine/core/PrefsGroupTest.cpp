@@ -204,7 +204,8 @@ TEST(PrefsGroupTest, OtherReadersSeeTheGroupAtItsEndAndAnExceptionStillCommitsIt
     EXPECT_EQ(other.GetInt("CurrentLevel"), 21);
     EXPECT_EQ(other.GetInt("Coins"), 140);
     EXPECT_FALSE(other.HasKey("BossHealth"));
-    EXPECT_EQ(MainFileInt(file, "Coins"), 140) << "the Save() inside the group ran once the group was committed";
+    EXPECT_EQ(MainFileInt(file, "Coins"), 140)
+        << "the Save() inside the group ran once the group was committed";
     store.SetInt("Coins", 141);  // the store writes on its own again
     EXPECT_EQ(other.GetInt("Coins"), 141);
     fs::remove_all(dir);
