@@ -154,7 +154,7 @@ public:
     void SetMaxValueBytes(std::size_t bytes);
 
     // Each Set replaces the key's value and type and returns once the write would
-    // survive the process being killed.
+    // survive the process being killed; inside WriteTogether, the outermost one returns so.
     void SetInt(std::string_view key, std::int32_t value);
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
