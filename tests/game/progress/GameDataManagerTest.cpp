@@ -4,10 +4,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "TestFiles.h"
@@ -17,38 +13,7 @@
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
 #include "game/progress/GameDataManager.h"
-
-namespace {
-
-std::uint32_t BigEndian(const std::string& bytes, std::size_t at) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return v;
-}
-
-// What the store's write-ahead log holds: its generation (a log started over gets a new
-// one) and how many commits that generation has.
-struct LogCommits {
-    std::uint32_t generation = 0;
-    int commits = 0;
-};
-
-LogCommits ReadLog(const std::filesystem::path& file) {
-    std::ifstream in(file.string() + "-wal", std::ios::binary);
-    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    LogCommits out;
-    if (log.size() < 32) return out;
-    const std::size_t frame = 24 + BigEndian(log, 8);
-    out.generation = BigEndian(log, 16);
-    // Frames of older generations that were not overwritten yet carry their own salts.
-    for (std::size_t at = 32; at + frame <= log.size(); at += frame) {
-        if (BigEndian(log, at + 8) != out.generation || BigEndian(log, at + 12) != BigEndian(log, 20)) break;
-        if (BigEndian(log, at + 4) != 0) ++out.commits;  // the database size, set on a commit's last frame
-    }
-    return out;
-}
-
-}  // namespace
+#include "tests/game/support/GameLaunch.h"
 
 // A won level moves the level and pays the reward in one commit of the store, so that the
 // process ending at any point keeps both or neither: never a level paid and still to play.
@@ -63,10 +28,9 @@ TEST(GameDataManagerTest, WonLevelReachesTheStoreAsOneCommit) {
     engine::Runtime rt(vesko::test::QuietOptions(dir));
     auto* progress = engine::GameObject::Create("GameDataManager")->AddComponent<GameDataManager>();
     rt.Step(1.0 / 60);
-    const LogCommits before = ReadLog(file);
+    const vesko::test::StoreCommits commits(dir);
     progress->WinLevel(100);
-    const LogCommits after = ReadLog(file);
-    EXPECT_EQ(after.generation == before.generation ? after.commits - before.commits : after.commits, 1);
+    EXPECT_EQ(commits.Since(), 1);
     engine::PrefsStore other(file);
     EXPECT_EQ(other.GetInt("CurrentLevel"), 21);
     EXPECT_EQ(other.GetInt("Coins"), 140);
