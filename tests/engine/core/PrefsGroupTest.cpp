@@ -218,10 +218,12 @@ TEST(PrefsGroupTest, RefusedGroupGoesOnInMemoryWithItsValuesAndTheFileKeepsTheOl
     struct Case {
         const char* name;
         std::string extra;  // also written in the group; a large one makes SQLite write before the commit
+        bool clearFirst;    // the group starts by deleting every key
     };
     const std::vector<Case> cases = {
-        {"the commit is refused", "small"},
-        {"a write inside the group is refused", std::string(6 << 20, 'x')},
+        {"the commit is refused", "small", false},
+        {"a write inside the group is refused", std::string(6 << 20, 'x'), false},
+        {"a group that clears the store is refused at its commit", "small", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,6 +236,7 @@ TEST(PrefsGroupTest, RefusedGroupGoesOnInMemoryWithItsValuesAndTheFileKeepsTheOl
                 CHILD_CHECK(PlayerPrefs::GetInt("Coins") == 40, 1);
                 RefuseGrowth();
                 PlayerPrefs::WriteTogether([&] {
+                    if (c.clearFirst) PlayerPrefs::DeleteAll();
                     PlayerPrefs::SetInt("CurrentLevel", 21);
                     PlayerPrefs::SetInt("Coins", 140);
                     PlayerPrefs::DeleteKey("BossHealth");
@@ -243,7 +246,7 @@ TEST(PrefsGroupTest, RefusedGroupGoesOnInMemoryWithItsValuesAndTheFileKeepsTheOl
                 CHILD_CHECK(PlayerPrefs::GetInt("Coins") == 140, 3);
                 CHILD_CHECK(!PlayerPrefs::HasKey("BossHealth"), 4);
                 CHILD_CHECK(PlayerPrefs::GetString("Extra") == c.extra, 5);
-                CHILD_CHECK(PlayerPrefs::GetString("selectedCharacter") == "Ninja", 6);
+                CHILD_CHECK(PlayerPrefs::HasKey("selectedCharacter") == !c.clearFirst, 6);
                 PlayerPrefs::WriteTogether([] { PlayerPrefs::SetInt("Coins", 150); });
                 CHILD_CHECK(PlayerPrefs::GetInt("Coins") == 150, 7);
                 CHILD_CHECK(log.Entries().size() == 1, 8);
@@ -257,6 +260,7 @@ TEST(PrefsGroupTest, RefusedGroupGoesOnInMemoryWithItsValuesAndTheFileKeepsTheOl
             CHILD_CHECK(after.GetInt("Coins") == 40, 12);
             CHILD_CHECK(after.HasKey("BossHealth"), 13);
             CHILD_CHECK(!after.HasKey("Extra"), 14);
+            CHILD_CHECK(after.GetString("selectedCharacter") == "Ninja", 15);
             return 0;
         });
         EXPECT_EQ(status, 0);
