@@ -84,6 +84,34 @@ void BM_SaveClean(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveClean);
 
+// N keys of one outcome (SaveGameData writes six) as N durable writes of their own...
+void BM_SetKeysSeparately(benchmark::State& state) {
+    ScratchStore s;
+    const int n = static_cast<int>(state.range(0));
+    std::int32_t i = 0;
+    for (auto _ : state) {
+        ++i;
+        for (int k = 0; k < n; ++k) s.store().SetInt("key" + std::to_string(k), i);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SetKeysSeparately)->Arg(2)->Arg(6)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+// ...and as one change written together.
+void BM_SetKeysTogether(benchmark::State& state) {
+    ScratchStore s;
+    const int n = static_cast<int>(state.range(0));
+    std::int32_t i = 0;
+    for (auto _ : state) {
+        ++i;
+        s.store().WriteTogether([&] {
+            for (int k = 0; k < n; ++k) s.store().SetInt("key" + std::to_string(k), i);
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SetKeysTogether)->Arg(2)->Arg(6)->Arg(50)->Unit(benchmark::kMicrosecond);
+
 // Opening an existing store: open, integrity check, pragmas, statement preparation.
 void BM_Open(benchmark::State& state) {
     ScratchStore s;

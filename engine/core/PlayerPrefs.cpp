@@ -41,5 +41,8 @@ void PlayerPrefs::DeleteAll() {
 void PlayerPrefs::Save() {
     Store().Save();
 }
+void PlayerPrefs::WriteTogether(const std::function<void()>& writes) {
+    Store().WriteTogether(writes);
+}
 
 }  // namespace engine

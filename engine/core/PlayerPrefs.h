@@ -3,6 +3,7 @@
 // (see PrefsStore for types, defaults and durability).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,11 @@ public:
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
     // Makes everything written so far survive a power cut; each write alone already
-    // survives the process ending abruptly.
+    // survives the process ending abruptly (one inside WriteTogether once that returns).
     static void Save();
+    // Runs `writes` as one durable change: a process ending before it returns leaves none
+    // of its writes stored, one ending after leaves all of them (see PrefsStore).
+    static void WriteTogether(const std::function<void()>& writes);
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -430,13 +431,24 @@ void PrefsStore::ServeSession(Logger& log) {
 
 template <class Step>
 void PrefsStore::Write(const std::string& what, Step step) {
+    if (groupUndone_) Fail(what + ": an earlier write of the same group failed, so the group was undone");
     errno = 0;
-    int rc = step();
+    int rc = SQLITE_OK;
+    // IMMEDIATE takes the write lock now: a deferred transaction that read first could
+    // find the file changed by another writer when it comes to write, and fail.
+    if (groupDepth_ > 0 && !inMemory_ && !groupBegun_) {
+        rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        groupBegun_ = rc == SQLITE_OK;
+    }
+    if (rc == SQLITE_OK) rc = step();
     // SQLite does not keep the system's error of a refused write (an I/O error); the one
     // the failed call left says what happened, a file size limit for one.
     const int sysErrno = (rc & 0xff) == SQLITE_IOERR ? errno : 0;
     if (rc == SQLITE_DONE || rc == SQLITE_OK) return;
-    if (!log_ || inMemory_) Fail(what, rc, sysErrno);
+    if (!log_ || inMemory_) {
+        UndoGroup();
+        Fail(what, rc, sysErrno);
+    }
     GoOnInMemory(Cause(rc, sysErrno, nullptr));
     rc = step();
     if (rc != SQLITE_DONE && rc != SQLITE_OK) Fail(what, rc);
@@ -465,6 +477,17 @@ void PrefsStore::GoOnInMemory(const std::string& cause) {
     db_ = memory;
     inMemory_ = true;
     PrepareStatements();
+    // The rollback took the open group's writes out of what was copied; they were read
+    // back already, so they are written again.
+    groupBegun_ = false;
+    rc = pendingDeleteAll_ ? StepDeleteAll() : SQLITE_DONE;
+    for (const auto& [key, value] : pending_) {
+        if (rc != SQLITE_DONE) break;
+        rc = value ? StepSet(key, *value, "cannot make a store in memory") : StepDelete(key);
+    }
+    pending_.clear();
+    pendingDeleteAll_ = false;
+    if (rc != SQLITE_DONE) Fail("cannot make a store in memory", rc);
     log_->Warning("Preferences can no longer be saved to " + path_.string() + ": " + cause +
                   ". This session goes on with them in memory; what changes from now on will not be saved" +
                   unread);
@@ -479,24 +502,38 @@ void PrefsStore::Set(std::string_view key, const PrefsValue& value) {
     CheckValueSize(key, key.size());
     if (auto* s = std::get_if<std::string>(&value)) CheckValueSize(key, s->size());
     const std::string what = "cannot write \"" + std::string(key) + "\"";
-    Write(what, [&] {
-        StatementUse use(upsert_);
-        int rc = BindText(upsert_, 1, key);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));
-        if (rc == SQLITE_OK) {
-            if (auto* s = std::get_if<std::string>(&value)) {
-                rc = BindText(upsert_, 3, *s);
-            } else if (auto* i = std::get_if<std::int32_t>(&value)) {
-                rc = sqlite3_bind_int(upsert_, 3, *i);
-            } else {
-                rc = sqlite3_bind_int64(upsert_, 3, std::bit_cast<std::uint32_t>(std::get<float>(value)));
-            }
+    Write(what, [&] { return StepSet(key, value, what); });
+    if (groupBegun_) pending_.insert_or_assign(std::string(key), value);
+}
+
+int PrefsStore::StepSet(std::string_view key, const PrefsValue& value, const std::string& what) {
+    StatementUse use(upsert_);
+    int rc = BindText(upsert_, 1, key);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));
+    if (rc == SQLITE_OK) {
+        if (auto* s = std::get_if<std::string>(&value)) {
+            rc = BindText(upsert_, 3, *s);
+        } else if (auto* i = std::get_if<std::int32_t>(&value)) {
+            rc = sqlite3_bind_int(upsert_, 3, *i);
+        } else {
+            rc = sqlite3_bind_int64(upsert_, 3, std::bit_cast<std::uint32_t>(std::get<float>(value)));
         }
-        // A failed bind is no failure of the file: it is reported, never worked around.
-        if (rc != SQLITE_OK) Fail(what, rc);
-        if (sqlite3_step(upsert_) == SQLITE_DONE) return SQLITE_DONE;
-        return sqlite3_extended_errcode(db_);
-    });
+    }
+    // A failed bind is no failure of the file: it is reported, never worked around.
+    if (rc != SQLITE_OK) Fail(what, rc);
+    if (sqlite3_step(upsert_) == SQLITE_DONE) return SQLITE_DONE;
+    return sqlite3_extended_errcode(db_);
+}
+
+int PrefsStore::StepDelete(std::string_view key) {
+    StatementUse use(delete_);
+    BindText(delete_, 1, key);
+    return sqlite3_step(delete_) == SQLITE_DONE ? SQLITE_DONE : sqlite3_extended_errcode(db_);
+}
+
+int PrefsStore::StepDeleteAll() {
+    StatementUse use(deleteAll_);
+    return sqlite3_step(deleteAll_) == SQLITE_DONE ? SQLITE_DONE : sqlite3_extended_errcode(db_);
 }
 
 void PrefsStore::SetInt(std::string_view key, std::int32_t value) {
@@ -531,25 +568,77 @@ void PrefsStore::DeleteKey(std::string_view key) {
     std::lock_guard lock(mutex_);
     if (mode_ == Mode::ReadOnly)
         Fail("cannot delete \"" + std::string(key) + "\": opened read-only", PrefsError::Kind::ReadOnly);
-    Write("cannot delete \"" + std::string(key) + "\"", [&] {
-        StatementUse use(delete_);
-        BindText(delete_, 1, key);
-        return sqlite3_step(delete_) == SQLITE_DONE ? SQLITE_DONE : sqlite3_extended_errcode(db_);
-    });
+    Write("cannot delete \"" + std::string(key) + "\"", [&] { return StepDelete(key); });
+    if (groupBegun_) pending_.insert_or_assign(std::string(key), std::nullopt);
 }
 
 void PrefsStore::DeleteAll() {
     std::lock_guard lock(mutex_);
     if (mode_ == Mode::ReadOnly) Fail("cannot delete all keys: opened read-only", PrefsError::Kind::ReadOnly);
-    Write("cannot delete all keys", [&] {
-        StatementUse use(deleteAll_);
-        return sqlite3_step(deleteAll_) == SQLITE_DONE ? SQLITE_DONE : sqlite3_extended_errcode(db_);
-    });
+    Write("cannot delete all keys", [&] { return StepDeleteAll(); });
+    if (groupBegun_) {
+        pending_.clear();
+        pendingDeleteAll_ = true;
+    }
+}
+
+void PrefsStore::WriteTogether(const std::function<void()>& writes) {
+    {
+        std::lock_guard lock(mutex_);
+        ++groupDepth_;
+    }
+    try {
+        writes();
+    } catch (...) {
+        try {
+            EndGroup();
+        } catch (const PrefsError&) {
+            // The group was undone; the exception that ended it says more to the caller.
+        }
+        throw;
+    }
+    EndGroup();
+}
+
+void PrefsStore::EndGroup() {
+    std::lock_guard lock(mutex_);
+    if (--groupDepth_ > 0) return;
+    groupUndone_ = false;
+    const bool save = std::exchange(saveAfterGroup_, false);
+    if (std::exchange(groupBegun_, false)) {
+        const std::string what = "cannot write " +
+                                 std::to_string(pending_.size() + (pendingDeleteAll_ ? 1 : 0)) +
+                                 " changes together";
+        Write(what,
+              [&] { return inMemory_ ? SQLITE_OK : sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); });
+    }
+    pending_.clear();
+    pendingDeleteAll_ = false;
+    if (save) SaveLocked();
+}
+
+void PrefsStore::UndoGroup() {
+    if (!inMemory_ && sqlite3_get_autocommit(db_) == 0)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (groupDepth_ > 0) groupUndone_ = true;
+    groupBegun_ = false;
+    pending_.clear();
+    pendingDeleteAll_ = false;
 }
 
 void PrefsStore::Save() {
     std::lock_guard lock(mutex_);
+    SaveLocked();
+}
+
+void PrefsStore::SaveLocked() {
     if (mode_ == Mode::ReadOnly || inMemory_) return;  // nothing of ours to make durable
+    // A checkpoint cannot run inside the group's transaction, and what the group wrote
+    // can be made durable only once it is committed.
+    if (groupDepth_ > 0) {
+        saveAfterGroup_ = true;
+        return;
+    }
     // FULL waits (through the busy handler) for readers of other connections, so that
     // every frame of the log is fsynced and copied; it fails rather than stopping short.
     Write("cannot save (checkpoint failed)", [&] {

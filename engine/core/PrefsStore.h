@@ -33,6 +33,13 @@
 // database or whose pages are damaged raises PrefsError and is left exactly as it was:
 // the store never recreates or overwrites such a file.
 //
+// Writing together. WriteTogether runs a function whose writes are one change to the
+// file: each reads back at once through the store, and they are committed in one
+// transaction when the outermost WriteTogether returns, so that a process killed before
+// then leaves none of them in the file and one killed after leaves all. The transaction
+// begins at the first write, so a group that writes nothing costs nothing, and it holds
+// the file's write lock until the end: other writers (vesko-prefs) wait for it.
+//
 // Failures in a session. The game's store (see ServeSession) never throws into game code
 // for a write that the file refuses once the session runs (a full disk, a file system
 // turned read-only, an I/O error): it copies every row the file holds into memory, does
@@ -42,12 +49,19 @@
 // typed reads, said once per key, so that one bad row does not hide the others; Find and
 // Dump, which tools use, report it.
 //
+// A session store whose file refuses a write or the commit of a group goes on in memory
+// with every value of the group kept. Any other store undoes the whole group: the failing
+// write or WriteTogether throws, and the group's later writes are refused.
+//
 // Threads. Meant for the main thread; every operation takes the store's mutex anyway,
-// so a call from another thread is safe, merely serialised.
+// so a call from another thread is safe, merely serialised; one made while a group is
+// open joins the group.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -140,7 +154,7 @@ public:
     void SetMaxValueBytes(std::size_t bytes);
 
     // Each Set replaces the key's value and type and returns once the write would
-    // survive the process being killed.
+    // survive the process being killed; inside WriteTogether, the outermost one returns so.
     void SetInt(std::string_view key, std::int32_t value);
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
@@ -159,8 +173,17 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    // Makes everything written so far survive a power cut.
+    // Makes everything written so far survive a power cut. Inside a group it runs once
+    // the group is committed.
     void Save();
+
+    // Runs `writes`, committing every write it makes to the file as one change when the
+    // outermost WriteTogether returns (see the header comment). A WriteTogether inside
+    // another joins it. An exception leaving `writes` still commits what it wrote: the
+    // values have been read back already, and the game holds them in its own fields, so
+    // undoing them would leave the file disagreeing with the session it came from. Then
+    // the exception goes on, even if the commit failed too.
+    void WriteTogether(const std::function<void()>& writes);
 
     // Every entry, sorted by key (byte order). A malformed row throws PrefsError, unless
     // `malformed` is given: then the row is skipped and its description added there, so
@@ -192,7 +215,15 @@ private:
     // it goes on in memory and runs it again there.
     template <class Step>
     void Write(const std::string& what, Step step);
+    // One write on the current connection; they return SQLite's result.
+    int StepSet(std::string_view key, const PrefsValue& value, const std::string& what);
+    int StepDelete(std::string_view key);
+    int StepDeleteAll();
     void GoOnInMemory(const std::string& cause);
+    void EndGroup();
+    // After a write that failed outside a session: the group's transaction is rolled back.
+    void UndoGroup();
+    void SaveLocked();
     // What went wrong with rc, in plain words then SQLite's; the kind of failure if asked.
     // `sysErrno`: the system's error when SQLite did not keep it.
     std::string Cause(int rc, int sysErrno, PrefsError::Kind* kind) const;
@@ -207,6 +238,14 @@ private:
     Logger* log_ = nullptr;
     std::set<std::string> reportedMalformed_;
     std::mutex mutex_;
+    int groupDepth_ = 0;
+    bool groupBegun_ = false;   // the file's transaction of the group is open
+    bool groupUndone_ = false;  // a write of the open group failed and the group was rolled back
+    bool saveAfterGroup_ = false;
+    // What the open group has written to the file, kept so that a session which goes on in
+    // memory before the commit keeps it: the last write of each key (nothing: deleted).
+    bool pendingDeleteAll_ = false;
+    std::map<std::string, std::optional<PrefsValue>, std::less<>> pending_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;

@@ -38,8 +38,12 @@ void SetInteriorButton::ButtonStateSwitchOnclick() {
     if (Mardel::SoundManager* sound = Mardel::SoundManager::Instance()) sound->PlayButtonSound(sound->button);
     buttonIsOn = !buttonIsOn;
     ShowLook();
-    engine::PlayerPrefs::SetInt(settingButtonName, buttonIsOn ? 0 : 1);
-    SettingState();
+    // The button's own key and the setting it switches are stored together, so that the
+    // next start never shows the button one way and plays the other.
+    engine::PlayerPrefs::WriteTogether([this] {
+        engine::PlayerPrefs::SetInt(settingButtonName, buttonIsOn ? 0 : 1);
+        SettingState();
+    });
 }
 
 void SetInteriorButton::InitButtonsState() {

@@ -71,12 +71,16 @@ void GameDataManager::LoadGameData() {
 }
 
 void GameDataManager::SaveGameData() {
-    engine::PlayerPrefs::SetInt(coins_key, coins);
-    engine::PlayerPrefs::SetInt(char_key, character);
-    engine::PlayerPrefs::SetInt(currentlevel_key, currentLevel);
-    engine::PlayerPrefs::SetInt(sizeup_key, sizeUp);
-    engine::PlayerPrefs::SetInt(speedup_key, speedUp);
-    engine::PlayerPrefs::SetInt(powerup_key, powerUp);
+    // One change: a win moves the level and the coins at once, and the process ending
+    // between the two would leave the level paid but still to play.
+    engine::PlayerPrefs::WriteTogether([this] {
+        engine::PlayerPrefs::SetInt(coins_key, coins);
+        engine::PlayerPrefs::SetInt(char_key, character);
+        engine::PlayerPrefs::SetInt(currentlevel_key, currentLevel);
+        engine::PlayerPrefs::SetInt(sizeup_key, sizeUp);
+        engine::PlayerPrefs::SetInt(speedup_key, speedUp);
+        engine::PlayerPrefs::SetInt(powerup_key, powerUp);
+    });
 }
 
 void GameDataManager::CoinsStored(int before) {

@@ -61,6 +61,9 @@ void CollectibleManager::OnTriggerEnter(engine::Collider* other) {
 }
 
 void CollectibleManager::SaveCollectedItems() {
-    for (auto& [name, count] : collectedItems) engine::PlayerPrefs::SetInt(name, count);
+    // The round's finds are stored whole or not at all.
+    engine::PlayerPrefs::WriteTogether([this] {
+        for (auto& [name, count] : collectedItems) engine::PlayerPrefs::SetInt(name, count);
+    });
     engine::PlayerPrefs::Save();
 }

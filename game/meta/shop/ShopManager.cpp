@@ -97,11 +97,13 @@ void ShopManager::Buy(Character& character) {
     }
     if (sound) sound->PlaySound(sound->CharacterUnlock);
     character.isUnlocked = true;
-    // Owned before paid: of the two writes, a process ending between them must not
-    // leave the coins gone and the character still locked.
-    engine::PlayerPrefs::SetString(SELECTED_CHARACTER_KEY, character.name);
-    engine::PlayerPrefs::SetInt(UnlockedKey(character.name), 1);
-    store->SpendCoins(character.unlockCost);
+    // Owned, worn and paid as one change: the process ending part-way must leave neither
+    // the coins gone with the character locked nor the character owned unpaid.
+    engine::PlayerPrefs::WriteTogether([&] {
+        engine::PlayerPrefs::SetString(SELECTED_CHARACTER_KEY, character.name);
+        engine::PlayerPrefs::SetInt(UnlockedKey(character.name), 1);
+        store->SpendCoins(character.unlockCost);
+    });
     engine::PlayerPrefs::Save();
     DeselectCurrent();
     if (CharacterButton* entry = EntryOf(character)) {

@@ -164,11 +164,17 @@ void PowerUpManager::Buy(const Row& row) {
     const int cost = CostAt(*row.costs, level);
     // The row was wired for the last balance seen; a balance that has since dropped
     // below the price (spent elsewhere) must not go negative.
-    if (!store || !store->SpendCoins(cost)) {
+    // Paid and raised as one change, so that no ending of the process keeps the one
+    // without the other.
+    bool paid = false;
+    engine::PlayerPrefs::WriteTogether([&] {
+        paid = store && store->SpendCoins(cost);
+        if (paid) engine::PlayerPrefs::SetInt(*row.key, level + 1);
+    });
+    if (!paid) {
         CheckPowerUps();
         return;
     }
-    engine::PlayerPrefs::SetInt(*row.key, level + 1);
     Upgraded(row);
     Debug::Log(row.clickedLog);
 }

@@ -14,6 +14,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
@@ -208,6 +209,20 @@ TEST_F(Overlay, PaidUpgradeSpendsCoinsAppliesAndIsRebuiltOnTheNextVisit) {
         << "the stored level is applied once to the scene's own size";
     EXPECT_NEAR(again.powerUps->timer->totalTime, baseTime + 3, 1e-3f);
     EXPECT_EQ(again.powerUps->power_time.PowerUpLvl->text, "1级");
+}
+
+// The price and the raised level are one commit of the store, so that the process ending
+// during the purchase never keeps the payment without the upgrade.
+TEST_F(Overlay, PaidUpgradeReachesTheStoreAsOneCommit) {
+    Launch g(dir, 1000);
+    ASSERT_NE(g.powerUps, nullptr);
+    const int cost = g.powerUps->power_scale_amt.at(0);
+    const vesko::test::StoreCommits commits(dir);
+    g.powerUps->power_scale.button->Press();
+    EXPECT_EQ(commits.Since(), 1);
+    engine::PrefsStore other(engine::PrefsStore::PathIn(dir));
+    EXPECT_EQ(other.GetInt("Coins"), 1000 - cost);
+    EXPECT_EQ(other.GetInt("power_scale"), 1);
 }
 
 TEST_F(Overlay, RowsOfferTheVideoUnlessTheBalanceIsAboveThePrice) {

@@ -19,6 +19,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/Button.h"
@@ -200,6 +201,29 @@ TEST_F(Shop, TappingAnEntryBuysWithExactlyThePriceAndItStaysBoughtAndWorn) {
     EXPECT_EQ(again.Shop()->selectedButton.get(), again.Entry("Dog"));
     EXPECT_EQ(again.Entry("Dog")->costText->text, "已装备");
     EXPECT_EQ(again.Entry("Rabbit")->costText->text, "装备");
+}
+
+// Ownership, the worn character and the price are one commit of the store: the process
+// ending during a purchase keeps either all of it or none of it.
+TEST_F(Shop, PurchaseReachesTheStoreAsOneCommit) {
+    int price = 0;
+    {
+        Launch probe(dir, Owned(0));
+        price = Price(probe.Shop(), "Dog");
+    }
+    Launch g(dir, Owned(price + 7));
+    ShopManager* shop = g.Shop();
+    ASSERT_TRUE(shop);
+    for (auto& c : shop->characters) {
+        if (c.name != "Dog") continue;
+        const vesko::test::StoreCommits commits(dir);
+        shop->SelectCharacter(c, true);
+        EXPECT_EQ(commits.Since(), 1);
+    }
+    engine::PrefsStore other(engine::PrefsStore::PathIn(dir));
+    EXPECT_EQ(other.GetInt("Coins", -1), 7);
+    EXPECT_EQ(other.GetInt("Dog_unlocked"), 1);
+    EXPECT_EQ(other.GetString("selectedCharacter"), "Dog");
 }
 
 TEST_F(Shop, EntriesTooDearAreNotClickableAndOneThatBecameTooDearPlaysTheLock) {

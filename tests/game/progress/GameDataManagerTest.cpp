@@ -13,6 +13,28 @@
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
 #include "game/progress/GameDataManager.h"
+#include "tests/game/support/GameLaunch.h"
+
+// A won level moves the level and pays the reward in one commit of the store, so that the
+// process ending at any point keeps both or neither: never a level paid and still to play.
+TEST(GameDataManagerTest, WonLevelReachesTheStoreAsOneCommit) {
+    const auto dir = vesko::test::TempDir("progress-win");
+    const auto file = engine::PrefsStore::PathIn(dir);
+    {
+        engine::PrefsStore store(file);
+        store.SetInt("CurrentLevel", 20);
+        store.SetInt("Coins", 40);
+    }
+    engine::Runtime rt(vesko::test::QuietOptions(dir));
+    auto* progress = engine::GameObject::Create("GameDataManager")->AddComponent<GameDataManager>();
+    rt.Step(1.0 / 60);
+    const vesko::test::StoreCommits commits(dir);
+    progress->WinLevel(100);
+    EXPECT_EQ(commits.Since(), 1);
+    engine::PrefsStore other(file);
+    EXPECT_EQ(other.GetInt("CurrentLevel"), 21);
+    EXPECT_EQ(other.GetInt("Coins"), 140);
+}
 
 // One unreadable value must not cost the player the rest of the progress: the store loads
 // every other key, and its first save keeps the level and the counters.

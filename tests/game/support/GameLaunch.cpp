@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "TestCommand.h"
 #include "TestFiles.h"
 #include "TestRuntime.h"
 #include "engine/core/Input.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/bootstrap/FrameworkConfig.h"
@@ -75,6 +79,39 @@ bool GameLaunch::Logged(const std::string& text, engine::LogLevel level) const {
     for (auto& e : log->Entries())
         if (e.level == level && e.message.find(text) != std::string::npos) return true;
     return false;
+}
+
+namespace {
+std::uint32_t BigEndian(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+}  // namespace
+
+StoreCommits::StoreCommits(const std::filesystem::path& dataDir)
+    : log_(engine::PrefsStore::PathIn(dataDir).string() + "-wal"), start_(Read()) {}
+
+int StoreCommits::Since() const {
+    const Log now = Read();
+    return now.generation == start_.generation ? now.commits - start_.commits : now.commits;
+}
+
+// The write-ahead log: a 32-byte header (page size at 8, salts at 16 and 20), then frames of
+// a 24-byte header (the database size at 4, set on a commit's last frame; the salts at 8 and
+// 12) and a page. Frames of an older generation not overwritten yet carry other salts.
+StoreCommits::Log StoreCommits::Read() const {
+    std::ifstream in(log_, std::ios::binary);
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Log out;
+    if (log.size() < 32) return out;
+    const std::size_t frame = 24 + BigEndian(log, 8);
+    out.generation = BigEndian(log, 16);
+    for (std::size_t at = 32; at + frame <= log.size(); at += frame) {
+        if (BigEndian(log, at + 8) != out.generation || BigEndian(log, at + 12) != BigEndian(log, 20)) break;
+        if (BigEndian(log, at + 4) != 0) ++out.commits;
+    }
+    return out;
 }
 
 GameBinary::GameBinary() : data(TempDir("gamebin")) {}

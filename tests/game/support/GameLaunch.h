@@ -4,6 +4,7 @@
 // first scene, optionally the SDK started against an address where nothing listens, one
 // scene loaded and a few frames run. Taps go through the pointer, as a finger's would.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -54,6 +55,24 @@ public:
 
     std::unique_ptr<engine::Runtime> rt;
     std::unique_ptr<engine::LogCapture> log;
+};
+
+// Counts the commits that reach the preferences file of a data folder: an outcome that is
+// one commit is kept whole or not at all, whenever the process ends.
+class StoreCommits {
+public:
+    explicit StoreCommits(const std::filesystem::path& dataDir);
+    // The commits since this counter was made.
+    int Since() const;
+
+private:
+    struct Log {
+        std::uint32_t generation = 0;  // a log that starts over gets a new one
+        int commits = 0;
+    };
+    Log Read() const;
+    std::filesystem::path log_;
+    Log start_;
 };
 
 // The game's binaries on a data folder of their own (removed at the end), the way QA runs
