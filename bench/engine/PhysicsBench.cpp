@@ -260,6 +260,10 @@ void AgainstBare(benchmark::State& state, Build build, float spacing, float heig
     }
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["vs_bare"] = static_cast<double>(engine.count()) / static_cast<double>(bareTotal.count());
+    // Bullet's internal step in the engine's world over the whole bare step: what the
+    // worlds' own layouts cost, apart from the engine's passes.
+    state.counters["inside_vs_bare"] =
+        static_cast<double>(timer.inside.count()) / static_cast<double>(bareTotal.count());
     state.counters["outside_ns_per_body"] =
         std::chrono::duration<double, std::nano>(engine - timer.inside).count() /
         static_cast<double>(state.iterations()) / n;
