@@ -227,15 +227,21 @@ void World::AddToLists(Component* c) {
     for (int l = 0; l < 3; ++l) {
         if (!(flags & kListFlag[l]) || c->listIndex_[l] >= 0) continue;
         c->listIndex_[l] = static_cast<int>(lists_[l].size());
-        lists_[l].push_back(c);
+        lists_[l].push_back({c, c->started_});
     }
+}
+
+void World::MarkStarted(Component* c) {
+    c->started_ = true;
+    for (int l = 0; l < 3; ++l)
+        if (int i = c->listIndex_[l]; i >= 0) lists_[l][static_cast<size_t>(i)].started = true;
 }
 
 void World::RemoveFromLists(Component* c) {
     for (int l = 0; l < 3; ++l) {
         int i = c->listIndex_[l];
         if (i < 0) continue;
-        lists_[l][i] = nullptr;
+        lists_[l][static_cast<size_t>(i)].component = nullptr;
         c->listIndex_[l] = -1;
         listDirty_[l] = true;
     }
@@ -685,40 +691,47 @@ void World::RunStarts() {
         if (!c) continue;
         c->startQueued_ = false;
         if (c->started_ || !c->enableCalled_ || c->destroyRequested()) continue;
-        c->started_ = true;
+        MarkStarted(c);
         Guarded(c, "Start", [c] { c->Start(); });
     }
 }
 
-void World::RunList(int l, const char* name, void (Component::*fn)()) {
+template <void (Component::*kCallback)()>
+void World::RunList(int l, const char* name) {
     Batch batch(*this);
-    std::vector<Component*>& list = lists_[l];
-    // Components listed during this pass wait for the next frame.
-    size_t n = list.size();
+    std::vector<ListEntry>& list = lists_[l];
+    // Components listed during this pass wait for the next frame. The list may grow (and
+    // move) under a callback: each entry is read afresh.
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (!c || !c->started_) continue;
-        Guarded(c, name, [c, fn] { (c->*fn)(); });
+        // The components lie apart in memory, while the list is read in order: the call's
+        // one read of a component (its vtable pointer) is fetched some entries ahead.
+        constexpr size_t kAhead = 16;
+        if (i + kAhead < n) __builtin_prefetch(list[i + kAhead].component);
+        const ListEntry e = list[i];
+        if (!e.component || !e.started) continue;
+        Component* c = e.component;
+        Guarded(c, name, [c] { (c->*kCallback)(); });
     }
     if (!listDirty_[l]) return;
     size_t out = 0;
-    for (Component* c : list) {
-        if (!c) continue;
-        c->listIndex_[l] = static_cast<int>(out);
-        list[out++] = c;
+    for (const ListEntry& e : list) {
+        if (!e.component) continue;
+        e.component->listIndex_[l] = static_cast<int>(out);
+        list[out++] = e;
     }
     list.resize(out);
     listDirty_[l] = false;
 }
 
 void World::RunUpdate() {
-    RunList(kListUpdate, "Update", &Component::Update);
+    RunList<&Component::Update>(kListUpdate, "Update");
 }
 void World::RunLateUpdate() {
-    RunList(kListLate, "LateUpdate", &Component::LateUpdate);
+    RunList<&Component::LateUpdate>(kListLate, "LateUpdate");
 }
 void World::RunFixedUpdate() {
-    RunList(kListFixed, "FixedUpdate", &Component::FixedUpdate);
+    RunList<&Component::FixedUpdate>(kListFixed, "FixedUpdate");
 }
 
 void World::BroadcastPause(bool paused) {

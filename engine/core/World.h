@@ -124,7 +124,9 @@ private:
     void ActivateTree(GameObject* go);
     void MarkActive(GameObject* go, std::vector<GameObject*>& order);
     void Wake(const std::vector<GameObject*>& order);
-    void RunList(int list, const char* name, void (Component::*fn)());
+    template <void (Component::*kCallback)()>
+    void RunList(int list, const char* name);
+    void MarkStarted(Component* c);
     void DeactivateTree(GameObject* go);
     void MarkInactive(GameObject* go, std::vector<GameObject*>& order);
     void EnableComponent(Component* c);
@@ -146,7 +148,13 @@ private:
     std::vector<GameObject*> objects_;  // live objects, owned
     std::vector<std::unique_ptr<GameObject>> templates_;
     std::unordered_map<std::string, std::vector<GameObject*>> tagIndex_;
-    std::vector<Component*> lists_[3];  // Update, LateUpdate, FixedUpdate; null = removed
+    // One entry of a per-frame list. Whether the component has started sits beside the
+    // pointer, so that a frame's walk reads the component itself only to call it.
+    struct ListEntry {
+        Component* component;  // null: removed, compacted after the walk
+        bool started;
+    };
+    std::vector<ListEntry> lists_[3];  // Update, LateUpdate, FixedUpdate
     bool listDirty_[3] = {false, false, false};
     std::vector<Ref<Component>> pendingStart_;  // weak: a component may go before its Start
     struct PendingDestroy {
