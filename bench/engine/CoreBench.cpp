@@ -2,7 +2,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "engine/core/Behaviour.h"
@@ -21,14 +24,41 @@ public:
 };
 VESKO_REGISTER(EmptyUpdate);
 
+// The plain loop a frame's Update walk is held against: small objects made one after
+// another, each called through its virtual Update (kept a real call, as the world's is).
+struct PlainUpdate {
+    virtual ~PlainUpdate() = default;
+    [[gnu::noinline]] virtual void Update() { benchmark::ClobberMemory(); }
+};
+
 // A whole frame (every phase) with N objects, one behaviour each with an empty Update;
 // items per second against N shows whether the cost per behaviour stays flat.
+// vs_virtual_loop is the frame's time over a plain virtual loop of as many calls, run
+// alternately in each iteration so that both see the same machine load: the price of
+// the world's bookkeeping and of its objects' memory per behaviour. Aim: at most 2.
 void BM_FrameWithEmptyUpdates(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     Runtime rt(benchsupport::BenchOptions());
     for (int i = 0; i < state.range(0); ++i) GameObject::Create("o")->AddComponent<EmptyUpdate>();
+    std::vector<std::unique_ptr<PlainUpdate>> plain;
+    for (int i = 0; i < state.range(0); ++i) plain.push_back(std::make_unique<PlainUpdate>());
     rt.Step(1.0 / 60);
-    for (auto _ : state) rt.Step(1.0 / 60);
+    Clock::duration frame{}, loop{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        rt.Step(1.0 / 60);
+        auto t1 = Clock::now();
+        for (auto& p : plain) {
+            benchmark::DoNotOptimize(p.get());
+            p->Update();
+        }
+        auto t2 = Clock::now();
+        frame += t1 - t0;
+        loop += t2 - t1;
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["vs_virtual_loop"] =
+        static_cast<double>(frame.count()) / static_cast<double>(loop.count());
 }
 BENCHMARK(BM_FrameWithEmptyUpdates)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

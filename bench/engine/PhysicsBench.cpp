@@ -1,9 +1,9 @@
 // One physics fixed step with N dynamic boxes resting on the ground: the engine's whole
 // step (settings, layers and transforms in, the Bullet step, poses back out, trigger
 // reports) against Bullet's stepSimulation alone on the very same bodies. The boxes
-// never sleep (as the game's collectibles), so every one is synced every step. The dense
-// scene (boxes touching their neighbours) runs the engine against a bare Bullet world
-// built the same way, both in the same run.
+// never sleep (as the game's collectibles), so every one is synced every step. The sparse
+// and the dense scene (boxes touching their neighbours) also run the engine against a
+// bare Bullet world built the same way, both in the same run.
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -31,18 +31,27 @@ namespace {
 
 constexpr float kDt = 0.02f;
 
-// A grid of boxes 1.5 m apart on a ground plane, with (range 1) a trigger zone over a
-// tenth of them, settled for two seconds.
-PhysicsWorld& Scene(benchmark::State& state) {
-    int n = static_cast<int>(state.range(0));
+constexpr float kSparseSpacing = 1.5f, kSparseHeight = 0.6f;
+
+// A grid of unit boxes 1.5 m apart, just above a ground plane.
+void SparseEngineScene(int n) {
     int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
     GameObject::Create("ground")->AddComponent<PlaneCollider>();
     for (int i = 0; i < n; ++i) {
         GameObject* go = GameObject::Create("box");
-        go->transform()->SetPosition({(i % side) * 1.5f, 0.6f, (i / side) * 1.5f});
+        go->transform()->SetPosition({static_cast<float>(i % side) * kSparseSpacing, kSparseHeight,
+                                      static_cast<float>(i / side) * kSparseSpacing});
         go->AddComponent<BoxCollider>();
         go->AddComponent<Rigidbody>()->sleepThreshold = 0;
     }
+}
+
+// The sparse grid with (range 1) a trigger zone over a tenth of the boxes, settled for
+// two seconds.
+PhysicsWorld& Scene(benchmark::State& state) {
+    int n = static_cast<int>(state.range(0));
+    int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    SparseEngineScene(n);
     if (state.range(1)) {
         GameObject* zone = GameObject::Create("zone");
         float width = side * 1.5f;
@@ -152,12 +161,13 @@ void DenseEngineScene(int n) {
     }
 }
 
-// The same scene in a Bullet world of its own, set up as the engine sets up its world
-// and bodies: same broadphase, solver, shapes, margins, masses, damping and sleep
-// settings, static objects left out of the per-step box update.
-class BareDenseWorld {
+// A scene of unit boxes `spacing` apart at `height` over a ground plane in a Bullet world
+// of its own, set up as the engine sets up its world and bodies: same broadphase, solver,
+// shapes, margins, masses, damping and sleep settings, static objects left out of the
+// per-step box update. The ground goes in first, as a scene file lists it.
+class BareWorld {
 public:
-    explicit BareDenseWorld(int n) {
+    BareWorld(int n, float spacing, float height) {
         world_.setGravity(btVector3(0, -9.81f, 0));
         world_.setForceUpdateAllAabbs(false);
         ground_.setCollisionShape(&plane_);
@@ -173,8 +183,8 @@ public:
         bodies_.reserve(n);
         for (int i = 0; i < n; ++i) {
             btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &box_, inertia);
-            info.m_startWorldTransform.setOrigin(
-                btVector3(static_cast<float>(i % side), 0.5f, static_cast<float>(i / side)));
+            info.m_startWorldTransform.setOrigin(btVector3(static_cast<float>(i % side) * spacing, height,
+                                                           static_cast<float>(i / side) * spacing));
             auto body = std::make_unique<btRigidBody>(info);
             body->setDamping(0, angularDamping);
             body->setSleepingThresholds(0, 0);
@@ -183,7 +193,7 @@ public:
         }
         for (int i = 0; i < 100; ++i) world_.stepSimulation(kDt, 0);
     }
-    ~BareDenseWorld() {
+    ~BareWorld() {
         for (auto& b : bodies_) world_.removeRigidBody(b.get());
         world_.removeCollisionObject(&ground_);
     }
@@ -218,20 +228,22 @@ void CountPairs(btDiscreteDynamicsWorld& w, int n, benchmark::State& state, cons
     state.counters[std::string(prefix) + "touching_per_box"] = static_cast<double>(touching) / n;
 }
 
-// The engine's whole fixed step (as BM_EngineFixedStep) against stepSimulation on the
-// bare world, alternating within each iteration so that both see the same machine load.
-// vs_bare is the engine's time over the bare world's; outside_ns_per_body is what the
-// engine's step spends outside Bullet's internal step, per body.
-void BM_DenseScene(benchmark::State& state) {
+// The engine's whole fixed step (as BM_EngineFixedStep) on the scene made by `build`
+// against stepSimulation on the same scene in a bare world, alternating within each
+// iteration so that both see the same machine load. vs_bare is the engine's time over
+// the bare world's; outside_ns_per_body is what the engine's step spends outside
+// Bullet's internal step, per body.
+template <class Build>
+void AgainstBare(benchmark::State& state, Build build, float spacing, float height) {
     const int n = static_cast<int>(state.range(0));
     Runtime rt(benchsupport::BenchOptions());
-    DenseEngineScene(n);
+    build(n);
     PhysicsWorld& world = PhysicsWorld::Current();
     for (int i = 0; i < 100; ++i) {
         world.Step(kDt);
         world.ReportTriggers();
     }
-    BareDenseWorld bare(n);
+    BareWorld bare(n, spacing, height);
     TickTimer timer;
     world.dynamicsWorld().setInternalTickCallback(&TickTimer::Pre, &timer, true);
     world.dynamicsWorld().setInternalTickCallback(&TickTimer::Post, &timer, false);
@@ -248,6 +260,10 @@ void BM_DenseScene(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["vs_bare"] = static_cast<double>(engine.count()) / static_cast<double>(bareTotal.count());
+    // Bullet's internal step in the engine's world over the whole bare step: what the
+    // worlds' own layouts cost, apart from the engine's passes.
+    state.counters["inside_vs_bare"] =
+        static_cast<double>(timer.inside.count()) / static_cast<double>(bareTotal.count());
     state.counters["outside_ns_per_body"] =
         std::chrono::duration<double, std::nano>(engine - timer.inside).count() /
         static_cast<double>(state.iterations()) / n;
@@ -255,8 +271,22 @@ void BM_DenseScene(benchmark::State& state) {
     CountPairs(bare.world(), n, state, "bare_");
 }
 
+// vs_bare should stay close to 1: the engine's own work per step is small against
+// Bullet's at these counts.
+void BM_DenseScene(benchmark::State& state) {
+    AgainstBare(state, DenseEngineScene, 1, 0.5f);
+}
+
+// The sparse scene of BM_EngineFixedStep (boxes 1.5 m apart, no zone): no box touches
+// another, so Bullet's share is mostly the broadphase and the ground contacts. Aim for
+// vs_bare: at most 1.05 from 5 000 boxes up.
+void BM_SparseScene(benchmark::State& state) {
+    AgainstBare(state, SparseEngineScene, kSparseSpacing, kSparseHeight);
+}
+
 }  // namespace
 
+BENCHMARK(BM_SparseScene)->Arg(2000)->Arg(5000)->Arg(10000)->ArgName("boxes")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DenseScene)->Arg(500)->Arg(2000)->Arg(5000)->ArgName("boxes")->Unit(benchmark::kMicrosecond);
 
 namespace {

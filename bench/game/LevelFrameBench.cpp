@@ -1,7 +1,10 @@
 // A frame of the densest generated level, headless at 60 frames a second: physics, every
 // component and the bot steering through the pointer. Reports the mean and the 99th
 // percentile of the frame's cost; the "x4" run places three more copies of the level's
-// items beside it to show how the cost grows with the item count.
+// items beside it to show how the cost grows with the item count. The bot looks up the
+// level's managers and each item's collectible every frame: through the typed lookups
+// that stays a few percent of the frame at most (a profile shows it under
+// AutoPlay::Update), where casting every component made it a sixth.
 
 #include <benchmark/benchmark.h>
 

@@ -3,6 +3,7 @@
 // lifecycle callbacks the world calls.
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -14,6 +15,12 @@ namespace engine {
 class GameObject;
 class Transform;
 class Collider;
+
+// A component type that declares its own type (VESKO_TYPE): a component is a T exactly
+// when its type is T's or derives from it, which a lookup reads from the type registry
+// instead of asking the language's run-time casts (slow across shared libraries).
+template <class T>
+concept DeclaresOwnType = std::is_same_v<decltype(&T::GetType), const TypeInfo& (T::*)() const>;
 
 class Component : public Object {
 public:
@@ -70,6 +77,7 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     int listIndex_[3] = {-1, -1, -1};  // Update, LateUpdate, FixedUpdate lists
+    int typeIndex_ = -1;               // in the world's list of live components of its type
     int routineCount_ = 0;
     friend class RoutineScheduler;
 };

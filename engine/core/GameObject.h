@@ -53,15 +53,27 @@ public:
 
     template <class T>
     T* GetComponent() const {
-        for (auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get())) return p;
+        if constexpr (DeclaresOwnType<T>) {
+            const TypeInfo& type = T::StaticType();
+            for (auto& c : components_)
+                if (c->GetType().IsA(type)) return static_cast<T*>(c.get());
+        } else {
+            for (auto& c : components_)
+                if (auto* p = dynamic_cast<T*>(c.get())) return p;
+        }
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
-        for (auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        if constexpr (DeclaresOwnType<T>) {
+            const TypeInfo& type = T::StaticType();
+            for (auto& c : components_)
+                if (c->GetType().IsA(type)) out.push_back(static_cast<T*>(c.get()));
+        } else {
+            for (auto& c : components_)
+                if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        }
         return out;
     }
     Component* GetComponent(const TypeInfo& type) const;

@@ -55,9 +55,25 @@ T* Instantiate(const T* originalComponent, Transform* parent, bool worldPosition
     return static_cast<T*>(detail::InstantiateComponent(originalComponent, parent, worldPositionStays));
 }
 
+namespace detail {
+// The objects that may hold a T: those the world lists for T's type, or all of them for a
+// type it cannot look up (an interface outside the type registry).
+template <class T>
+const std::vector<GameObject*>& ObjectsThatMayHold(std::vector<GameObject*>& found) {
+    World& world = Runtime::Current().world();
+    if constexpr (requires { T::StaticType(); }) {
+        world.ObjectsWithComponent(T::StaticType(), found);
+        return found;
+    } else {
+        return world.objects();
+    }
+}
+}  // namespace detail
+
 template <class T>
 T* FindObjectOfType(bool includeInactive) {
-    for (GameObject* go : Runtime::Current().world().objects()) {
+    std::vector<GameObject*> found;
+    for (GameObject* go : detail::ObjectsThatMayHold<T>(found)) {
         if (go->destroyRequested()) continue;
         if (!includeInactive && !go->activeInHierarchy()) continue;
         if (auto* c = go->GetComponent<T>()) {
@@ -70,7 +86,8 @@ T* FindObjectOfType(bool includeInactive) {
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive) {
     std::vector<T*> out;
-    for (GameObject* go : Runtime::Current().world().objects()) {
+    std::vector<GameObject*> found;
+    for (GameObject* go : detail::ObjectsThatMayHold<T>(found)) {
         if (go->destroyRequested()) continue;
         if (!includeInactive && !go->activeInHierarchy()) continue;
         for (T* c : go->GetComponents<T>())

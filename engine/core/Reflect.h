@@ -19,9 +19,11 @@ const TypeInfo& TypeOf() {
         TypeInfo t;
         t.name = std::string(T::kTypeName);
         // A component's base is described in its own source file.
-        if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Component>)
+        if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Component>) {
+            // Typed component lookups trust the declared chain of bases to be the real one.
+            static_assert(std::is_base_of_v<typename T::Super, T>, "VESKO_TYPE names a base the type lacks");
             t.base = &T::Super::StaticType();
-        else if constexpr (!std::is_void_v<typename T::Super>)
+        } else if constexpr (!std::is_void_v<typename T::Super>)
             t.base = &TypeOf<typename T::Super>();
         if constexpr (std::is_base_of_v<Component, T>) {
             t.isComponent = true;

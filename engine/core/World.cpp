@@ -120,6 +120,51 @@ void World::Register(GameObject* go) {
     auto& list = tagIndex_[go->tag_];
     go->tagIndex_ = static_cast<int>(list.size());
     list.push_back(go);
+    for (auto& c : go->components_) Index(c.get());
+}
+
+void World::Index(Component* c) {
+    if (c->typeIndex_ >= 0) return;
+    const TypeInfo* type = &c->GetType();
+    TypeMembers*& list = typeLists_[type];
+    if (!list) list = byType_.emplace_back(std::make_unique<TypeMembers>(TypeMembers{type, {}})).get();
+    c->typeIndex_ = static_cast<int>(list->members.size());
+    list->members.push_back(c);
+}
+
+void World::Unindex(Component* c) {
+    if (c->typeIndex_ < 0) return;
+    std::vector<Component*>& members = typeLists_.at(&c->GetType())->members;
+    Component* last = members.back();
+    members[static_cast<size_t>(c->typeIndex_)] = last;
+    last->typeIndex_ = c->typeIndex_;
+    members.pop_back();
+    c->typeIndex_ = -1;
+}
+
+void World::ObjectsWithComponent(const TypeInfo& type, std::vector<GameObject*>& out) const {
+    out.clear();
+    if (kindOfTypes_ != byType_.size()) {
+        kindOf_.clear();
+        kindOfTypes_ = byType_.size();
+    }
+    auto [it, added] = kindOf_.try_emplace(&type);
+    if (added)
+        for (const auto& list : byType_)
+            if (list->type->IsA(type)) it->second.push_back(list.get());
+    size_t count = 0;
+    for (const TypeMembers* list : it->second) count += list->members.size();
+    if (count == 0) return;
+    // Sorting that many would cost more than walking every object.
+    if (count >= objects_.size() / 4) {
+        out = objects_;
+        return;
+    }
+    for (const TypeMembers* list : it->second)
+        for (Component* c : list->members) out.push_back(c->gameObject_);
+    std::sort(out.begin(), out.end(),
+              [](const GameObject* a, const GameObject* b) { return a->worldIndex_ < b->worldIndex_; });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 void World::Awaken(GameObject* root) {
@@ -176,8 +221,10 @@ Component* World::AddComponent(GameObject* go, const TypeInfo& type) {
         t->hasChanged = false;
         t->Watch(watchList, watchTag);
         // A walk may still hold the old transform: it goes with the other destroyed objects.
+        Unindex(old);
         Bury(std::move(go->components_[0]));
         go->components_[0].reset(t);
+        if (go->live_) Index(t);
         t->Invalidate();
         return t;
     }
@@ -189,6 +236,7 @@ Component* World::AddComponent(GameObject* go, const TypeInfo& type) {
     // Added while its object is being destroyed: it goes with it, without callbacks.
     c->destroyRequested_ = go->dying_;
     go->components_.emplace_back(c);
+    if (go->live_) Index(c);
     if (go->live_ && go->activeInHierarchy_ && !go->dying_) {
         AwakeComponent(c);
         if (Alive(c) && c->enabled_ && go->activeInHierarchy_ && !c->destroyRequested()) EnableComponent(c);
@@ -227,15 +275,21 @@ void World::AddToLists(Component* c) {
     for (int l = 0; l < 3; ++l) {
         if (!(flags & kListFlag[l]) || c->listIndex_[l] >= 0) continue;
         c->listIndex_[l] = static_cast<int>(lists_[l].size());
-        lists_[l].push_back(c);
+        lists_[l].push_back({c, c->started_});
     }
+}
+
+void World::MarkStarted(Component* c) {
+    c->started_ = true;
+    for (int l = 0; l < 3; ++l)
+        if (int i = c->listIndex_[l]; i >= 0) lists_[l][static_cast<size_t>(i)].started = true;
 }
 
 void World::RemoveFromLists(Component* c) {
     for (int l = 0; l < 3; ++l) {
         int i = c->listIndex_[l];
         if (i < 0) continue;
-        lists_[l][i] = nullptr;
+        lists_[l][static_cast<size_t>(i)].component = nullptr;
         c->listIndex_[l] = -1;
         listDirty_[l] = true;
     }
@@ -488,6 +542,7 @@ void World::DestroyComponentNow(Component* c) {
     if (it == comps.end()) return;
     std::unique_ptr<Component> owned = std::move(*it);
     comps.erase(it);
+    Unindex(c);
     Bury(std::move(owned));
 }
 
@@ -535,7 +590,10 @@ void World::DestroyObjectNow(GameObject* go) {
         RemoveFromRoots(t);
     t->parent_ = nullptr;
     for (GameObject* g : sub) {
-        for (auto& c : g->components_) RemoveFromLists(c.get());
+        for (auto& c : g->components_) {
+            RemoveFromLists(c.get());
+            Unindex(c.get());
+        }
         if (g->worldIndex_ >= 0) {
             GameObject* last = objects_.back();
             objects_[g->worldIndex_] = last;
@@ -589,6 +647,8 @@ void World::DestroyAll() {
     std::vector<GameObject*> left;
     left.swap(objects_);
     for (auto& l : lists_) l.clear();
+    for (GameObject* go : left)
+        for (auto& c : go->components_) Unindex(c.get());
     tagIndex_.clear();
     for (auto& s : scenes_) s->roots.clear();
     for (GameObject* go : left) {
@@ -685,40 +745,47 @@ void World::RunStarts() {
         if (!c) continue;
         c->startQueued_ = false;
         if (c->started_ || !c->enableCalled_ || c->destroyRequested()) continue;
-        c->started_ = true;
+        MarkStarted(c);
         Guarded(c, "Start", [c] { c->Start(); });
     }
 }
 
-void World::RunList(int l, const char* name, void (Component::*fn)()) {
+template <void (Component::*kCallback)()>
+void World::RunList(int l, const char* name) {
     Batch batch(*this);
-    std::vector<Component*>& list = lists_[l];
-    // Components listed during this pass wait for the next frame.
-    size_t n = list.size();
+    std::vector<ListEntry>& list = lists_[l];
+    // Components listed during this pass wait for the next frame. The list may grow (and
+    // move) under a callback: each entry is read afresh.
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (!c || !c->started_) continue;
-        Guarded(c, name, [c, fn] { (c->*fn)(); });
+        // The components lie apart in memory, while the list is read in order: the call's
+        // one read of a component (its vtable pointer) is fetched some entries ahead.
+        constexpr size_t kAhead = 16;
+        if (i + kAhead < n) __builtin_prefetch(list[i + kAhead].component);
+        const ListEntry e = list[i];
+        if (!e.component || !e.started) continue;
+        Component* c = e.component;
+        Guarded(c, name, [c] { (c->*kCallback)(); });
     }
     if (!listDirty_[l]) return;
     size_t out = 0;
-    for (Component* c : list) {
-        if (!c) continue;
-        c->listIndex_[l] = static_cast<int>(out);
-        list[out++] = c;
+    for (const ListEntry& e : list) {
+        if (!e.component) continue;
+        e.component->listIndex_[l] = static_cast<int>(out);
+        list[out++] = e;
     }
     list.resize(out);
     listDirty_[l] = false;
 }
 
 void World::RunUpdate() {
-    RunList(kListUpdate, "Update", &Component::Update);
+    RunList<&Component::Update>(kListUpdate, "Update");
 }
 void World::RunLateUpdate() {
-    RunList(kListLate, "LateUpdate", &Component::LateUpdate);
+    RunList<&Component::LateUpdate>(kListLate, "LateUpdate");
 }
 void World::RunFixedUpdate() {
-    RunList(kListFixed, "FixedUpdate", &Component::FixedUpdate);
+    RunList<&Component::FixedUpdate>(kListFixed, "FixedUpdate");
 }
 
 void World::BroadcastPause(bool paused) {

@@ -87,6 +87,11 @@ public:
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
     const std::vector<GameObject*>& objects() const { return objects_; }
+    // The objects of objects() that hold a component of `type` or of a type derived from
+    // it, in the order of objects(): what a search by component type walks instead of
+    // looking into every component of every object. When most objects may hold one,
+    // all of objects().
+    void ObjectsWithComponent(const TypeInfo& type, std::vector<GameObject*>& out) const;
 
     // --- scenes ---
     SceneData* CreateScene(std::string name, std::string path, int buildIndex);
@@ -124,7 +129,9 @@ private:
     void ActivateTree(GameObject* go);
     void MarkActive(GameObject* go, std::vector<GameObject*>& order);
     void Wake(const std::vector<GameObject*>& order);
-    void RunList(int list, const char* name, void (Component::*fn)());
+    template <void (Component::*kCallback)()>
+    void RunList(int list, const char* name);
+    void MarkStarted(Component* c);
     void DeactivateTree(GameObject* go);
     void MarkInactive(GameObject* go, std::vector<GameObject*>& order);
     void EnableComponent(Component* c);
@@ -132,6 +139,9 @@ private:
     void AwakeComponent(Component* c);
     void AddToLists(Component* c);
     void RemoveFromLists(Component* c);
+    // Into and out of the lists of live components by type (objects() and their components).
+    void Index(Component* c);
+    void Unindex(Component* c);
     void DestroyObjectNow(GameObject* go);
     void CollectDying(GameObject* go, std::vector<GameObject*>& out);
     void DestroyComponentNow(Component* c);
@@ -146,8 +156,25 @@ private:
     std::vector<GameObject*> objects_;  // live objects, owned
     std::vector<std::unique_ptr<GameObject>> templates_;
     std::unordered_map<std::string, std::vector<GameObject*>> tagIndex_;
-    std::vector<Component*> lists_[3];  // Update, LateUpdate, FixedUpdate; null = removed
+    // One entry of a per-frame list. Whether the component has started sits beside the
+    // pointer, so that a frame's walk reads the component itself only to call it.
+    struct ListEntry {
+        Component* component;  // null: removed, compacted after the walk
+        bool started;
+    };
+    std::vector<ListEntry> lists_[3];  // Update, LateUpdate, FixedUpdate
     bool listDirty_[3] = {false, false, false};
+    // The components of the objects in objects_, by their exact type; and, for each type
+    // looked up, the lists of the types that are it or derive from it (rebuilt when a
+    // type gets its first list).
+    struct TypeMembers {
+        const TypeInfo* type;
+        std::vector<Component*> members;
+    };
+    std::vector<std::unique_ptr<TypeMembers>> byType_;
+    std::unordered_map<const TypeInfo*, TypeMembers*> typeLists_;
+    mutable std::unordered_map<const TypeInfo*, std::vector<const TypeMembers*>> kindOf_;
+    mutable size_t kindOfTypes_ = 0;            // byType_.size() when kindOf_ was filled
     std::vector<Ref<Component>> pendingStart_;  // weak: a component may go before its Start
     struct PendingDestroy {
         std::shared_ptr<struct ObjectSlot> slot;

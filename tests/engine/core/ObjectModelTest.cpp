@@ -3,11 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 
 using namespace engine;
 
 namespace {
+
+// Kinds for the lookups by type: a base and a kind derived from it.
+class Part : public Behaviour {
+    VESKO_TYPE(Part, Behaviour)
+};
+VESKO_REGISTER(Part);
+class Wheel : public Part {
+    VESKO_TYPE(Wheel, Part)
+};
+VESKO_REGISTER(Wheel);
 
 void ExpectNear(Vector3 a, Vector3 b, const char* what) {
     EXPECT_NEAR(a.x, b.x, 1e-4) << what;
@@ -122,4 +134,49 @@ TEST_F(ObjectModel, DestroyAfterDelayUsesGameTime) {
     EXPECT_TRUE(ref);
     rt.Step(1.0 / 16);
     EXPECT_FALSE(ref);
+}
+
+// The searches by component type answer as a walk over every object would: derived
+// kinds count, the world's order of objects is kept (also after a removal moved the
+// last object into the hole), inactive objects and disabled components only when asked,
+// objects still being built from data not at all, destroyed ones never.
+TEST_F(ObjectModel, SearchesByComponentTypeFollowTheWorldsOrder) {
+    // Enough plain objects that the world answers from its lists by type.
+    for (int i = 0; i < 40; ++i) GameObject::Create("filler");
+    GameObject* a = GameObject::Create("a");
+    Wheel* wheelA = a->AddComponent<Wheel>();
+    GameObject* b = GameObject::Create("b");
+    Part* partB = b->AddComponent<Part>();
+    GameObject* c = GameObject::Create("c");
+    EXPECT_EQ(FindObjectOfType<Part>(), wheelA);
+    EXPECT_EQ(FindObjectOfType<Wheel>(), wheelA);
+    EXPECT_EQ(FindObjectsOfType<Part>(), (std::vector<Part*>{wheelA, partB}));
+
+    DestroyImmediate(GameObject::Find("filler"));  // the last object, c, takes its place
+    Part* partC = c->AddComponent<Part>();
+    GameObject* d = GameObject::Create("d");
+    Part* partD = d->AddComponent<Part>();
+    Wheel* wheelD = d->AddComponent<Wheel>();
+    EXPECT_EQ(FindObjectsOfType<Part>(), (std::vector<Part*>{partC, wheelA, partB, partD, wheelD}));
+    EXPECT_EQ(FindObjectsOfType<Wheel>(), (std::vector<Wheel*>{wheelA, wheelD}));
+    EXPECT_EQ(d->GetComponent<Wheel>(), wheelD);
+    EXPECT_EQ(b->GetComponent<Wheel>(), nullptr);
+    EXPECT_EQ(d->GetComponents<Part>(), (std::vector<Part*>{partD, wheelD}));
+
+    partC->SetEnabled(false);
+    a->SetActive(false);
+    EXPECT_EQ(FindObjectOfType<Part>(), partB);
+    EXPECT_EQ(FindObjectOfType<Part>(true), partC);
+    EXPECT_EQ(FindObjectsOfType<Wheel>(true), (std::vector<Wheel*>{wheelA, wheelD}));
+
+    GameObject* built = rt.world().CreateObject("built", nullptr, false);
+    Wheel* wheelBuilt = built->AddComponent<Wheel>();
+    EXPECT_EQ(FindObjectsOfType<Wheel>(true), (std::vector<Wheel*>{wheelA, wheelD})) << "not yet awake";
+    rt.world().Awaken(built);
+    EXPECT_EQ(FindObjectsOfType<Wheel>(true), (std::vector<Wheel*>{wheelA, wheelD, wheelBuilt}));
+
+    DestroyImmediate(wheelD);
+    DestroyImmediate(b);
+    EXPECT_EQ(FindObjectsOfType<Part>(true), (std::vector<Part*>{partC, wheelA, wheelBuilt, partD}));
+    EXPECT_EQ(FindObjectOfType<Wheel>(), wheelBuilt);
 }

@@ -1,12 +1,15 @@
 // Bodies under gravity on the ground, layers and the collision matrix, forces by mode,
 // the transform sync in both directions, compound bodies and the reflected settings.
 
+#include <btBulletDynamicsCommon.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include <ostream>
+#include <string>
 
 #include "PhysicsFixture.h"
 #include "engine/core/ProjectSettings.h"
@@ -51,6 +54,19 @@ TEST_P(GroundTest, BoxComesToRestOnTheGround) {
     EXPECT_NEAR(box->transform()->position().y, 0.5f, 0.02f);
     EXPECT_NEAR(box->velocity().magnitude(), 0.f, 0.05f);
     EXPECT_EQ(box->transform()->position(), box->position()) << "the transform follows the body";
+}
+
+// Bullet's broadphase and islands follow the order objects enter its world: a ground made
+// before its boxes enters before them, as in a world built by hand, whatever the flush
+// that brings both in.
+TEST_P(GroundTest, GroundEntersTheSimulationBeforeTheBodiesMadeAfterIt) {
+    MakeGround();
+    for (int i = 0; i < 3; ++i) DynamicBox("box" + std::to_string(i), {2.f * static_cast<float>(i), 1, 0});
+    Steps(1);
+    const btCollisionObjectArray& objects = PhysicsWorld::Current().dynamicsWorld().getCollisionObjectArray();
+    ASSERT_EQ(objects.size(), 4);
+    EXPECT_EQ(objects[0]->getUserPointer(), GameObject::Find("ground")->GetComponent<Collider>());
+    for (int i = 1; i < 4; ++i) EXPECT_NE(btRigidBody::upcast(objects[i]), nullptr) << i;
 }
 
 TEST_P(GroundTest, BoxOnALayerThatIgnoresTheGroundFallsThrough) {
