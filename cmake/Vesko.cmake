@@ -1,10 +1,15 @@
 # Helpers shared by the project's CMake files.
 
-# vesko_layer_library(NAME DIR [DEPS...]): an object library of every source below DIR.
+# vesko_layer_library(NAME DIR [DEPS...] [EXCLUDE REGEX...]): an object library of every
+# source below DIR but those matching an EXCLUDE pattern (sources another target builds).
 # Types register through each layer's RegisterTypes(), not from static initialisers; an
 # executable links the layers it uses (see vesko_link_layers), its own and those below.
 function(vesko_layer_library name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 layer "" "" "EXCLUDE")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  foreach(pattern ${layer_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "${pattern}")
+  endforeach()
   if(NOT srcs)
     # A layer with nothing in it yet still links.
     set(empty "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
@@ -13,7 +18,7 @@ function(vesko_layer_library name dir)
   endif()
   add_library(${name} OBJECT ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARGN})
+  target_link_libraries(${name} PUBLIC ${layer_UNPARSED_ARGUMENTS})
 endfunction()
 
 # Links the named layers (all of their objects) into an executable.

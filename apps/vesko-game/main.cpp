@@ -1,5 +1,6 @@
 // vesko-game: starts the runtime, loads the first scene of the build list and runs
-// the game, headless (fixed or real time, scripted input) or in a desktop window.
+// the game, headless (fixed or real time, scripted input) or in a desktop window (the
+// vesko-desktop module beside this executable).
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneSystem.h"
-#include "engine/desktop/DesktopFrontEnd.h"
+#include "engine/frontend/DesktopModule.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "game/RegisterTypes.h"
 #include "game/bot/AutoPlay.h"
@@ -45,7 +46,8 @@ const char* kUsage =
     "                      --fixed-dt, so the moment is the same on every machine)\n"
     "  --at-seconds S      the game time of the screenshot (default 0: the first frame)\n"
     "  --no-audio          no audio device (sound goes to the null back end)\n"
-    "  --has-window        exit 0: this build has the desktop front end\n"
+    "  --has-window        exit 0 when this build has the desktop front end (its module is\n"
+    "                      present and loads), 1 otherwise\n"
     "  --help              this text\n";
 
 struct Args {
@@ -89,7 +91,10 @@ Args Parse(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             std::exit(0);
         } else if (f == "--has-window") {
-            std::exit(0);
+            std::string why;
+            if (engine::DesktopModule::Available(&why)) std::exit(0);
+            std::fprintf(stderr, "vesko-game: no desktop front end: %s\n", why.c_str());
+            std::exit(1);
         } else if (f == "--headless") {
             a.headless = true;
         } else if (f == "--data-dir") {
@@ -172,14 +177,15 @@ int main(int argc, char** argv) {
             std::string text = engine::ReadFileBytes(args.script);
             rt.input().AddScript(engine::ParseInputScript(text, args.script));
         }
-        std::unique_ptr<engine::DesktopFrontEnd> desktop;
+        // The window's module (and SDL2, GL) is loaded here only: a headless run never maps it.
+        std::unique_ptr<engine::FrontEnd> desktop;
         if (!args.headless) {
             args.desktop.frames = args.frames;
             args.desktop.seconds = args.seconds;
             // A screenshot is of a moment of game time, whatever the machine's speed.
             if (!args.desktop.screenshot.empty()) args.desktop.fixedDt = args.fixedDt;
             try {
-                desktop = std::make_unique<engine::DesktopFrontEnd>(rt, args.desktop);
+                desktop = engine::DesktopModule::Create(rt, args.desktop);
             } catch (const std::exception& e) {
                 if (!args.desktop.screenshot.empty()) throw;
                 std::fprintf(stderr, "vesko-game: %s; running headless\n", e.what());

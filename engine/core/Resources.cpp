@@ -58,11 +58,20 @@ std::shared_ptr<void> ResourceStore::LoadErased(std::type_index type, const std:
 GameObject* ResourceStore::LoadTemplate(const std::string& path) {
     if (auto it = templates_.find(path); it != templates_.end() && it->second) return it->second.get();
     if (!templateLoader_) throw ResourceError("Templates cannot be loaded: no template loader");
-    auto file = Locate(path, {".prefab.json", ".json"});
+    auto file = LocateTemplate(path);
     if (!file) return nullptr;
     GameObject* t = templateLoader_(*file, path);
     templates_[path] = t;
     return t;
+}
+
+bool ResourceStore::HasTemplate(const std::string& path) const {
+    if (auto it = templates_.find(path); it != templates_.end() && it->second) return true;
+    return LocateTemplate(path).has_value();
+}
+
+std::optional<std::filesystem::path> ResourceStore::LocateTemplate(const std::string& path) const {
+    return Locate(path, {".prefab.json", ".json"});
 }
 
 ResourceStore& Resources::Store() {

@@ -59,6 +59,9 @@ public:
     }
     // Templates (prefabs) load as template objects owned by the world.
     GameObject* LoadTemplate(const std::string& path);
+    // Whether a template is there to load (already loaded, or its file present), without
+    // reading it.
+    bool HasTemplate(const std::string& path) const;
     void SetTemplateLoader(std::function<GameObject*(const std::filesystem::path&, const std::string&)> fn) {
         templateLoader_ = std::move(fn);
     }
@@ -66,6 +69,7 @@ public:
     void UnloadUnused() { cache_.clear(); }
 
 private:
+    std::optional<std::filesystem::path> LocateTemplate(const std::string& path) const;
     std::shared_ptr<void> LoadErased(std::type_index type, const std::string& path);
 
     struct Loader {

@@ -318,13 +318,18 @@ GameObject* SceneSerializer::BuildTemplate(const nlohmann::ordered_json& doc, co
     return BuildWith(doc, fileLabel, nullptr, true).front();
 }
 
+bool SceneSerializer::IsReadingTemplate(const std::string& resourcePath) {
+    for (auto& p : Runtime::Current().Singleton<TemplateLoads>().stack)
+        if (p == resourcePath) return true;
+    return false;
+}
+
 GameObject* SceneSerializer::LoadTemplateFile(const std::filesystem::path& file,
                                               const std::string& resourcePath) {
     auto& loads = Runtime::Current().Singleton<TemplateLoads>().stack;
-    for (auto& p : loads)
-        if (p == resourcePath)
-            throw SceneFileError(file.string() + ": the template '" + resourcePath +
-                                 "' contains itself (its own objects are named with {\"ref\": id})");
+    if (IsReadingTemplate(resourcePath))
+        throw SceneFileError(file.string() + ": the template '" + resourcePath +
+                             "' contains itself (its own objects are named with {\"ref\": id})");
     if (loads.size() >= kMaxTemplateNesting)
         throw SceneFileError(file.string() + ": templates are nested more than " +
                              std::to_string(kMaxTemplateNesting) + " files deep");

@@ -41,6 +41,8 @@ public:
     static GameObject* BuildTemplate(const nlohmann::ordered_json& doc, const std::string& fileLabel);
     // The resource store's loader of template files (resourcePath is extension-less).
     static GameObject* LoadTemplateFile(const std::filesystem::path& file, const std::string& resourcePath);
+    // Whether the template at resourcePath is being read now (its file, or one it copies).
+    static bool IsReadingTemplate(const std::string& resourcePath);
 };
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 // A field that names a template (prefab) by resource path, as a component's "what to
 // spawn": {"template": "Prefabs/Ball"} in data, Instantiate(ref.get()) in code. Copies
-// keep pointing at the template.
+// keep pointing at the template (the runtime's resources hold one per path).
 
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -16,20 +16,22 @@ namespace engine {
 class TemplateRef {
 public:
     TemplateRef() = default;
-    // Loads the template; throws ResourceError when there is none at `path`.
-    explicit TemplateRef(std::string path) : path_(std::move(path)) {
-        object_ = Ref<GameObject>(Resources::LoadTemplate(path_));
-        if (!object_) throw ResourceError("No template '" + path_ + "'");
-    }
+    // Names the template at `path`; throws ResourceError when there is no template file
+    // there. The file is read on the first get(), so a scene that names many templates and
+    // uses one (the levels of a round) reads only that one.
+    explicit TemplateRef(std::string path);
 
-    GameObject* get() const { return object_.get(); }
+    // The template, read on first use; throws SceneFileError (or ResourceError) naming the
+    // file when it cannot be read. Null once the template has been destroyed.
+    GameObject* get() const;
     operator GameObject*() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
     const std::string& path() const { return path_; }
 
 private:
     std::string path_;
-    Ref<GameObject> object_;
+    mutable bool resolved_ = false;
+    mutable Ref<GameObject> object_;
 };
 
 // {"template": "<path>"}, the bare path, or null.

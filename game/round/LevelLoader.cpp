@@ -31,9 +31,18 @@ void LevelLoader::Start() {
     GameDataManager* store = GameDataManager::instance();
     CurrentLevel = store ? store->currentLevel : 0;
     int index = TemplateIndex(CurrentLevel, static_cast<int>(Levels.size()));
-    if (index < 0 || !Levels[index]) {
+    engine::GameObject* level = nullptr;
+    try {
+        // Only the played level's file is read, here, on the round's first frame.
+        if (index >= 0) level = Levels[index].get();
+    } catch (const std::exception& e) {
+        VeskoFramework::Utility::Debug::LogError("LevelLoader: level template '" + Levels[index].path() +
+                                                 "' cannot be placed: " + e.what());
+        return;
+    }
+    if (!level) {
         VeskoFramework::Utility::Debug::LogError("LevelLoader: no level template to place");
         return;
     }
-    placed_ = engine::Ref<engine::GameObject>(engine::Instantiate(Levels[index].get()));
+    placed_ = engine::Ref<engine::GameObject>(engine::Instantiate(level));
 }

@@ -220,6 +220,9 @@ TEST_F(SceneFileTest, BadFilesNameFileObjectAndFieldAndLeaveNothing) {
         {"missing template",
          R"({"name":"Kid","template":"Prefabs/None"})",
          {"object 'Root/Kid'", "no template 'Prefabs/None'"}},
+        {"missing template in a field",
+         R"({"name":"Kid","components":[{"type":"SceneTestSplash","fields":{"ball":{"template":"Prefabs/None"}}}]})",
+         {"object 'Root/Kid', component SceneTestSplash, field 'ball'", "No template 'Prefabs/None'"}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,6 +278,42 @@ TEST_F(SceneFileTest, TemplatesLoadOnceAsTemplatesAndScenesCopyThem) {
     } catch (const engine::SceneFileError& e) {
         EXPECT_NE(std::string(e.what()).find("Loop"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("contains itself"), std::string::npos) << e.what();
+    }
+}
+
+// A scene can name many templates and spawn from one: a template field reads its file on
+// first use, so a file that is never used is never read, and one that is broken fails
+// where it is used, naming itself.
+TEST_F(SceneFileTest, TemplateFieldsReadTheirFileOnFirstUse) {
+    Write(res_ / "Prefabs/Ball.prefab.json",
+          R"({"objects":[{"name":"Ball","components":[{"type":"SceneTestBar","fields":{"fill":0.5}}]}]})");
+    Write(res_ / "Prefabs/Broken.prefab.json", R"({"objects":[{"name":"Broken","compnents":[]}]})");
+    Write(res_ / "Scenes/Pick.json", R"({"objects":[
+        {"name":"Good","components":[{"type":"SceneTestSplash","fields":{"ball":{"template":"Prefabs/Ball"}}}]},
+        {"name":"Bad","components":[{"type":"SceneTestSplash","fields":{"ball":{"template":"Prefabs/Broken"}}}]}]})");
+
+    rt_.scenes().LoadFile((res_ / "Scenes/Pick.json").string(), engine::LoadSceneMode::Single);
+    auto* good = engine::GameObject::Find("Good")->GetComponent<SceneTestSplash>();
+    auto* bad = engine::GameObject::Find("Bad")->GetComponent<SceneTestSplash>();
+    EXPECT_EQ(bad->ball.path(), "Prefabs/Broken");
+
+    engine::GameObject* ball = good->ball.get();
+    ASSERT_NE(ball, nullptr);
+    EXPECT_TRUE(ball->isTemplate());
+    EXPECT_FLOAT_EQ(ball->GetComponent<SceneTestBar>()->fill, 0.5f);
+    EXPECT_EQ(engine::Resources::LoadTemplate("Prefabs/Ball"), ball);
+    engine::GameObject* copy = engine::Instantiate(good->ball.get());
+    EXPECT_FALSE(copy->isTemplate());
+    EXPECT_EQ(good->ball.get(), ball) << "read once";
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            bad->ball.get();
+            ADD_FAILURE() << "a broken template built";
+        } catch (const engine::SceneFileError& e) {
+            EXPECT_NE(std::string(e.what()).find("Broken.prefab.json"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("unknown key 'compnents'"), std::string::npos) << e.what();
+        }
     }
 }
 

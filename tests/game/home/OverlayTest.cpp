@@ -40,7 +40,7 @@ constexpr double kFrame = vesko::test::GameLaunch::kFrame;
 // One launch straight into "Game", with the overlay's upgrade rows and start control.
 struct Launch : vesko::test::GameLaunch {
     Launch(const std::filesystem::path& dir, int coins, bool withSdk = false)
-        : GameLaunch(dir, {.coins = coins, .withSdk = withSdk}) {
+        : GameLaunch(dir, vesko::test::GameLaunchOptions::WithCoins(coins, withSdk)) {
         powerUps = engine::FindObjectOfType<PowerUpManager>();
         ui = UiManager::instane();
     }

@@ -42,7 +42,7 @@ namespace Random = VeskoFramework::Utility::Random;
 // its button.
 struct WheelLaunch : vesko::test::GameLaunch {
     WheelLaunch(const std::filesystem::path& dir, int coins, bool withSdk = false)
-        : GameLaunch(dir, {.coins = coins, .withSdk = withSdk}) {
+        : GameLaunch(dir, vesko::test::GameLaunchOptions::WithCoins(coins, withSdk)) {
         Tap(Find("FortuneWheelButton"));
         panel = Find("FortuneWheelPanel");
         wheel = panel ? panel->GetComponent<FortuneWheelManager>() : nullptr;

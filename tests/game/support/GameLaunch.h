@@ -30,6 +30,15 @@ struct GameLaunchOptions {
     std::function<void()> beforeFirstFrame = {};
     // Frames run after the load.
     int frames = 3;
+
+    // "Game" with this balance, the rest as by default (a designated initialiser that
+    // leaves the callbacks out draws a warning from GCC).
+    static GameLaunchOptions WithCoins(int coins, bool withSdk = false) {
+        GameLaunchOptions o;
+        o.coins = coins;
+        o.withSdk = withSdk;
+        return o;
+    }
 };
 
 class GameLaunch {
