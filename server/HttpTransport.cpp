@@ -134,7 +134,8 @@ namespace {
 // parser itself bounds only their total size.
 class RequestParser final : public http::basic_parser<true> {
 public:
-    RequestParser(HttpRequest& req, const HttpLimits& limits) : req_(req), maxHeaders_(limits.maxHeaderCount) {
+    RequestParser(HttpRequest& req, const HttpLimits& limits)
+        : req_(req), maxHeaders_(limits.maxHeaderCount) {
         header_limit((std::uint32_t)std::min<std::size_t>(limits.maxHeaderBytes, UINT32_MAX));
         body_limit(limits.maxBodyBytes);
         eager(true);
@@ -160,7 +161,8 @@ private:
             ec = http::error::header_limit;
             return;
         }
-        req_.headers.emplace_back(std::string(name.data(), name.size()), std::string(value.data(), value.size()));
+        req_.headers.emplace_back(std::string(name.data(), name.size()),
+                                  std::string(value.data(), value.size()));
     }
     void on_header_impl(error_code&) override {}
     void on_body_init_impl(const boost::optional<std::uint64_t>& length, error_code&) override {
@@ -227,7 +229,9 @@ struct IoContext {
 class HttpTransport::Impl {
 public:
     Impl(HttpLimits limits, Service service)
-        : limits_(limits), service_(std::move(service)), pool_((std::size_t)std::max(1, limits.workerThreads)) {
+        : limits_(limits),
+          service_(std::move(service)),
+          pool_((std::size_t)std::max(1, limits.workerThreads)) {
         int n = std::max(1, limits_.ioThreads);
         for (int i = 0; i < n; ++i) {
             contexts_.push_back(std::make_unique<IoContext>());
@@ -303,8 +307,8 @@ public:
     std::optional<tcp::acceptor> acceptor_;
     std::optional<asio::steady_timer> retryTimer_;
     std::size_t next_ = 0;
-    std::atomic<std::size_t> open_{0};       // connections counted against the cap
-    std::atomic<std::size_t> refusing_{0};   // connections being told the server is full
+    std::atomic<std::size_t> open_{0};      // connections counted against the cap
+    std::atomic<std::size_t> refusing_{0};  // connections being told the server is full
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -369,8 +373,9 @@ private:
         req_.remote_addr = remote_;
         parser_.emplace(req_, t_.limits_);
         SetDeadline(t_.limits_.requestTime);
-        http::async_read_header(socket_, buffer_, *parser_,
-                                [self = shared_from_this()](error_code ec, std::size_t) { self->OnHeader(ec); });
+        http::async_read_header(
+            socket_, buffer_, *parser_,
+            [self = shared_from_this()](error_code ec, std::size_t) { self->OnHeader(ec); });
     }
 
     void OnHeader(error_code ec) {
@@ -401,8 +406,8 @@ private:
         if (ctx_.stopping) return Close();
         if (ec == http::error::header_limit || ec == http::error::buffer_overflow) return Refuse(431);
         if (ec == http::error::body_limit) return Refuse(413);
-        if (ec.category() == make_error_code(http::error::end_of_stream).category() && ec != http::error::end_of_stream &&
-            ec != http::error::partial_message)
+        if (ec.category() == make_error_code(http::error::end_of_stream).category() &&
+            ec != http::error::end_of_stream && ec != http::error::partial_message)
             return Refuse(400);
         Close();  // the client went away
     }
@@ -464,11 +469,13 @@ private:
     }
 
     void DrainSome() {
-        socket_.async_read_some(asio::buffer(*scratch_), [self = shared_from_this()](error_code ec, std::size_t n) {
-            self->drained_ += n;
-            if (ec || self->phase_ != Phase::Lingering || self->drained_ > kLingerBytes) return self->Close();
-            self->DrainSome();
-        });
+        socket_.async_read_some(
+            asio::buffer(*scratch_), [self = shared_from_this()](error_code ec, std::size_t n) {
+                self->drained_ += n;
+                if (ec || self->phase_ != Phase::Lingering || self->drained_ > kLingerBytes)
+                    return self->Close();
+                self->DrainSome();
+            });
     }
 
     void Close() {

@@ -19,8 +19,8 @@ namespace vesko::server {
 // One request as it arrived: nothing is percent-decoded except what the query accessors return.
 struct HttpRequest {
     std::string method;
-    std::string path;   // the target up to '?'
-    std::string query;  // the target after '?', without it
+    std::string path;                                          // the target up to '?'
+    std::string query;                                         // the target after '?', without it
     std::vector<std::pair<std::string, std::string>> headers;  // names and values as sent, in order
     std::string body;
     std::string remote_addr;
