@@ -173,6 +173,10 @@ const char* kEventFamilies[] = {
 
 const std::string kTrackPrefix = "/v1/track/";
 
+std::string PlayerKey(const Identity& who) {
+    return who.umid + '\x1f' + who.channel + '\x1f' + who.platform + '\x1f' + who.uuid + '\x1f' + who.openid;
+}
+
 std::string ContentTypeOf(const std::filesystem::path& file) {
     static const std::unordered_map<std::string, std::string> kTypes = {
         {".txt", "text/plain; charset=utf-8"},
@@ -241,6 +245,7 @@ void ApiServer::Routes() {
     limits.maxConnections = settings_.maxConnections;
     HttpTransport::Service service;
     service.handle = [this](const HttpRequest& req, HttpResponse& res) { Dispatch(req, res); };
+    service.answersFromMemory = [this](const HttpRequest& req) { return AnswersFromMemory(req); };
     service.refuse = [this](int status, const HttpRequest& req, HttpResponse& res) {
         RefuseRequest(status, req, res);
     };
@@ -272,6 +277,23 @@ void ApiServer::Route(const HttpRequest& req, HttpResponse& res) {
         if (req.method != "POST" && req.path.rfind("/cdn/", 0) == 0) return CdnFile(req, res);
     }
     RefuseHttp(res, 404, "no such endpoint or file");
+}
+
+// Requests whose handler needs neither the store nor the disk are answered on the I/O thread:
+// a hand-off to a worker would cost more than the answer.
+bool ApiServer::AnswersFromMemory(const HttpRequest& req) {
+    if (req.method != "GET" && req.method != "HEAD") return req.method != "POST";
+    if (req.path == "/healthz" || req.path == "/tool/time" || req.path == "/mini/archives/getProvinceByIp")
+        return true;
+    if (req.path == "/mini/login/login") {
+        if (store_->Shared()) return false;  // the archive version is read from the shared store
+        Identity who{req.get_header_value("umid"), req.get_header_value("channel"),
+                     req.get_header_value("platform"), req.get_header_value("uuid"),
+                     req.get_header_value("openid")};
+        std::shared_lock lock(playersMutex_);
+        return players_.count(PlayerKey(who)) > 0;
+    }
+    return req.path.rfind("/cdn/", 0) != 0 && gets_.count(req.path) == 0;  // an unknown path: a 404
 }
 
 void ApiServer::Dispatch(const HttpRequest& req, HttpResponse& res) {
@@ -376,8 +398,7 @@ std::string NewUserTag(const Identity& who) {
 }  // namespace
 
 ApiServer::CachedPlayer& ApiServer::PlayerOf(const Identity& who) {
-    std::string key =
-        who.umid + '\x1f' + who.channel + '\x1f' + who.platform + '\x1f' + who.uuid + '\x1f' + who.openid;
+    std::string key = PlayerKey(who);
     {
         std::shared_lock lock(playersMutex_);
         auto it = players_.find(key);

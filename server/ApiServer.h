@@ -42,6 +42,7 @@ private:
     void Routes();
     void Dispatch(const HttpRequest& req, HttpResponse& res);
     void Route(const HttpRequest& req, HttpResponse& res);
+    bool AnswersFromMemory(const HttpRequest& req);
     void RefuseRequest(int status, const HttpRequest& req, HttpResponse& res);
     void Health(const HttpRequest& req, HttpResponse& res);
     void CdnFile(const HttpRequest& req, HttpResponse& res);

@@ -417,20 +417,29 @@ private:
         ClearDeadline();
         keepAlive_ = parser_->keep_alive();
         head_ = req_.method == "HEAD";
+        if (t_.service_.answersFromMemory && t_.service_.answersFromMemory(req_)) {
+            HttpResponse res;
+            Handle(res);
+            return Respond(res, false);
+        }
         asio::post(t_.pool_, [self = shared_from_this()]() mutable {
             auto res = std::make_shared<HttpResponse>();
-            try {
-                self->t_.service_.handle(self->req_, *res);
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "vesko-server: %s %s failed: %s\n", self->req_.method.c_str(),
-                             self->req_.path.c_str(), e.what());
-                *res = HttpResponse{};
-                res->status = 500;
-            }
+            self->Handle(*res);
             // The last reference goes back with the answer, so the connection ends on its own thread.
             auto& ioc = self->ctx_.ioc;
             asio::post(ioc, [self = std::move(self), res = std::move(res)] { self->Respond(*res, false); });
         });
+    }
+
+    void Handle(HttpResponse& res) {
+        try {
+            t_.service_.handle(req_, res);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vesko-server: %s %s failed: %s\n", req_.method.c_str(), req_.path.c_str(),
+                         e.what());
+            res = HttpResponse{};
+            res.status = 500;
+        }
     }
 
     void Respond(const HttpResponse& res, bool refusal) {

@@ -45,7 +45,7 @@ struct HttpResponse {
 std::string PercentDecode(std::string_view text, bool plusIsSpace);
 
 struct HttpLimits {
-    int ioThreads = 2;
+    int ioThreads = 0;  // 0: one per core, at most 4
     int workerThreads = 32;
     // From a request's first wait to its last byte; also bounds writing an answer and an idle keep-alive.
     std::chrono::milliseconds requestTime{30000};
@@ -58,8 +58,10 @@ struct HttpLimits {
 class HttpTransport {
 public:
     struct Service {
-        // Runs on a worker thread with a complete request.
+        // Runs with a complete request: on a worker thread, or on the I/O thread itself when
+        // answersFromMemory says the handler will not wait on a store or the disk.
         std::function<void(const HttpRequest&, HttpResponse&)> handle;
+        std::function<bool(const HttpRequest&)> answersFromMemory;
         // Runs on an I/O thread for a request refused by the transport with `status`; the request
         // holds what had arrived. The connection is closed after the answer.
         std::function<void(int status, const HttpRequest&, HttpResponse&)> refuse;

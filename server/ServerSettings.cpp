@@ -104,7 +104,7 @@ void ServerSettings::LoadFile(const std::filesystem::path& file) {
     if (threads < 1 || dbConnections < 1 || boardSize < 1 || maxBodyBytes < 1024)
         throw std::runtime_error("settings file " + file.string() +
                                  ": threads, dbConnections, boardSize or maxBodyBytes too small");
-    if (ioThreads < 1 || requestTimeoutMs < 100 || maxHeaderBytes < 1024 || maxHeaderCount < 16 ||
+    if (ioThreads < 0 || requestTimeoutMs < 100 || maxHeaderBytes < 1024 || maxHeaderCount < 16 ||
         maxConnections < 1)
         throw std::runtime_error("settings file " + file.string() +
                                  ": ioThreads, requestTimeoutMs, maxHeaderBytes, maxHeaderCount or "
