@@ -369,6 +369,7 @@ private:
 
     void ReadRequest() {
         phase_ = Phase::Reading;
+        timedOut_ = false;
         req_ = HttpRequest{};
         req_.remote_addr = remote_;
         parser_.emplace(req_, t_.limits_);
