@@ -212,6 +212,7 @@ std::string Serialize(const HttpResponse& res, bool withBody, bool close) {
 // this much and for at most this long, so the refusal is not lost to a reset.
 constexpr std::size_t kLingerBytes = 4 << 20;
 constexpr auto kLingerTime = std::chrono::milliseconds(2000);
+constexpr std::size_t kKeptBuffer = 16384;
 
 }  // namespace
 
@@ -370,6 +371,9 @@ private:
     void ReadRequest() {
         phase_ = Phase::Reading;
         timedOut_ = false;
+        // An idle keep-alive connection should cost little: give back what a large request or answer took.
+        if (buffer_.size() == 0 && buffer_.capacity() > kKeptBuffer) buffer_.shrink_to_fit();
+        if (out_.capacity() > kKeptBuffer) std::string().swap(out_);
         req_ = HttpRequest{};
         req_.remote_addr = remote_;
         parser_.emplace(req_, t_.limits_);
