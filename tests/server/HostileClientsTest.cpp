@@ -157,6 +157,7 @@ TEST(ServerHostileClients, SlowClientsHoldNoWorkerAndAreCutOffWith408) {
     // Fewer workers than slow clients, and a short bound on the time a request may take.
     ServerFixture f(R"({"threads": 4, "requestTimeoutMs": 1500})");
     Device d;
+    RawConnection idle(f.server().port());
     std::vector<std::unique_ptr<RawConnection>> slowHeaders, slowBodies;
     for (int i = 0; i < 12; ++i) {
         slowHeaders.push_back(std::make_unique<RawConnection>(f.server().port()));
@@ -196,6 +197,9 @@ TEST(ServerHostileClients, SlowClientsHoldNoWorkerAndAreCutOffWith408) {
             EXPECT_EQ(StatusOf(answer), 408) << answer.substr(0, 200);
             EXPECT_EQ(EnvelopeOf(answer)["code"], 408);
         }
+    // A connection that never sent a byte is let go at the same bound, without an answer.
+    EXPECT_TRUE(idle.Readable(4000ms));
+    EXPECT_EQ(idle.ReadToClose(), "");
     dripping = false;
     drip.join();
 }
