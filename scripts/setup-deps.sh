@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   nlohmann-json3-dev
   libssl-dev zlib1g-dev libbrotli-dev
-  libcurl4-openssl-dev ca-certificates libcpp-httplib-dev
+  libcurl4-openssl-dev ca-certificates libcpp-httplib-dev libboost-dev
   libpq-dev postgresql
   wrk nginx-light
   libbullet-dev

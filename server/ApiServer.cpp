@@ -33,7 +33,7 @@ std::string Quote(const std::string& s) {
     return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-void Answer(httplib::Response& res, int code, const std::string& msg, const std::string& dataJson = {},
+void Answer(HttpResponse& res, int code, const std::string& msg, const std::string& dataJson = {},
             int httpStatus = 200) {
     std::string body = "{\"code\":" + std::to_string(code) + ",\"msg\":" + Quote(msg);
     if (!dataJson.empty()) body += ",\"data\":" + dataJson;
@@ -43,17 +43,17 @@ void Answer(httplib::Response& res, int code, const std::string& msg, const std:
     tlsCode = code;
 }
 
-void Ok(httplib::Response& res, const std::string& dataJson = {}) {
+void Ok(HttpResponse& res, const std::string& dataJson = {}) {
     Answer(res, 200, "success", dataJson);
 }
 
 // A refusal the client will read from the body: HTTP 200, a non-200 code and a message.
-void Refuse(httplib::Response& res, int code, const std::string& msg) {
+void Refuse(HttpResponse& res, int code, const std::string& msg) {
     Answer(res, code, msg);
 }
 
 // For answers the client does not read as an envelope (binary downloads, the BI endpoint): a 4xx status too.
-void RefuseHttp(httplib::Response& res, int status, const std::string& msg) {
+void RefuseHttp(HttpResponse& res, int status, const std::string& msg) {
     Answer(res, status, msg, {}, status);
 }
 
@@ -128,7 +128,7 @@ std::optional<std::string> CheckArchiveContent(const json& content, std::map<std
     return std::nullopt;
 }
 
-std::string HeadersJson(const httplib::Request& req) {
+std::string HeadersJson(const HttpRequest& req) {
     json h = json::object();
     for (const auto& [k, v] : req.headers) {
         std::string lower = k;
@@ -171,6 +171,39 @@ const char* kEventFamilies[] = {
     "app/events/batchOutputConsumeRecord",
 };
 
+const std::string kTrackPrefix = "/v1/track/";
+
+std::string PlayerKey(const Identity& who) {
+    return who.umid + '\x1f' + who.channel + '\x1f' + who.platform + '\x1f' + who.uuid + '\x1f' + who.openid;
+}
+
+std::string ContentTypeOf(const std::filesystem::path& file) {
+    static const std::unordered_map<std::string, std::string> kTypes = {
+        {".txt", "text/plain; charset=utf-8"},
+        {".html", "text/html"},
+        {".htm", "text/html"},
+        {".json", "application/json"},
+        {".css", "text/css"},
+        {".js", "text/javascript"},
+        {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},
+        {".png", "image/png"},
+        {".gif", "image/gif"},
+        {".svg", "image/svg+xml"},
+        {".webp", "image/webp"},
+        {".ico", "image/x-icon"},
+        {".mp3", "audio/mp3"},
+        {".wav", "audio/wave"},
+        {".zip", "application/zip"},
+        {".gz", "application/gzip"},
+        {".pdf", "application/pdf"},
+    };
+    std::string ext = file.extension().string();
+    for (auto& c : ext) c = (char)std::tolower((unsigned char)c);
+    auto it = kTypes.find(ext);
+    return it != kTypes.end() ? it->second : "application/octet-stream";
+}
+
 }  // namespace
 
 ApiServer::ApiServer(ServerSettings settings, std::unique_ptr<Store> store)
@@ -189,101 +222,151 @@ ApiServer::ApiServer(ServerSettings settings, std::unique_ptr<Store> store)
 ApiServer::~ApiServer() = default;
 
 int ApiServer::Bind() {
-    if (settings_.listenPort == 0) {
-        int port = http_.bind_to_any_port(settings_.listenHost);
-        if (port <= 0) throw std::runtime_error("cannot listen on " + settings_.listenHost);
-        return port;
-    }
-    if (!http_.bind_to_port(settings_.listenHost, settings_.listenPort))
-        throw std::runtime_error("cannot listen on " + settings_.listenHost + ":" +
-                                 std::to_string(settings_.listenPort));
-    return settings_.listenPort;
+    return http_->Bind(settings_.listenHost, settings_.listenPort);
 }
 
 void ApiServer::Run() {
-    http_.listen_after_bind();
+    http_->Run();
     accessLog_.Flush();
 }
 
 void ApiServer::Stop() {
-    http_.stop();
+    http_->Stop();
 }
 
 void ApiServer::Routes() {
-    int threads = settings_.threads;
-    http_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    http_.set_keep_alive_max_count(100000);
-    // Headers and body go out in separate writes: without this, Nagle and delayed ACKs stall every answer.
-    http_.set_tcp_nodelay(true);
-    http_.set_payload_max_length(settings_.maxBodyBytes);
-    http_.set_file_extension_and_mimetype_mapping("txt", "text/plain; charset=utf-8");
-    http_.set_mount_point("/cdn", settings_.cdnRoot.string());
-
-    http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        tlsCode = 0;
-        tlsStart = std::chrono::steady_clock::now();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    http_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        std::string msg = res.status == 404   ? "no such endpoint or file"
-                          : res.status == 413 ? "request body too large"
-                          : res.status == 400 ? "malformed request"
-                                              : "request refused";
-        Answer(res, res.status, msg, {}, res.status);
-    });
-    http_.set_exception_handler(
-        [](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
-            std::string what = "unknown error";
-            try {
-                std::rethrow_exception(ep);
-            } catch (const std::exception& e) {
-                what = e.what();
-            } catch (...) {
-            }
-            std::fprintf(stderr, "vesko-server: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(),
-                         what.c_str());
-            Answer(res, 500, "internal server error", {}, 500);
-        });
-    http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        AccessLog::Line l;
-        l.remote = req.remote_addr;
-        l.method = req.method;
-        l.path = req.path;
-        l.status = res.status;
-        l.code = tlsCode;
-        l.bytes = res.body.size();
-        l.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tlsStart).count();
-        accessLog_.Write(l);
-    });
-
-    auto bind = [this](void (ApiServer::*fn)(const httplib::Request&, httplib::Response&)) {
-        return [this, fn](const httplib::Request& req, httplib::Response& res) { (this->*fn)(req, res); };
+    HttpLimits limits;
+    limits.ioThreads = settings_.ioThreads;
+    limits.workerThreads = settings_.threads;
+    limits.requestTime = std::chrono::milliseconds(settings_.requestTimeoutMs);
+    limits.maxHeaderBytes = settings_.maxHeaderBytes;
+    limits.maxHeaderCount = settings_.maxHeaderCount;
+    limits.maxBodyBytes = settings_.maxBodyBytes;
+    limits.maxConnections = settings_.maxConnections;
+    HttpTransport::Service service;
+    service.handle = [this](const HttpRequest& req, HttpResponse& res) { Dispatch(req, res); };
+    service.answersFromMemory = [this](const HttpRequest& req) { return AnswersFromMemory(req); };
+    service.refuse = [this](int status, const HttpRequest& req, HttpResponse& res) {
+        RefuseRequest(status, req, res);
     };
-    http_.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
-        Ok(res, "{\"store\":" + Quote(store_->Shared() ? "postgresql" : "sqlite") + "}");
-    });
-    http_.Get("/mini/login/login", bind(&ApiServer::Login));
-    http_.Get("/tool/time", bind(&ApiServer::Time));
-    http_.Post("/mini/archives/saveArchives", bind(&ApiServer::SaveArchivesJson));
-    http_.Post("/mini/archives/mongoSaveArchives", bind(&ApiServer::SaveArchivesGzip));
-    http_.Get("/mini/archives/getArchivesCategory", bind(&ApiServer::GetArchivesJson));
-    http_.Get("/mini/archives/mongoGetArchives", bind(&ApiServer::GetArchivesGzip));
-    http_.Post("/mini/archives/saveRankArchive", bind(&ApiServer::SaveRank));
-    http_.Get("/mini/archives/getRankArchive", bind(&ApiServer::GetRank));
-    http_.Get("/mini/archives/getProvinceByIp", bind(&ApiServer::Province));
-    for (const char* family : kEventFamilies) http_.Post(std::string("/") + family, bind(&ApiServer::Event));
-    http_.Post("/app/antiAddiction/authenticationCheck", bind(&ApiServer::RealName));
-    http_.Post("/mini/subscribe/subscribeMessage", bind(&ApiServer::Subscribe));
-    http_.Post("/mini/subscribe/cancelSubscribe", bind(&ApiServer::CancelSubscribe));
-    http_.Post(R"(/v1/track/([^/]*))", bind(&ApiServer::Track));
+    http_ = std::make_unique<HttpTransport>(limits, std::move(service));
+
+    gets_["/healthz"] = &ApiServer::Health;
+    gets_["/mini/login/login"] = &ApiServer::Login;
+    gets_["/tool/time"] = &ApiServer::Time;
+    posts_["/mini/archives/saveArchives"] = &ApiServer::SaveArchivesJson;
+    posts_["/mini/archives/mongoSaveArchives"] = &ApiServer::SaveArchivesGzip;
+    gets_["/mini/archives/getArchivesCategory"] = &ApiServer::GetArchivesJson;
+    gets_["/mini/archives/mongoGetArchives"] = &ApiServer::GetArchivesGzip;
+    posts_["/mini/archives/saveRankArchive"] = &ApiServer::SaveRank;
+    gets_["/mini/archives/getRankArchive"] = &ApiServer::GetRank;
+    gets_["/mini/archives/getProvinceByIp"] = &ApiServer::Province;
+    for (const char* family : kEventFamilies) posts_[std::string("/") + family] = &ApiServer::Event;
+    posts_["/app/antiAddiction/authenticationCheck"] = &ApiServer::RealName;
+    posts_["/mini/subscribe/subscribeMessage"] = &ApiServer::Subscribe;
+    posts_["/mini/subscribe/cancelSubscribe"] = &ApiServer::CancelSubscribe;
+}
+
+void ApiServer::Route(const HttpRequest& req, HttpResponse& res) {
+    const auto& table = req.method == "POST" ? posts_ : gets_;
+    if (req.method == "POST" || req.method == "GET" || req.method == "HEAD") {
+        if (auto it = table.find(req.path); it != table.end()) return (this->*it->second)(req, res);
+        if (req.method == "POST" && req.path.rfind(kTrackPrefix, 0) == 0 &&
+            req.path.find('/', kTrackPrefix.size()) == std::string::npos)
+            return Track(req, res);
+        if (req.method != "POST" && req.path.rfind("/cdn/", 0) == 0) return CdnFile(req, res);
+    }
+    RefuseHttp(res, 404, "no such endpoint or file");
+}
+
+// Requests whose handler needs neither the store nor the disk are answered on the I/O thread:
+// a hand-off to a worker would cost more than the answer.
+bool ApiServer::AnswersFromMemory(const HttpRequest& req) {
+    if (req.method != "GET" && req.method != "HEAD") return req.method != "POST";
+    if (req.path == "/healthz" || req.path == "/tool/time" || req.path == "/mini/archives/getProvinceByIp")
+        return true;
+    if (req.path == "/mini/login/login") {
+        if (store_->Shared()) return false;  // the archive version is read from the shared store
+        Identity who{req.get_header_value("umid"), req.get_header_value("channel"),
+                     req.get_header_value("platform"), req.get_header_value("uuid"),
+                     req.get_header_value("openid")};
+        std::shared_lock lock(playersMutex_);
+        return players_.count(PlayerKey(who)) > 0;
+    }
+    return req.path.rfind("/cdn/", 0) != 0 && gets_.count(req.path) == 0;  // an unknown path: a 404
+}
+
+void ApiServer::Dispatch(const HttpRequest& req, HttpResponse& res) {
+    tlsCode = 0;
+    tlsStart = std::chrono::steady_clock::now();
+    try {
+        Route(req, res);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vesko-server: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(),
+                     e.what());
+        res = HttpResponse{};
+        Answer(res, 500, "internal server error", {}, 500);
+    }
+    AccessLog::Line l;
+    l.remote = req.remote_addr;
+    l.method = req.method;
+    l.path = req.path;
+    l.status = res.status;
+    l.code = tlsCode;
+    l.bytes = res.body.size();
+    l.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tlsStart).count();
+    accessLog_.Write(l);
+}
+
+void ApiServer::RefuseRequest(int status, const HttpRequest& req, HttpResponse& res) {
+    std::string msg = status == 413   ? "request body too large"
+                      : status == 431 ? "request headers too large"
+                      : status == 408 ? "request took too long to arrive"
+                      : status == 503 ? "too many connections, try again later"
+                                      : "malformed request";
+    Answer(res, status, msg, {}, status);
+    AccessLog::Line l;
+    l.remote = req.remote_addr;
+    l.method = req.method;
+    l.path = req.path;
+    l.status = status;
+    l.code = status;
+    l.bytes = res.body.size();
+    accessLog_.Write(l);
+}
+
+void ApiServer::Health(const HttpRequest&, HttpResponse& res) {
+    Ok(res, "{\"store\":" + Quote(store_->Shared() ? "postgresql" : "sqlite") + "}");
+}
+
+// The data server's files: GET below /cdn/ from the CDN folder, never above it.
+void ApiServer::CdnFile(const HttpRequest& req, HttpResponse& res) {
+    std::string rel = PercentDecode(std::string_view(req.path).substr(5), false);
+    bool bad = rel.empty() || rel.find('\0') != std::string::npos || rel.find('\\') != std::string::npos;
+    for (std::size_t at = 0; !bad && at <= rel.size();) {
+        auto slash = rel.find('/', at);
+        std::string_view part =
+            std::string_view(rel).substr(at, slash == std::string::npos ? slash : slash - at);
+        if (part == ".." || part == ".") bad = true;
+        at = slash == std::string::npos ? rel.size() + 1 : slash + 1;
+    }
+    if (bad) return RefuseHttp(res, 404, "no such endpoint or file");
+    std::filesystem::path file = settings_.cdnRoot / rel;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return RefuseHttp(res, 404, "no such endpoint or file");
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (!in) return RefuseHttp(res, 404, "no such endpoint or file");
+    res.status = 200;
+    res.set_content(content.str(), ContentTypeOf(file));
 }
 
 // ---- players -------------------------------------------------------------------------
 
 namespace {
 
-std::optional<Identity> IdentityOf(const httplib::Request& req, httplib::Response& res) {
+std::optional<Identity> IdentityOf(const HttpRequest& req, HttpResponse& res) {
     Identity who{req.get_header_value("umid"), req.get_header_value("channel"),
                  req.get_header_value("platform"), req.get_header_value("uuid"),
                  req.get_header_value("openid")};
@@ -315,8 +398,7 @@ std::string NewUserTag(const Identity& who) {
 }  // namespace
 
 ApiServer::CachedPlayer& ApiServer::PlayerOf(const Identity& who) {
-    std::string key =
-        who.umid + '\x1f' + who.channel + '\x1f' + who.platform + '\x1f' + who.uuid + '\x1f' + who.openid;
+    std::string key = PlayerKey(who);
     {
         std::shared_lock lock(playersMutex_);
         auto it = players_.find(key);
@@ -332,7 +414,7 @@ ApiServer::CachedPlayer& ApiServer::PlayerOf(const Identity& who) {
     return *it->second;
 }
 
-void ApiServer::Login(const httplib::Request& req, httplib::Response& res) {
+void ApiServer::Login(const HttpRequest& req, HttpResponse& res) {
     auto who = IdentityOf(req, res);
     if (!who) return;
     for (const char* name : {"gameVersion", "dataVersion", "newArchiveVersion"}) {
@@ -361,7 +443,7 @@ void ApiServer::Login(const httplib::Request& req, httplib::Response& res) {
     Ok(res, data);
 }
 
-void ApiServer::Time(const httplib::Request&, httplib::Response& res) {
+void ApiServer::Time(const HttpRequest&, HttpResponse& res) {
     Ok(res, std::to_string(NowMs()));
 }
 
@@ -374,7 +456,7 @@ int ApiServer::SaveArchive(CachedPlayer& p, int sentVersion,
     return v;
 }
 
-void ApiServer::SaveArchivesJson(const httplib::Request& req, httplib::Response& res) {
+void ApiServer::SaveArchivesJson(const HttpRequest& req, HttpResponse& res) {
     auto who = IdentityOf(req, res);
     if (!who) return;
     auto body = ParseJson(req.body);
@@ -394,7 +476,7 @@ void ApiServer::SaveArchivesJson(const httplib::Request& req, httplib::Response&
     Ok(res, "{\"archivesVersion\":" + std::to_string(v) + "}");
 }
 
-void ApiServer::SaveArchivesGzip(const httplib::Request& req, httplib::Response& res) {
+void ApiServer::SaveArchivesGzip(const HttpRequest& req, HttpResponse& res) {
     auto who = IdentityOf(req, res);
     if (!who) return;
     auto version = AsInteger(req.get_header_value("archivesVersion"));
@@ -420,7 +502,7 @@ std::string ContentText(const ArchiveSnapshot& a) {
 }
 }  // namespace
 
-void ApiServer::GetArchivesJson(const httplib::Request& req, httplib::Response& res) {
+void ApiServer::GetArchivesJson(const HttpRequest& req, HttpResponse& res) {
     auto who = IdentityOf(req, res);
     if (!who) return;
     ArchiveSnapshot a = store_->LoadArchive(PlayerOf(*who).id);
@@ -428,7 +510,7 @@ void ApiServer::GetArchivesJson(const httplib::Request& req, httplib::Response& 
                 ",\"archivesContent\":" + Quote(Codec::Base64Encode(ContentText(a))) + "}");
 }
 
-void ApiServer::GetArchivesGzip(const httplib::Request& req, httplib::Response& res) {
+void ApiServer::GetArchivesGzip(const HttpRequest& req, HttpResponse& res) {
     Identity who{req.get_header_value("umid"), req.get_header_value("channel"),
                  req.get_header_value("platform"), req.get_header_value("uuid"),
                  req.get_header_value("openid")};
@@ -445,7 +527,7 @@ void ApiServer::GetArchivesGzip(const httplib::Request& req, httplib::Response& 
 
 // ---- boards --------------------------------------------------------------------------
 
-void ApiServer::SaveRank(const httplib::Request& req, httplib::Response& res) {
+void ApiServer::SaveRank(const HttpRequest& req, HttpResponse& res) {
     auto who = IdentityOf(req, res);
     if (!who) return;
     auto body = ParseJson(req.body);
@@ -496,7 +578,7 @@ ojson RowJson(const ScoreRow& r, int rank) {
 }
 }  // namespace
 
-void ApiServer::GetRank(const httplib::Request& req, httplib::Response& res) {
+void ApiServer::GetRank(const HttpRequest& req, HttpResponse& res) {
     auto who = IdentityOf(req, res);
     if (!who) return;
     auto paramId = req.has_param("paramId") ? AsInteger(req.get_param_value("paramId")) : std::nullopt;
@@ -547,7 +629,7 @@ void ApiServer::GetRank(const httplib::Request& req, httplib::Response& res) {
     Ok(res, data.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-void ApiServer::Province(const httplib::Request& req, httplib::Response& res) {
+void ApiServer::Province(const HttpRequest& req, HttpResponse& res) {
     auto where = locations_.Lookup(req.remote_addr);
     if (!where) return Refuse(res, 404, "no location known for this address");
     Ok(res, Quote("[" + where->country + "," + where->province + "," + where->city + "]"));
@@ -555,7 +637,7 @@ void ApiServer::Province(const httplib::Request& req, httplib::Response& res) {
 
 // ---- events --------------------------------------------------------------------------
 
-void ApiServer::Event(const httplib::Request& req, httplib::Response& res) {
+void ApiServer::Event(const HttpRequest& req, HttpResponse& res) {
     std::string family = req.path.substr(1);
     bool headersOnly = family == "mini/events/shareEvents" || family == "mini/events/saveInviteeData";
     if (!headersOnly) {
@@ -579,7 +661,7 @@ void ApiServer::Event(const httplib::Request& req, httplib::Response& res) {
 
 // ---- real name -----------------------------------------------------------------------
 
-void ApiServer::RealName(const httplib::Request& req, httplib::Response& res) {
+void ApiServer::RealName(const HttpRequest& req, HttpResponse& res) {
     auto who = IdentityOf(req, res);
     if (!who) return;
     auto body = ParseJson(req.body);
@@ -620,7 +702,7 @@ void ApiServer::RealName(const httplib::Request& req, httplib::Response& res) {
 
 // ---- subscriptions -------------------------------------------------------------------
 
-void ApiServer::Subscribe(const httplib::Request& req, httplib::Response& res) {
+void ApiServer::Subscribe(const HttpRequest& req, HttpResponse& res) {
     auto who = IdentityOf(req, res);
     if (!who) return;
     auto body = ParseJson(req.body);
@@ -643,7 +725,7 @@ void ApiServer::Subscribe(const httplib::Request& req, httplib::Response& res) {
     Ok(res, "{\"id\":" + std::to_string(id) + "}");
 }
 
-void ApiServer::CancelSubscribe(const httplib::Request& req, httplib::Response& res) {
+void ApiServer::CancelSubscribe(const HttpRequest& req, HttpResponse& res) {
     auto who = IdentityOf(req, res);
     if (!who) return;
     auto body = ParseJson(req.body);
@@ -657,8 +739,8 @@ void ApiServer::CancelSubscribe(const httplib::Request& req, httplib::Response& 
 
 // ---- BI tracking ---------------------------------------------------------------------
 
-void ApiServer::Track(const httplib::Request& req, httplib::Response& res) {
-    std::string appId = req.matches.size() > 1 ? req.matches[1].str() : "";
+void ApiServer::Track(const HttpRequest& req, HttpResponse& res) {
+    std::string appId = PercentDecode(std::string_view(req.path).substr(kTrackPrefix.size()), false);
     auto key = settings_.biKeys.find(appId);
     if (key == settings_.biKeys.end()) return RefuseHttp(res, 404, "unknown app id");
     std::string sign = req.get_header_value("sign");

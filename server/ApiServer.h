@@ -9,10 +9,9 @@
 #include <string>
 #include <unordered_map>
 
-#include <httplib.h>
-
 #include "server/AccessLog.h"
 #include "server/GameConfigFile.h"
+#include "server/HttpTransport.h"
 #include "server/LocationTable.h"
 #include "server/ServerSettings.h"
 #include "server/Store.h"
@@ -38,22 +37,30 @@ private:
         std::atomic<int> archivesVersion{-1};  // -1: not known here
     };
 
+    using Handler = void (ApiServer::*)(const HttpRequest&, HttpResponse&);
+
     void Routes();
+    void Dispatch(const HttpRequest& req, HttpResponse& res);
+    void Route(const HttpRequest& req, HttpResponse& res);
+    bool AnswersFromMemory(const HttpRequest& req);
+    void RefuseRequest(int status, const HttpRequest& req, HttpResponse& res);
+    void Health(const HttpRequest& req, HttpResponse& res);
+    void CdnFile(const HttpRequest& req, HttpResponse& res);
     CachedPlayer& PlayerOf(const Identity& who);
-    void Login(const httplib::Request& req, httplib::Response& res);
-    void Time(const httplib::Request& req, httplib::Response& res);
-    void SaveArchivesJson(const httplib::Request& req, httplib::Response& res);
-    void SaveArchivesGzip(const httplib::Request& req, httplib::Response& res);
-    void GetArchivesJson(const httplib::Request& req, httplib::Response& res);
-    void GetArchivesGzip(const httplib::Request& req, httplib::Response& res);
-    void SaveRank(const httplib::Request& req, httplib::Response& res);
-    void GetRank(const httplib::Request& req, httplib::Response& res);
-    void Province(const httplib::Request& req, httplib::Response& res);
-    void Event(const httplib::Request& req, httplib::Response& res);
-    void RealName(const httplib::Request& req, httplib::Response& res);
-    void Subscribe(const httplib::Request& req, httplib::Response& res);
-    void CancelSubscribe(const httplib::Request& req, httplib::Response& res);
-    void Track(const httplib::Request& req, httplib::Response& res);
+    void Login(const HttpRequest& req, HttpResponse& res);
+    void Time(const HttpRequest& req, HttpResponse& res);
+    void SaveArchivesJson(const HttpRequest& req, HttpResponse& res);
+    void SaveArchivesGzip(const HttpRequest& req, HttpResponse& res);
+    void GetArchivesJson(const HttpRequest& req, HttpResponse& res);
+    void GetArchivesGzip(const HttpRequest& req, HttpResponse& res);
+    void SaveRank(const HttpRequest& req, HttpResponse& res);
+    void GetRank(const HttpRequest& req, HttpResponse& res);
+    void Province(const HttpRequest& req, HttpResponse& res);
+    void Event(const HttpRequest& req, HttpResponse& res);
+    void RealName(const HttpRequest& req, HttpResponse& res);
+    void Subscribe(const HttpRequest& req, HttpResponse& res);
+    void CancelSubscribe(const HttpRequest& req, HttpResponse& res);
+    void Track(const HttpRequest& req, HttpResponse& res);
     int SaveArchive(CachedPlayer& p, int sentVersion, const std::map<std::string, std::string>& entries);
     std::string IdHashKey() const { return idHashKey_; }
 
@@ -63,7 +70,8 @@ private:
     LocationTable locations_;
     AccessLog accessLog_;
     std::string idHashKey_;
-    httplib::Server http_;
+    std::unordered_map<std::string, Handler> gets_, posts_;
+    std::unique_ptr<HttpTransport> http_;
     std::shared_mutex playersMutex_;
     std::unordered_map<std::string, std::unique_ptr<CachedPlayer>> players_;
 };

@@ -61,6 +61,16 @@ void ServerSettings::LoadFile(const std::filesystem::path& file) {
                 maxBodyBytes = v.get<std::size_t>();
             else if (k == "maxArchiveBytes")
                 maxArchiveBytes = v.get<std::size_t>();
+            else if (k == "ioThreads")
+                ioThreads = v.get<int>();
+            else if (k == "requestTimeoutMs")
+                requestTimeoutMs = v.get<int>();
+            else if (k == "maxHeaderBytes")
+                maxHeaderBytes = v.get<std::size_t>();
+            else if (k == "maxHeaderCount")
+                maxHeaderCount = v.get<std::size_t>();
+            else if (k == "maxConnections")
+                maxConnections = v.get<std::size_t>();
             else if (k == "biApps")
                 biKeys = v.get<std::map<std::string, std::string>>();
             else if (k == "idHashKey")
@@ -94,6 +104,11 @@ void ServerSettings::LoadFile(const std::filesystem::path& file) {
     if (threads < 1 || dbConnections < 1 || boardSize < 1 || maxBodyBytes < 1024)
         throw std::runtime_error("settings file " + file.string() +
                                  ": threads, dbConnections, boardSize or maxBodyBytes too small");
+    if (ioThreads < 0 || requestTimeoutMs < 100 || maxHeaderBytes < 1024 || maxHeaderCount < 16 ||
+        maxConnections < 1)
+        throw std::runtime_error("settings file " + file.string() +
+                                 ": ioThreads, requestTimeoutMs, maxHeaderBytes, maxHeaderCount or "
+                                 "maxConnections too small");
 }
 
 std::string ServerSettings::DefaultDataRoot() const {

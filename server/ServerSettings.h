@@ -33,7 +33,12 @@ struct ServerSettings {
     int threads = 32;
     int dbConnections = 8;  // PostgreSQL connections per process
     std::size_t maxBodyBytes = 1 << 20;
-    std::size_t maxArchiveBytes = 8 << 20;      // an inflated archive upload
+    std::size_t maxArchiveBytes = 8 << 20;  // an inflated archive upload
+    int ioThreads = 2;                      // threads that read and write sockets
+    int requestTimeoutMs = 30000;           // a request must arrive whole within this
+    std::size_t maxHeaderBytes = 16384;     // request line and header lines together
+    std::size_t maxHeaderCount = 100;
+    std::size_t maxConnections = 10000;         // open at once; more are answered 503
     std::map<std::string, std::string> biKeys;  // BI app id -> signing key
     std::string idHashKey;                      // empty: a key file in the data root
     std::vector<BoardSetting> boards{{1, "score", false}, {2, "score", true}};

@@ -66,8 +66,10 @@ mkdir -p "$work/www" "$work/nginx"
 cp "$work/login.json" "$work/www/login.json"
 cp "$work/event.json" "$work/www/event.json"
 cp "$work/archive.json" "$work/www/archive.json"
-nport=$((port + 1))
-cat >"$work/nginx/nginx.conf" <<CONF
+# Below the ephemeral range, so a client socket lingering in TIME_WAIT cannot hold the port.
+for _ in $(seq 1 20); do
+  nport=$((20000 + RANDOM % 12000))
+  cat >"$work/nginx/nginx.conf" <<CONF
 worker_processes 4;
 daemon off;
 pid $work/nginx/nginx.pid;
@@ -85,9 +87,13 @@ http {
   server { listen 127.0.0.1:$nport; root $work/www; }
 }
 CONF
-nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
-nginx_pid=$!
-sleep 0.3
+  nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" 2>>"$work/nginx/start.err" &
+  nginx_pid=$!
+  sleep 0.3
+  kill -0 "$nginx_pid" 2>/dev/null && break
+  nginx_pid=""
+done
+[ -n "$nginx_pid" ] || { cat "$work/nginx/start.err" >&2; exit 1; }
 
 # CPU time (ticks) of the given processes, summed.
 cpu_ticks() {
