@@ -72,7 +72,7 @@ run() {
         shoot shop 1 --scene Shop ;;
       menu) shoot menu 1 --scene Menu ;;
       battle-midfire) shoot battle-midfire "${BATTLE_MIDFIRE_AT:-13.6}" --autoplay ;;
-      battle-win) shoot battle-win "${BATTLE_WIN_AT:-18.7}" --autoplay ;;
+      battle-win) shoot battle-win "${BATTLE_WIN_AT:-18.1}" --autoplay ;;
       battle-lose) shoot battle-lose "${BATTLE_LOSE_AT:-73}" --start-level --fixed-dt 0.1 ;;
       *) echo "screenshot.sh: unknown moment '$m'" >&2; return 2 ;;
     esac
