@@ -111,13 +111,26 @@ int TodayYmd() {
     return (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
 }
 
+bool HoldsNul(const std::string& s) {
+    return s.find('\0') != std::string::npos;
+}
+
+// At most `maxBytes` of `s`, never ending inside a UTF-8 character.
+std::string CutUtf8(const std::string& s, std::size_t maxBytes) {
+    if (s.size() <= maxBytes) return s;
+    std::size_t n = maxBytes;
+    while (n > 0 && ((unsigned char)s[n] & 0xC0) == 0x80) --n;
+    return s.substr(0, n);
+}
+
 // Checks the archive content: an object whose members are the JSON texts of entries
 // {"t": 0|1|2, "k": .., "v": ..}.
 std::optional<std::string> CheckArchiveContent(const json& content, std::map<std::string, std::string>& out) {
     if (!content.is_object()) return "archive content must be a JSON object";
     for (auto& [k, v] : content.items()) {
         if (k.empty() || k.size() > 256)
-            return "archive key \"" + k.substr(0, 64) + "\" is empty or too long";
+            return "archive key \"" + CutUtf8(k, 64) + "\" is empty or too long";
+        if (HoldsNul(k)) return std::string("an archive key holds a NUL character");
         if (!v.is_string()) return "archive entry \"" + k + "\" must be the JSON text of an entry";
         auto entry = ParseJson(v.get<std::string>());
         if (!entry || !entry->is_object() || !entry->contains("t") || !(*entry)["t"].is_number_integer() ||
@@ -219,9 +232,14 @@ void ApiServer::Routes() {
     http_.set_file_extension_and_mimetype_mapping("txt", "text/plain; charset=utf-8");
     http_.set_mount_point("/cdn", settings_.cdnRoot.string());
 
-    http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    http_.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
         tlsCode = 0;
         tlsStart = std::chrono::steady_clock::now();
+        // A decoded NUL would end the file name early: "a.txt%00.jpg" would serve a.txt as an image.
+        if (HoldsNul(req.path)) {
+            Answer(res, 400, "the path holds a NUL character", {}, 400);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     http_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
@@ -283,20 +301,32 @@ void ApiServer::Routes() {
 
 namespace {
 
-std::optional<Identity> IdentityOf(const httplib::Request& req, httplib::Response& res) {
+// The one rule every endpoint applies to the identity headers: the code and message of
+// the refusal, or nullopt when `who` may be served.
+std::optional<std::pair<int, std::string>> IdentityProblem(const Identity& who) {
+    const char* missing = who.umid.empty() ? "umid" : who.uuid.empty() ? "uuid" : nullptr;
+    if (missing) return std::pair{401, std::string("missing identity header \"") + missing + "\""};
+    for (const std::string* s : {&who.umid, &who.channel, &who.platform, &who.uuid, &who.openid}) {
+        if (s->size() > 128) return std::pair{400, std::string("identity header too long")};
+        for (unsigned char c : *s)
+            if (c < 0x20 || c == 0x7F) return std::pair{400, std::string("identity header holds a control character")};
+    }
+    return std::nullopt;
+}
+
+// The request's identity, or nullopt after answering the refusal: in the envelope, or with
+// an HTTP status too for answers the client does not read as an envelope.
+std::optional<Identity> IdentityOf(const httplib::Request& req, httplib::Response& res, bool httpLevel = false) {
     Identity who{req.get_header_value("umid"), req.get_header_value("channel"),
                  req.get_header_value("platform"), req.get_header_value("uuid"),
                  req.get_header_value("openid")};
-    const char* missing = who.umid.empty() ? "umid" : who.uuid.empty() ? "uuid" : nullptr;
-    if (missing) {
-        Refuse(res, 401, std::string("missing identity header \"") + missing + "\"");
+    if (auto problem = IdentityProblem(who)) {
+        if (httpLevel)
+            RefuseHttp(res, problem->first, problem->second);
+        else
+            Refuse(res, problem->first, problem->second);
         return std::nullopt;
     }
-    for (const std::string* s : {&who.umid, &who.channel, &who.platform, &who.uuid, &who.openid})
-        if (s->size() > 128) {
-            Refuse(res, 400, "identity header too long");
-            return std::nullopt;
-        }
     return who;
 }
 
@@ -367,11 +397,16 @@ void ApiServer::Time(const httplib::Request&, httplib::Response& res) {
 
 // ---- archives ------------------------------------------------------------------------
 
-int ApiServer::SaveArchive(CachedPlayer& p, int sentVersion,
-                           const std::map<std::string, std::string>& entries) {
-    int v = store_->SaveArchive(p.id, sentVersion, entries);
-    if (!store_->Shared()) p.archivesVersion = v;
-    return v;
+void ApiServer::SaveArchive(CachedPlayer& p, int sentVersion, const std::map<std::string, std::string>& entries,
+                            httplib::Response& res) {
+    auto v = store_->SaveArchive(p.id, sentVersion, entries, settings_.maxMergedArchiveBytes);
+    // Past the cap the player could never download the archive again: keep the stored one.
+    if (!v)
+        return Refuse(res, 413,
+                      "the merged archive would pass " + std::to_string(settings_.maxMergedArchiveBytes) +
+                          " bytes; the stored archive is kept");
+    if (!store_->Shared()) p.archivesVersion = *v;
+    Ok(res, "{\"archivesVersion\":" + std::to_string(*v) + "}");
 }
 
 void ApiServer::SaveArchivesJson(const httplib::Request& req, httplib::Response& res) {
@@ -390,8 +425,7 @@ void ApiServer::SaveArchivesJson(const httplib::Request& req, httplib::Response&
     if (!content) return Refuse(res, 400, "archivesContent is not JSON");
     std::map<std::string, std::string> entries;
     if (auto problem = CheckArchiveContent(*content, entries)) return Refuse(res, 400, *problem);
-    int v = SaveArchive(PlayerOf(*who), (int)*version, entries);
-    Ok(res, "{\"archivesVersion\":" + std::to_string(v) + "}");
+    SaveArchive(PlayerOf(*who), (int)*version, entries, res);
 }
 
 void ApiServer::SaveArchivesGzip(const httplib::Request& req, httplib::Response& res) {
@@ -408,8 +442,7 @@ void ApiServer::SaveArchivesGzip(const httplib::Request& req, httplib::Response&
     if (!content) return Refuse(res, 400, "archive content is not JSON");
     std::map<std::string, std::string> entries;
     if (auto problem = CheckArchiveContent(*content, entries)) return Refuse(res, 400, *problem);
-    int v = SaveArchive(PlayerOf(*who), (int)*version, entries);
-    Ok(res, "{\"archivesVersion\":" + std::to_string(v) + "}");
+    SaveArchive(PlayerOf(*who), (int)*version, entries, res);
 }
 
 namespace {
@@ -429,13 +462,10 @@ void ApiServer::GetArchivesJson(const httplib::Request& req, httplib::Response& 
 }
 
 void ApiServer::GetArchivesGzip(const httplib::Request& req, httplib::Response& res) {
-    Identity who{req.get_header_value("umid"), req.get_header_value("channel"),
-                 req.get_header_value("platform"), req.get_header_value("uuid"),
-                 req.get_header_value("openid")};
     // The client inflates this answer as it stands, so a refusal must fail at the HTTP level.
-    if (who.umid.empty() || who.uuid.empty())
-        return RefuseHttp(res, 401, "missing identity header umid or uuid");
-    ArchiveSnapshot a = store_->LoadArchive(PlayerOf(who).id);
+    auto who = IdentityOf(req, res, true);
+    if (!who) return;
+    ArchiveSnapshot a = store_->LoadArchive(PlayerOf(*who).id);
     ojson data;
     data["archivesVersion"] = a.version;
     data["archivesContent"] = ContentText(a);
@@ -459,8 +489,10 @@ void ApiServer::SaveRank(const httplib::Request& req, httplib::Response& res) {
     if (scores->size() > 32) return Refuse(res, 400, "too many scores in one upload");
     auto text = [&](const char* k) -> std::optional<std::string> {
         if (!body->contains(k) || !(*body)[k].is_string()) return std::nullopt;
-        return (*body)[k].get<std::string>().substr(0, 512);
+        return CutUtf8((*body)[k].get<std::string>(), 512);
     };
+    for (const char* k : {"userName", "avatar", "extendField", "province", "city"})
+        if (auto t = text(k); t && HoldsNul(*t)) return Refuse(res, 400, std::string(k) + " holds a NUL character");
     std::optional<std::string> province = text("province"), city = text("city");
     if (!province || province->empty()) {
         if (auto where = locations_.Lookup(req.remote_addr)) {
@@ -473,6 +505,7 @@ void ApiServer::SaveRank(const httplib::Request& req, httplib::Response& res) {
         auto value = AsNumber(v);
         if (!value) return Refuse(res, 400, "score \"" + k + "\" is not a number");
         if (k.empty() || k.size() > 128) return Refuse(res, 400, "score name empty or too long");
+        if (HoldsNul(k)) return Refuse(res, 400, "a score name holds a NUL character");
         updates.push_back({k, *value, text("userName"), text("avatar"), text("extendField"), province, city});
     }
     store_->SaveScores(PlayerOf(*who).id, updates);
@@ -555,7 +588,32 @@ void ApiServer::Province(const httplib::Request& req, httplib::Response& res) {
 
 // ---- events --------------------------------------------------------------------------
 
+bool ApiServer::WithinBudget(const std::string& address) {
+    using namespace std::chrono;
+    const double capacity = settings_.eventsPerMinute, perSecond = capacity / 60.0;
+    auto now = steady_clock::now();
+    std::lock_guard lock(budgetMutex_);
+    if (budgets_.size() > 100000) {  // forget the addresses whose budget is whole again
+        for (auto it = budgets_.begin(); it != budgets_.end();)
+            if (it->second.tokens + duration<double>(now - it->second.at).count() * perSecond >= capacity)
+                it = budgets_.erase(it);
+            else
+                ++it;
+    }
+    auto [it, fresh] = budgets_.try_emplace(address, Budget{capacity, now});
+    Budget& b = it->second;
+    b.tokens = std::min(capacity, b.tokens + duration<double>(now - b.at).count() * perSecond);
+    b.at = now;
+    if (b.tokens < 1) return false;
+    b.tokens -= 1;
+    return true;
+}
+
 void ApiServer::Event(const httplib::Request& req, httplib::Response& res) {
+    auto who = IdentityOf(req, res);
+    if (!who) return;
+    if (!WithinBudget(req.remote_addr))
+        return Refuse(res, 429, "too many events from this address; try again later");
     std::string family = req.path.substr(1);
     bool headersOnly = family == "mini/events/shareEvents" || family == "mini/events/saveInviteeData";
     if (!headersOnly) {
@@ -628,6 +686,7 @@ void ApiServer::Subscribe(const httplib::Request& req, httplib::Response& res) {
     Subscription s;
     s.templateId = body->value("template_id", "");
     if (s.templateId.empty() || s.templateId.size() > 128) return Refuse(res, 400, "template_id is missing");
+    if (HoldsNul(s.templateId)) return Refuse(res, 400, "template_id holds a NUL character");
     std::string data =
         body->contains("data") && (*body)["data"].is_string() ? (*body)["data"].get<std::string>() : "";
     auto parsed = ParseJson(data);
@@ -638,6 +697,8 @@ void ApiServer::Subscribe(const httplib::Request& req, httplib::Response& res) {
     s.dataJson = data;
     s.expire = (int)*expire;
     s.messageType = body->value("messageType", "1");
+    if (HoldsNul(s.messageType) || s.messageType.size() > 128)
+        return Refuse(res, 400, "messageType is too long or holds a NUL character");
     s.playerId = PlayerOf(*who).id;
     auto id = store_->Subscribe(s);
     Ok(res, "{\"id\":" + std::to_string(id) + "}");
@@ -650,6 +711,7 @@ void ApiServer::CancelSubscribe(const httplib::Request& req, httplib::Response& 
     if (!body || !body->is_object()) return Refuse(res, 400, "body must be a JSON object");
     std::string templateId = body->value("template_id", "");
     if (templateId.empty()) return Refuse(res, 400, "template_id is missing");
+    if (HoldsNul(templateId)) return Refuse(res, 400, "template_id holds a NUL character");
     int n = store_->CancelSubscriptions(PlayerOf(*who).id, templateId);
     if (n == 0) return Refuse(res, 404, "no active subscription to " + templateId);
     Ok(res, "{\"cancelled\":" + std::to_string(n) + "}");
@@ -658,6 +720,7 @@ void ApiServer::CancelSubscribe(const httplib::Request& req, httplib::Response& 
 // ---- BI tracking ---------------------------------------------------------------------
 
 void ApiServer::Track(const httplib::Request& req, httplib::Response& res) {
+    if (!WithinBudget(req.remote_addr)) return RefuseHttp(res, 429, "too many batches from this address");
     std::string appId = req.matches.size() > 1 ? req.matches[1].str() : "";
     auto key = settings_.biKeys.find(appId);
     if (key == settings_.biKeys.end()) return RefuseHttp(res, 404, "unknown app id");
@@ -674,7 +737,9 @@ void ApiServer::Track(const httplib::Request& req, httplib::Response& res) {
     e.remote = req.remote_addr;
     e.headersJson = HeadersJson(req);
     e.body = req.body;
-    store_->AppendEvent(e);
+    // The client retries a batch it heard no answer for, and anyone can replay a signed
+    // one: a batch is stored once, and its repeats are told it arrived.
+    store_->AppendEventOnce(e, e.family + ":" + sign, settings_.biReplayWindowSeconds * 1000LL);
     Ok(res, "{\"accepted\":" + std::to_string((*body)["$events"].size()) + "}");
 }
 

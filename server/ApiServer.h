@@ -4,7 +4,9 @@
 // Answers are the SDK's envelope {"code","msg","data"}, with code 200 on success.
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
@@ -54,7 +56,11 @@ private:
     void Subscribe(const httplib::Request& req, httplib::Response& res);
     void CancelSubscribe(const httplib::Request& req, httplib::Response& res);
     void Track(const httplib::Request& req, httplib::Response& res);
-    int SaveArchive(CachedPlayer& p, int sentVersion, const std::map<std::string, std::string>& entries);
+    // Answers the save: the new version, or a refusal when the merged archive would be too large.
+    void SaveArchive(CachedPlayer& p, int sentVersion, const std::map<std::string, std::string>& entries,
+                     httplib::Response& res);
+    // Takes one request from the address's budget of event requests; false when it is spent.
+    bool WithinBudget(const std::string& address);
     std::string IdHashKey() const { return idHashKey_; }
 
     ServerSettings settings_;
@@ -66,6 +72,12 @@ private:
     httplib::Server http_;
     std::shared_mutex playersMutex_;
     std::unordered_map<std::string, std::unique_ptr<CachedPlayer>> players_;
+    struct Budget {
+        double tokens;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::mutex budgetMutex_;
+    std::unordered_map<std::string, Budget> budgets_;
 };
 
 }  // namespace vesko::server

@@ -60,6 +60,9 @@ std::unique_ptr<Result> Run(pg_conn* c, const char* sql, const std::vector<Param
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
     for (const auto& p : params) {
+        // libpq sends text parameters as C strings: a NUL would silently cut the value.
+        if (!p.binary && p.value && p.value->find('\0') != std::string::npos)
+            throw std::invalid_argument("postgresql: a text value holds a NUL character");
         values.push_back(p.value ? p.value->data() : nullptr);
         lengths.push_back(p.value ? (int)p.value->size() : 0);
         formats.push_back(p.binary ? 1 : 0);
@@ -85,8 +88,9 @@ CREATE TABLE IF NOT EXISTS players (
 CREATE TABLE IF NOT EXISTS archives (
   player_id BIGINT PRIMARY KEY REFERENCES players(id), version INTEGER NOT NULL, updated_ms BIGINT NOT NULL);
 CREATE TABLE IF NOT EXISTS archive_entries (
-  player_id BIGINT NOT NULL REFERENCES players(id), k TEXT NOT NULL, v TEXT NOT NULL,
+  player_id BIGINT NOT NULL REFERENCES players(id), k TEXT NOT NULL, v TEXT NOT NULL, answer_bytes BIGINT,
   PRIMARY KEY (player_id, k));
+ALTER TABLE archive_entries ADD COLUMN IF NOT EXISTS answer_bytes BIGINT;
 CREATE TABLE IF NOT EXISTS scores (
   score_key TEXT NOT NULL, player_id BIGINT NOT NULL REFERENCES players(id), value DOUBLE PRECISION NOT NULL,
   user_name TEXT, avatar TEXT, extend_field TEXT, province TEXT, city TEXT, updated_ms BIGINT NOT NULL,
@@ -96,6 +100,8 @@ CREATE TABLE IF NOT EXISTS events (
   id BIGSERIAL PRIMARY KEY, family TEXT NOT NULL, received_ms BIGINT NOT NULL,
   remote TEXT NOT NULL, headers TEXT NOT NULL, body BYTEA NOT NULL);
 CREATE INDEX IF NOT EXISTS events_by_family ON events (family, id);
+CREATE TABLE IF NOT EXISTS once_keys (once_key TEXT PRIMARY KEY, received_ms BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS once_keys_by_age ON once_keys (received_ms);
 CREATE TABLE IF NOT EXISTS verifications (
   id BIGSERIAL PRIMARY KEY, player_id BIGINT NOT NULL REFERENCES players(id),
   id_hash TEXT NOT NULL, adult BOOLEAN NOT NULL, pi TEXT NOT NULL, verified_ms BIGINT NOT NULL);
@@ -228,8 +234,9 @@ int PgStore::ArchiveVersion(std::int64_t playerId) {
     return r->Rows() ? (int)r->Int(0, 0) : 0;
 }
 
-int PgStore::SaveArchive(std::int64_t playerId, int sentVersion,
-                         const std::map<std::string, std::string>& entries) {
+std::optional<int> PgStore::SaveArchive(std::int64_t playerId, int sentVersion,
+                                        const std::map<std::string, std::string>& entries,
+                                        std::size_t maxAnswerBytes) {
     Lease l(*this);
     Tx tx(l.get());
     Run(l.get(),
@@ -238,11 +245,21 @@ int PgStore::SaveArchive(std::int64_t playerId, int sentVersion,
         {playerId, NowMs()});
     auto r = Run(l.get(), "SELECT version FROM archives WHERE player_id=$1 FOR UPDATE", {playerId});
     int stored = (int)r->Int(0, 0);
+    std::map<std::string, std::size_t> sizes, added;
+    auto old = Run(l.get(),
+                   "SELECT k, COALESCE(answer_bytes, $2 * (octet_length(k) + octet_length(v)) + $3) "
+                   "FROM archive_entries WHERE player_id=$1",
+                   {playerId, (std::int64_t)kLegacyEntryFactor, (std::int64_t)kLegacyEntryExtra});
+    for (int i = 0; i < old->Rows(); ++i) sizes[old->Text(i, 0)] = (std::size_t)old->Int(i, 1);
+    for (const auto& [k, v] : entries) sizes[k] = added[k] = ArchiveEntryAnswerBytes(k, v);
+    std::size_t total = kArchiveAnswerFrame;
+    for (const auto& [k, n] : sizes) total += n;
+    if (total > maxAnswerBytes) return std::nullopt;  // rolled back
     for (const auto& [k, v] : entries)
         Run(l.get(),
-            "INSERT INTO archive_entries (player_id, k, v) VALUES ($1, $2, $3) "
-            "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v",
-            {playerId, k, v});
+            "INSERT INTO archive_entries (player_id, k, v, answer_bytes) VALUES ($1, $2, $3, $4) "
+            "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, answer_bytes=excluded.answer_bytes",
+            {playerId, k, v, (std::int64_t)added[k]});
     int version = std::max(stored, sentVersion) + 1;
     Run(l.get(), "UPDATE archives SET version=$2, updated_ms=$3 WHERE player_id=$1",
         {playerId, version, NowMs()});
@@ -346,6 +363,31 @@ std::int64_t PgStore::AppendEvent(const EventRecord& e) {
             "RETURNING id",
             {e.family, e.receivedMs ? e.receivedMs : NowMs(), e.remote, e.headersJson, Param::Bytes(e.body)});
     return r->Int(0, 0);
+}
+
+std::optional<std::int64_t> PgStore::AppendEventOnce(const EventRecord& e, const std::string& onceKey,
+                                                     std::int64_t keepMs) {
+    Lease l(*this);
+    std::int64_t now = NowMs();
+    Tx tx(l.get());
+    Run(l.get(), "DELETE FROM once_keys WHERE received_ms < $1", {now - keepMs});
+    // A repeat arriving while the first copy commits waits here for that commit.
+    auto fresh = Run(l.get(),
+                     "INSERT INTO once_keys (once_key, received_ms) VALUES ($1, $2) ON CONFLICT DO NOTHING "
+                     "RETURNING 1",
+                     {onceKey, now});
+    if (fresh->Rows() == 0) {
+        tx.Commit();
+        return std::nullopt;
+    }
+    auto r =
+        Run(l.get(),
+            "INSERT INTO events (family, received_ms, remote, headers, body) VALUES ($1, $2, $3, $4, $5) "
+            "RETURNING id",
+            {e.family, e.receivedMs ? e.receivedMs : now, e.remote, e.headersJson, Param::Bytes(e.body)});
+    std::int64_t id = r->Int(0, 0);
+    tx.Commit();
+    return id;
 }
 
 std::vector<EventRecord> PgStore::Events(const std::string& family, int limit) {

@@ -26,8 +26,9 @@ public:
     bool Shared() const override { return true; }
     Player LoginPlayer(const Identity& who, const std::string& newTag) override;
     int ArchiveVersion(std::int64_t playerId) override;
-    int SaveArchive(std::int64_t playerId, int sentVersion,
-                    const std::map<std::string, std::string>& entries) override;
+    std::optional<int> SaveArchive(std::int64_t playerId, int sentVersion,
+                                   const std::map<std::string, std::string>& entries,
+                                   std::size_t maxAnswerBytes) override;
     ArchiveSnapshot LoadArchive(std::int64_t playerId) override;
     void SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) override;
     std::vector<ScoreRow> TopScores(const std::string& umid, const std::string& key, int limit) override;
@@ -35,6 +36,8 @@ public:
                                                         const std::string& key) override;
     std::vector<ProvinceTotal> ProvinceTotals(const std::string& umid, const std::string& key) override;
     std::int64_t AppendEvent(const EventRecord& e) override;
+    std::optional<std::int64_t> AppendEventOnce(const EventRecord& e, const std::string& onceKey,
+                                                std::int64_t keepMs) override;
     std::vector<EventRecord> Events(const std::string& family, int limit) override;
     void SaveVerification(const Verification& v) override;
     std::vector<Verification> Verifications(std::int64_t playerId) override;

@@ -121,7 +121,7 @@ CREATE TABLE IF NOT EXISTS players (
 CREATE TABLE IF NOT EXISTS archives (
   player_id INTEGER PRIMARY KEY REFERENCES players(id), version INTEGER NOT NULL, updated_ms INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS archive_entries (
-  player_id INTEGER NOT NULL REFERENCES players(id), k TEXT NOT NULL, v TEXT NOT NULL,
+  player_id INTEGER NOT NULL REFERENCES players(id), k TEXT NOT NULL, v TEXT NOT NULL, answer_bytes INTEGER,
   PRIMARY KEY (player_id, k));
 CREATE TABLE IF NOT EXISTS scores (
   score_key TEXT NOT NULL, player_id INTEGER NOT NULL REFERENCES players(id), value REAL NOT NULL,
@@ -132,6 +132,8 @@ CREATE TABLE IF NOT EXISTS events (
   id INTEGER PRIMARY KEY AUTOINCREMENT, family TEXT NOT NULL, received_ms INTEGER NOT NULL,
   remote TEXT NOT NULL, headers TEXT NOT NULL, body BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS events_by_family ON events (family, id);
+CREATE TABLE IF NOT EXISTS once_keys (once_key TEXT PRIMARY KEY, received_ms INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS once_keys_by_age ON once_keys (received_ms);
 CREATE TABLE IF NOT EXISTS verifications (
   id INTEGER PRIMARY KEY AUTOINCREMENT, player_id INTEGER NOT NULL REFERENCES players(id),
   id_hash TEXT NOT NULL, adult INTEGER NOT NULL, pi TEXT NOT NULL, verified_ms INTEGER NOT NULL);
@@ -157,6 +159,13 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
     Exec("PRAGMA synchronous=FULL");
     Exec("PRAGMA foreign_keys=ON");
     Exec(kSchema);
+    // Files of older servers lack the entries' answer sizes: those rows count at their worst case.
+    bool sized = false;
+    {
+        Statement q(*this, "SELECT 1 FROM pragma_table_info('archive_entries') WHERE name='answer_bytes'");
+        sized = q.Step();
+    }
+    if (!sized) Exec("ALTER TABLE archive_entries ADD COLUMN answer_bytes INTEGER");
 }
 
 SqliteStore::~SqliteStore() {
@@ -230,8 +239,9 @@ int SqliteStore::ArchiveVersion(std::int64_t playerId) {
     return q.Step() ? (int)q.Int(0) : 0;
 }
 
-int SqliteStore::SaveArchive(std::int64_t playerId, int sentVersion,
-                             const std::map<std::string, std::string>& entries) {
+std::optional<int> SqliteStore::SaveArchive(std::int64_t playerId, int sentVersion,
+                                            const std::map<std::string, std::string>& entries,
+                                            std::size_t maxAnswerBytes) {
     WriteScope w(*this);
     int stored = 0;
     {
@@ -239,11 +249,27 @@ int SqliteStore::SaveArchive(std::int64_t playerId, int sentVersion,
         q.Bind(1, playerId);
         if (q.Step()) stored = (int)q.Int(0);
     }
+    std::map<std::string, std::size_t> sizes;
+    {
+        Statement q(*this,
+                    "SELECT k, COALESCE(answer_bytes, ?2 * (length(CAST(k AS BLOB)) + length(CAST(v AS BLOB))) "
+                    "+ ?3) FROM archive_entries WHERE player_id=?1");
+        q.Bind(1, playerId).Bind(2, (std::int64_t)kLegacyEntryFactor).Bind(3, (std::int64_t)kLegacyEntryExtra);
+        while (q.Step()) sizes[q.Text(0)] = (std::size_t)q.Int(1);
+    }
+    std::map<std::string, std::size_t> added;
+    for (const auto& [k, v] : entries) sizes[k] = added[k] = ArchiveEntryAnswerBytes(k, v);
+    std::size_t total = kArchiveAnswerFrame;
+    for (const auto& [k, n] : sizes) total += n;
+    if (total > maxAnswerBytes) {
+        w.Done();
+        return std::nullopt;
+    }
     for (const auto& [k, v] : entries) {
         Statement up(*this,
-                     "INSERT INTO archive_entries (player_id, k, v) VALUES (?1, ?2, ?3) "
-                     "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v");
-        up.Bind(1, playerId).Bind(2, k).Bind(3, v);
+                     "INSERT INTO archive_entries (player_id, k, v, answer_bytes) VALUES (?1, ?2, ?3, ?4) "
+                     "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, answer_bytes=excluded.answer_bytes");
+        up.Bind(1, playerId).Bind(2, k).Bind(3, v).Bind(4, (std::int64_t)added[k]);
         up.Step();
     }
     int version = std::max(stored, sentVersion) + 1;
@@ -364,21 +390,42 @@ std::vector<ProvinceTotal> SqliteStore::ProvinceTotals(const std::string& umid, 
     return out;
 }
 
+std::int64_t SqliteStore::InsertEvent(const EventRecord& e) {
+    Statement ins(*this,
+                  "INSERT INTO events (family, received_ms, remote, headers, body) VALUES (?1, ?2, ?3, ?4, ?5)");
+    ins.Bind(1, e.family).Bind(2, e.receivedMs ? e.receivedMs : NowMs()).Bind(3, e.remote).Bind(4, e.headersJson);
+    ins.BindBlob(5, e.body);
+    ins.Step();
+    return sqlite3_last_insert_rowid(db_);
+}
+
 std::int64_t SqliteStore::AppendEvent(const EventRecord& e) {
     WriteScope w(*this);
-    std::int64_t id = 0;
-    {  // statements are reset before Done() lets other writers in
-        Statement ins(
-            *this,
-            "INSERT INTO events (family, received_ms, remote, headers, body) VALUES (?1, ?2, ?3, ?4, ?5)");
-        ins.Bind(1, e.family)
-            .Bind(2, e.receivedMs ? e.receivedMs : NowMs())
-            .Bind(3, e.remote)
-            .Bind(4, e.headersJson);
-        ins.BindBlob(5, e.body);
-        ins.Step();
-        id = sqlite3_last_insert_rowid(db_);
+    std::int64_t id = InsertEvent(e);  // its statement is reset before Done() lets other writers in
+    w.Done();
+    return id;
+}
+
+std::optional<std::int64_t> SqliteStore::AppendEventOnce(const EventRecord& e, const std::string& onceKey,
+                                                         std::int64_t keepMs) {
+    WriteScope w(*this);
+    std::int64_t now = NowMs();
+    {
+        Statement old(*this, "DELETE FROM once_keys WHERE received_ms < ?1");
+        old.Bind(1, now - keepMs);
+        old.Step();
     }
+    bool fresh = false;
+    {
+        Statement ins(*this,
+                      "INSERT INTO once_keys (once_key, received_ms) VALUES (?1, ?2) ON CONFLICT DO NOTHING");
+        ins.Bind(1, onceKey).Bind(2, now);
+        ins.Step();
+        fresh = sqlite3_changes(db_) > 0;
+    }
+    std::optional<std::int64_t> id;
+    if (fresh) id = InsertEvent(e);
+    // A repeat waits too: the first copy may still be in the batch being made durable.
     w.Done();
     return id;
 }

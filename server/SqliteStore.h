@@ -25,8 +25,9 @@ public:
     bool Shared() const override { return false; }
     Player LoginPlayer(const Identity& who, const std::string& newTag) override;
     int ArchiveVersion(std::int64_t playerId) override;
-    int SaveArchive(std::int64_t playerId, int sentVersion,
-                    const std::map<std::string, std::string>& entries) override;
+    std::optional<int> SaveArchive(std::int64_t playerId, int sentVersion,
+                                   const std::map<std::string, std::string>& entries,
+                                   std::size_t maxAnswerBytes) override;
     ArchiveSnapshot LoadArchive(std::int64_t playerId) override;
     void SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) override;
     std::vector<ScoreRow> TopScores(const std::string& umid, const std::string& key, int limit) override;
@@ -34,6 +35,8 @@ public:
                                                         const std::string& key) override;
     std::vector<ProvinceTotal> ProvinceTotals(const std::string& umid, const std::string& key) override;
     std::int64_t AppendEvent(const EventRecord& e) override;
+    std::optional<std::int64_t> AppendEventOnce(const EventRecord& e, const std::string& onceKey,
+                                                std::int64_t keepMs) override;
     std::vector<EventRecord> Events(const std::string& family, int limit) override;
     void SaveVerification(const Verification& v) override;
     std::vector<Verification> Verifications(std::int64_t playerId) override;
@@ -47,6 +50,7 @@ private:
     sqlite3_stmt* Prepare(const char* sql);
     void Exec(const char* sql);
     [[noreturn]] void Fail(const std::string& what) const;
+    std::int64_t InsertEvent(const EventRecord& e);
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;

@@ -3,6 +3,7 @@
 // every write durable before it is acknowledged) and PostgreSQL (several server
 // processes may share one database). All operations are safe to call from many threads.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -90,9 +91,11 @@ public:
     virtual Player LoginPlayer(const Identity& who, const std::string& newTag) = 0;
     virtual int ArchiveVersion(std::int64_t playerId) = 0;
     // Merges `entries` per key (last writer wins); the version becomes one more than the
-    // highest of the stored and the sent version. Returns the new version.
-    virtual int SaveArchive(std::int64_t playerId, int sentVersion,
-                            const std::map<std::string, std::string>& entries) = 0;
+    // highest of the stored and the sent version. Returns the new version, or nullopt (and
+    // changes nothing) when the merged archive's download would pass `maxAnswerBytes`.
+    virtual std::optional<int> SaveArchive(std::int64_t playerId, int sentVersion,
+                                           const std::map<std::string, std::string>& entries,
+                                           std::size_t maxAnswerBytes) = 0;
     virtual ArchiveSnapshot LoadArchive(std::int64_t playerId) = 0;
 
     // Keeps the best (highest) value per score key; profile fields only when sent.
@@ -107,6 +110,10 @@ public:
 
     // Append-only; returns the record's id.
     virtual std::int64_t AppendEvent(const EventRecord& e) = 0;
+    // Appends `e` unless a record with the same `onceKey` was appended within the last
+    // `keepMs`; nullopt for such a repeat. Keys older than that are forgotten.
+    virtual std::optional<std::int64_t> AppendEventOnce(const EventRecord& e, const std::string& onceKey,
+                                                        std::int64_t keepMs) = 0;
     virtual std::vector<EventRecord> Events(const std::string& family, int limit) = 0;
 
     virtual void SaveVerification(const Verification& v) = 0;
@@ -119,5 +126,13 @@ public:
 };
 
 std::int64_t NowMs();
+
+// The most one archive entry adds to the larger of the archive's two download answers (the
+// Base64 of the content's JSON text, and that text quoted again inside the compressed answer).
+std::size_t ArchiveEntryAnswerBytes(const std::string& key, const std::string& value);
+// What the stored archive entries of an older server count for: the worst case of their lengths.
+constexpr std::size_t kLegacyEntryFactor = 4, kLegacyEntryExtra = 16;
+// The answers' own frame beside the entries.
+constexpr std::size_t kArchiveAnswerFrame = 128;
 
 }  // namespace vesko::server
