@@ -128,8 +128,7 @@ std::string CutUtf8(const std::string& s, std::size_t maxBytes) {
 std::optional<std::string> CheckArchiveContent(const json& content, std::map<std::string, std::string>& out) {
     if (!content.is_object()) return "archive content must be a JSON object";
     for (auto& [k, v] : content.items()) {
-        if (k.empty() || k.size() > 256)
-            return "archive key \"" + CutUtf8(k, 64) + "\" is empty or too long";
+        if (k.empty() || k.size() > 256) return "archive key \"" + CutUtf8(k, 64) + "\" is empty or too long";
         if (HoldsNul(k)) return std::string("an archive key holds a NUL character");
         if (!v.is_string()) return "archive entry \"" + k + "\" must be the JSON text of an entry";
         auto entry = ParseJson(v.get<std::string>());
@@ -309,14 +308,16 @@ std::optional<std::pair<int, std::string>> IdentityProblem(const Identity& who) 
     for (const std::string* s : {&who.umid, &who.channel, &who.platform, &who.uuid, &who.openid}) {
         if (s->size() > 128) return std::pair{400, std::string("identity header too long")};
         for (unsigned char c : *s)
-            if (c < 0x20 || c == 0x7F) return std::pair{400, std::string("identity header holds a control character")};
+            if (c < 0x20 || c == 0x7F)
+                return std::pair{400, std::string("identity header holds a control character")};
     }
     return std::nullopt;
 }
 
 // The request's identity, or nullopt after answering the refusal: in the envelope, or with
 // an HTTP status too for answers the client does not read as an envelope.
-std::optional<Identity> IdentityOf(const httplib::Request& req, httplib::Response& res, bool httpLevel = false) {
+std::optional<Identity> IdentityOf(const httplib::Request& req, httplib::Response& res,
+                                   bool httpLevel = false) {
     Identity who{req.get_header_value("umid"), req.get_header_value("channel"),
                  req.get_header_value("platform"), req.get_header_value("uuid"),
                  req.get_header_value("openid")};
@@ -397,8 +398,8 @@ void ApiServer::Time(const httplib::Request&, httplib::Response& res) {
 
 // ---- archives ------------------------------------------------------------------------
 
-void ApiServer::SaveArchive(CachedPlayer& p, int sentVersion, const std::map<std::string, std::string>& entries,
-                            httplib::Response& res) {
+void ApiServer::SaveArchive(CachedPlayer& p, int sentVersion,
+                            const std::map<std::string, std::string>& entries, httplib::Response& res) {
     auto v = store_->SaveArchive(p.id, sentVersion, entries, settings_.maxMergedArchiveBytes);
     // Past the cap the player could never download the archive again: keep the stored one.
     if (!v)
@@ -492,7 +493,8 @@ void ApiServer::SaveRank(const httplib::Request& req, httplib::Response& res) {
         return CutUtf8((*body)[k].get<std::string>(), 512);
     };
     for (const char* k : {"userName", "avatar", "extendField", "province", "city"})
-        if (auto t = text(k); t && HoldsNul(*t)) return Refuse(res, 400, std::string(k) + " holds a NUL character");
+        if (auto t = text(k); t && HoldsNul(*t))
+            return Refuse(res, 400, std::string(k) + " holds a NUL character");
     std::optional<std::string> province = text("province"), city = text("city");
     if (!province || province->empty()) {
         if (auto where = locations_.Lookup(req.remote_addr)) {

@@ -165,7 +165,11 @@ inline const std::vector<Field>& GameConfigFields() {
         {"startGameADTime_new",
          K::Record,
          true,
-         {{"spot", K::Whole}, {"banner", K::Whole}, {"grid", K::Whole}, {"more", K::Whole}, {"reward", K::Whole}}},
+         {{"spot", K::Whole},
+          {"banner", K::Whole},
+          {"grid", K::Whole},
+          {"more", K::Whole},
+          {"reward", K::Whole}}},
         {"isvideo_openAD", K::Whole},
         {"user_ad_rule",
          K::Record,
@@ -182,17 +186,26 @@ inline const std::vector<Field>& GameConfigFields() {
 inline const std::vector<Field>& AdConfigFields() {
     using K = Kind;
     static const std::vector<Field> fields = {
-        {"bid", K::TextList, true},       {"spoid", K::TextList, true},      {"awardid", K::TextList, true},
-        {"nativeid", K::TextList, true},  {"nativeBannerid", K::TextList, true},
-        {"nativeplay", K::TextList, true}, {"nativeall", K::TextList, true}, {"spsid", K::TextList, true},
-        {"template", K::TextList, true},  {"boxBanner", K::TextList, true}, {"boxPort", K::TextList, true},
-        {"boxDrawer", K::TextList, true}, {"wxVideoId", K::Text, true},
+        {"bid", K::TextList, true},
+        {"spoid", K::TextList, true},
+        {"awardid", K::TextList, true},
+        {"nativeid", K::TextList, true},
+        {"nativeBannerid", K::TextList, true},
+        {"nativeplay", K::TextList, true},
+        {"nativeall", K::TextList, true},
+        {"spsid", K::TextList, true},
+        {"template", K::TextList, true},
+        {"boxBanner", K::TextList, true},
+        {"boxPort", K::TextList, true},
+        {"boxDrawer", K::TextList, true},
+        {"wxVideoId", K::Text, true},
     };
     return fields;
 }
 
 template <class Json>
-std::optional<std::string> CheckRecord(const Json& j, const std::vector<Field>& fields, const std::string& path);
+std::optional<std::string> CheckRecord(const Json& j, const std::vector<Field>& fields,
+                                       const std::string& path);
 
 template <class Json>
 bool IsWhole32(const Json& v) {
@@ -213,7 +226,8 @@ template <class Json>
 std::optional<std::string> CheckValue(const Json& v, const Field& f, const std::string& path) {
     if (v.is_null() && f.nullable) return std::nullopt;
     auto wrong = [&] {
-        return std::optional<std::string>(path + ": the client reads " + KindName(f.kind) + ", not " + v.dump());
+        return std::optional<std::string>(path + ": the client reads " + KindName(f.kind) + ", not " +
+                                          v.dump());
     };
     switch (f.kind) {
         case Kind::Text:
@@ -224,7 +238,7 @@ std::optional<std::string> CheckValue(const Json& v, const Field& f, const std::
             return IsWhole32(v) ? std::nullopt : wrong();
         case Kind::Number:
             return v.is_number() && std::fabs(v.template get<double>()) <= (double)FLT_MAX ? std::nullopt
-                                                                                            : wrong();
+                                                                                           : wrong();
         case Kind::Record:
             if (!v.is_object()) return wrong();
             return CheckRecord(v, f.fields, path);
@@ -246,14 +260,16 @@ std::optional<std::string> CheckValue(const Json& v, const Field& f, const std::
             if (!v.is_array()) return wrong();
             for (std::size_t i = 0; i < v.size(); ++i)
                 if (!v[i].is_string())
-                    return path + "[" + std::to_string(i) + "]: the client reads a string, not " + v[i].dump();
+                    return path + "[" + std::to_string(i) + "]: the client reads a string, not " +
+                           v[i].dump();
             return std::nullopt;
     }
     return std::nullopt;
 }
 
 template <class Json>
-std::optional<std::string> CheckRecord(const Json& j, const std::vector<Field>& fields, const std::string& path) {
+std::optional<std::string> CheckRecord(const Json& j, const std::vector<Field>& fields,
+                                       const std::string& path) {
     for (const auto& f : fields) {
         auto it = j.find(f.name);
         if (it == j.end()) continue;

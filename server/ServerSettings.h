@@ -33,11 +33,11 @@ struct ServerSettings {
     int threads = 32;
     int dbConnections = 8;  // PostgreSQL connections per process
     std::size_t maxBodyBytes = 1 << 20;
-    std::size_t maxArchiveBytes = 8 << 20;      // an inflated archive upload
+    std::size_t maxArchiveBytes = 8 << 20;  // an inflated archive upload
     // A player's merged archive, counted as its largest download answer: well below the
     // client's 64 MiB answer limit.
     std::size_t maxMergedArchiveBytes = 48 << 20;
-    int eventsPerMinute = 3000;               // event and BI requests per client address
+    int eventsPerMinute = 3000;                 // event and BI requests per client address
     int biReplayWindowSeconds = 7 * 24 * 3600;  // how long a signed BI batch is remembered
     std::map<std::string, std::string> biKeys;  // BI app id -> signing key
     std::string idHashKey;                      // empty: a key file in the data root

@@ -251,10 +251,13 @@ std::optional<int> SqliteStore::SaveArchive(std::int64_t playerId, int sentVersi
     }
     std::map<std::string, std::size_t> sizes;
     {
-        Statement q(*this,
-                    "SELECT k, COALESCE(answer_bytes, ?2 * (length(CAST(k AS BLOB)) + length(CAST(v AS BLOB))) "
-                    "+ ?3) FROM archive_entries WHERE player_id=?1");
-        q.Bind(1, playerId).Bind(2, (std::int64_t)kLegacyEntryFactor).Bind(3, (std::int64_t)kLegacyEntryExtra);
+        Statement q(
+            *this,
+            "SELECT k, COALESCE(answer_bytes, ?2 * (length(CAST(k AS BLOB)) + length(CAST(v AS BLOB))) "
+            "+ ?3) FROM archive_entries WHERE player_id=?1");
+        q.Bind(1, playerId)
+            .Bind(2, (std::int64_t)kLegacyEntryFactor)
+            .Bind(3, (std::int64_t)kLegacyEntryExtra);
         while (q.Step()) sizes[q.Text(0)] = (std::size_t)q.Int(1);
     }
     std::map<std::string, std::size_t> added;
@@ -266,9 +269,10 @@ std::optional<int> SqliteStore::SaveArchive(std::int64_t playerId, int sentVersi
         return std::nullopt;
     }
     for (const auto& [k, v] : entries) {
-        Statement up(*this,
-                     "INSERT INTO archive_entries (player_id, k, v, answer_bytes) VALUES (?1, ?2, ?3, ?4) "
-                     "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, answer_bytes=excluded.answer_bytes");
+        Statement up(
+            *this,
+            "INSERT INTO archive_entries (player_id, k, v, answer_bytes) VALUES (?1, ?2, ?3, ?4) "
+            "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, answer_bytes=excluded.answer_bytes");
         up.Bind(1, playerId).Bind(2, k).Bind(3, v).Bind(4, (std::int64_t)added[k]);
         up.Step();
     }
@@ -391,9 +395,12 @@ std::vector<ProvinceTotal> SqliteStore::ProvinceTotals(const std::string& umid, 
 }
 
 std::int64_t SqliteStore::InsertEvent(const EventRecord& e) {
-    Statement ins(*this,
-                  "INSERT INTO events (family, received_ms, remote, headers, body) VALUES (?1, ?2, ?3, ?4, ?5)");
-    ins.Bind(1, e.family).Bind(2, e.receivedMs ? e.receivedMs : NowMs()).Bind(3, e.remote).Bind(4, e.headersJson);
+    Statement ins(
+        *this, "INSERT INTO events (family, received_ms, remote, headers, body) VALUES (?1, ?2, ?3, ?4, ?5)");
+    ins.Bind(1, e.family)
+        .Bind(2, e.receivedMs ? e.receivedMs : NowMs())
+        .Bind(3, e.remote)
+        .Bind(4, e.headersJson);
     ins.BindBlob(5, e.body);
     ins.Step();
     return sqlite3_last_insert_rowid(db_);
