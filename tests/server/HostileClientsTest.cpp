@@ -62,7 +62,8 @@ TEST(ServerHostile, AGameConfigurationTheClientCannotReadIsNotServed) {
         vesko::test::WriteFile(file, bad.dump());
         std::string named = std::string(k.ad ? "adConfig." : "gameConfig.") + k.field;
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (f.server().Output().find(named) == std::string::npos && std::chrono::steady_clock::now() < until) {
+        while (f.server().Output().find(named) == std::string::npos &&
+               std::chrono::steady_clock::now() < until) {
             c.Get(kLogin, d.Headers());
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -174,8 +175,9 @@ TEST(ServerHostile, NulCharactersAreRefusedAndStoreNothing) {
     EXPECT_EQ(rank({{"city", nul}}, {{"score", 1}})["code"], 400);
     EXPECT_EQ(rank(json::object(), {{std::string("sc\0re", 5), 1}})["code"], 400);
     json sub = {{"template_id", nul}, {"data", "{}"}, {"expire", "1"}};
-    EXPECT_EQ(Body(c.Post("/mini/subscribe/subscribeMessage", d.Headers(), sub.dump(), "application/json"))["code"],
-              400);
+    EXPECT_EQ(
+        Body(c.Post("/mini/subscribe/subscribeMessage", d.Headers(), sub.dump(), "application/json"))["code"],
+        400);
 
     auto a = Body(c.Get("/mini/archives/getArchivesCategory?gameVersion=1", d.Headers()));
     EXPECT_EQ(a["data"]["archivesVersion"], 2);
