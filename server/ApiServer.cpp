@@ -302,8 +302,9 @@ namespace {
 
 // The one rule every endpoint applies to the identity headers: the code and message of
 // the refusal, or nullopt when `who` may be served.
-std::optional<std::pair<int, std::string>> IdentityProblem(const Identity& who) {
-    const char* missing = who.umid.empty() ? "umid" : who.uuid.empty() ? "uuid" : nullptr;
+// `withoutUuid`: the invitee upload, whose headers are the game's own map, needs only the umid.
+std::optional<std::pair<int, std::string>> IdentityProblem(const Identity& who, bool withoutUuid = false) {
+    const char* missing = who.umid.empty() ? "umid" : who.uuid.empty() && !withoutUuid ? "uuid" : nullptr;
     if (missing) return std::pair{401, std::string("missing identity header \"") + missing + "\""};
     for (const std::string* s : {&who.umid, &who.channel, &who.platform, &who.uuid, &who.openid}) {
         if (s->size() > 128) return std::pair{400, std::string("identity header too long")};
@@ -317,11 +318,11 @@ std::optional<std::pair<int, std::string>> IdentityProblem(const Identity& who) 
 // The request's identity, or nullopt after answering the refusal: in the envelope, or with
 // an HTTP status too for answers the client does not read as an envelope.
 std::optional<Identity> IdentityOf(const httplib::Request& req, httplib::Response& res,
-                                   bool httpLevel = false) {
+                                   bool httpLevel = false, bool withoutUuid = false) {
     Identity who{req.get_header_value("umid"), req.get_header_value("channel"),
                  req.get_header_value("platform"), req.get_header_value("uuid"),
                  req.get_header_value("openid")};
-    if (auto problem = IdentityProblem(who)) {
+    if (auto problem = IdentityProblem(who, withoutUuid)) {
         if (httpLevel)
             RefuseHttp(res, problem->first, problem->second);
         else
@@ -612,11 +613,11 @@ bool ApiServer::WithinBudget(const std::string& address) {
 }
 
 void ApiServer::Event(const httplib::Request& req, httplib::Response& res) {
-    auto who = IdentityOf(req, res);
+    std::string family = req.path.substr(1);
+    auto who = IdentityOf(req, res, false, family == "mini/events/saveInviteeData");
     if (!who) return;
     if (!WithinBudget(req.remote_addr))
         return Refuse(res, 429, "too many events from this address; try again later");
-    std::string family = req.path.substr(1);
     bool headersOnly = family == "mini/events/shareEvents" || family == "mini/events/saveInviteeData";
     if (!headersOnly) {
         auto body = ParseJson(req.body);

@@ -21,13 +21,14 @@ namespace gc = vesko::server::gameconfig;
 namespace {
 
 bool ClientReads(const ordered_json& file) {
-    ordered_json answer = {{"code", 200},
-                           {"msg", "success"},
-                           {"data",
-                            {{"archivesVersion", 0},
-                             {"gameConfig", file["gameConfig"]},
-                             {"adConfig", file.contains("adConfig") ? file["adConfig"] : ordered_json::object()},
-                             {"userTag", "t"}}}};
+    ordered_json answer = {
+        {"code", 200},
+        {"msg", "success"},
+        {"data",
+         {{"archivesVersion", 0},
+          {"gameConfig", file["gameConfig"]},
+          {"adConfig", file.contains("adConfig") ? file["adConfig"] : ordered_json::object()},
+          {"userTag", "t"}}}};
     try {
         auto r = engine::JsonUtility::FromJson<VeskoSDK::DataStruct::LoginRepon>(answer.dump());
         return r.data && r.data->gameConfig;
@@ -120,7 +121,8 @@ TEST(GameConfigSchema, TheTableNamesEveryFieldTheClientDeclares) {
         for (const auto& f : fields) out.push_back(f.name);
         return out;
     };
-    auto sub = [](const std::vector<gc::Field>& fields, const std::string& name) -> const std::vector<gc::Field>& {
+    auto sub = [](const std::vector<gc::Field>& fields,
+                  const std::string& name) -> const std::vector<gc::Field>& {
         for (const auto& f : fields)
             if (f.name == name) return f.fields;
         throw std::runtime_error("no field " + name);

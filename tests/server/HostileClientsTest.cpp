@@ -206,6 +206,7 @@ TEST(ServerHostile, EveryEndpointAppliesTheSameIdentityRule) {
         {"GET", "/mini/archives/getRankArchive?openId=x&paramId=1", false},
         {"POST", "/mini/events/adRecord", false},
         {"POST", "/mini/events/shareEvents", false},
+        {"POST", "/mini/events/saveInviteeData", false},
         {"POST", "/app/events/batchOutputConsumeRecord", false},
     };
     for (const auto& e : endpoints)
@@ -220,8 +221,15 @@ TEST(ServerHostile, EveryEndpointAppliesTheSameIdentityRule) {
                 EXPECT_GE(r->status, 400) << e.path;
             }
         }
+    // The invitee upload carries the game's own headers: the umid is all it needs.
+    auto invitee = c.Post("/mini/events/saveInviteeData",
+                          httplib::Headers{{"umid", "0123456789abcdef01234567"}, {"inviter", "o9"}}, "",
+                          "application/json");
+    ASSERT_TRUE(invitee);
+    EXPECT_EQ(json::parse(invitee->body)["code"], 200);
     f.server().Stop();
     auto store = f.db.Open();
+    EXPECT_EQ(store->Events("mini/events/saveInviteeData", 10).size(), 1u);
     for (const char* family : {"mini/events/adRecord", "mini/events/shareEvents"})
         EXPECT_TRUE(store->Events(family, 10).empty()) << family;
 }
