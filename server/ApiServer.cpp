@@ -95,15 +95,6 @@ std::optional<double> AsNumber(const json& v) {
     return std::nullopt;
 }
 
-std::string NumberText(double v) {
-    char buf[64];
-    if (std::floor(v) == v && std::fabs(v) < 1e15)
-        std::snprintf(buf, sizeof buf, "%lld", (long long)v);
-    else
-        std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
-}
-
 int TodayYmd() {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -195,6 +186,7 @@ ApiServer::ApiServer(ServerSettings settings, std::unique_ptr<Store> store)
                                               : LoadOrCreateKey(settings_.dataRoot / "id-hash.key");
     if (!std::filesystem::is_directory(settings_.cdnRoot))
         throw std::runtime_error("the CDN folder " + settings_.cdnRoot.string() + " does not exist");
+    if (!store_->Shared()) boards_ = std::make_unique<BoardCache>(*store_, settings_.boardSize);
     Routes();
 }
 
@@ -511,26 +503,12 @@ void ApiServer::SaveRank(const httplib::Request& req, httplib::Response& res) {
         if (HoldsNul(k)) return Refuse(res, 400, "a score name holds a NUL character");
         updates.push_back({k, *value, text("userName"), text("avatar"), text("extendField"), province, city});
     }
-    store_->SaveScores(PlayerOf(*who).id, updates);
+    auto rows = store_->SaveScores(PlayerOf(*who).id, updates);
+    if (boards_)  // one row per score sent, in order
+        for (std::size_t i = 0; i < rows.size() && i < updates.size(); ++i)
+            boards_->Apply(who->umid, updates[i].key, rows[i]);
     Ok(res);
 }
-
-namespace {
-ojson RowJson(const ScoreRow& r, int rank) {
-    ojson j;
-    j["value"] = NumberText(r.value);
-    j["openId"] = r.openId;
-    j["userName"] = r.userName;
-    j["avatar"] = r.avatar;
-    j["extendField"] = r.extendField;
-    j["rank"] = rank;
-    j["city"] = r.city;
-    j["province"] = r.province;
-    j["provinceUserCount"] = 0;
-    j["provinceValue"] = 0;
-    return j;
-}
-}  // namespace
 
 void ApiServer::GetRank(const httplib::Request& req, httplib::Response& res) {
     auto who = IdentityOf(req, res);
@@ -544,7 +522,8 @@ void ApiServer::GetRank(const httplib::Request& req, httplib::Response& res) {
     CachedPlayer& p = PlayerOf(*who);
 
     if (board->province) {
-        auto totals = store_->ProvinceTotals(who->umid, board->key);
+        auto totals = boards_ ? boards_->Provinces(who->umid, board->key)
+                              : store_->ProvinceTotals(who->umid, board->key);
         ojson data = ojson::object();
         auto add = [&](const std::string& name, std::int64_t sum, int count) {
             ProvinceOffset off;
@@ -566,21 +545,26 @@ void ApiServer::GetRank(const httplib::Request& req, httplib::Response& res) {
         return Ok(res, data.dump(-1, ' ', false, json::error_handler_t::replace));
     }
 
-    auto rows = store_->TopScores(who->umid, board->key, settings_.boardSize);
-    ojson list = ojson::array();
-    for (std::size_t i = 0; i < rows.size(); ++i) list.push_back(RowJson(rows[i], (int)i + 1));
-    ojson self;
-    if (auto mine = store_->PlayerScore(p.id, who->umid, board->key)) {
-        self = RowJson(mine->first, mine->second);
+    std::optional<std::pair<ScoreRow, int>> mine;
+    std::shared_ptr<const std::string> list;
+    if (boards_) {
+        auto view = boards_->Read(who->umid, board->key, p.id);
+        mine = std::move(view.self);
+        list = std::move(view.list);
+    } else {
+        list = std::make_shared<const std::string>(
+            BoardCache::ListText(store_->TopScores(who->umid, board->key, settings_.boardSize)));
+        mine = store_->PlayerScore(p.id, who->umid, board->key);
+    }
+    std::string self;
+    if (mine) {
+        self = BoardCache::RowText(mine->first, mine->second);
     } else {
         ScoreRow none;
         none.openId = who->openid;
-        self = RowJson(none, 0);
+        self = BoardCache::RowText(none, 0);
     }
-    ojson data;
-    data["userInfo"] = self;
-    data["rankList"] = list;
-    Ok(res, data.dump(-1, ' ', false, json::error_handler_t::replace));
+    Ok(res, "{\"userInfo\":" + self + ",\"rankList\":" + *list + "}");
 }
 
 void ApiServer::Province(const httplib::Request& req, httplib::Response& res) {

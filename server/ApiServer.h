@@ -14,6 +14,7 @@
 #include <httplib.h>
 
 #include "server/AccessLog.h"
+#include "server/BoardCache.h"
 #include "server/GameConfigFile.h"
 #include "server/LocationTable.h"
 #include "server/ServerSettings.h"
@@ -65,6 +66,7 @@ private:
 
     ServerSettings settings_;
     std::unique_ptr<Store> store_;
+    std::unique_ptr<BoardCache> boards_;  // only when no other process writes the store
     GameConfigFile gameConfig_;
     LocationTable locations_;
     AccessLog accessLog_;

@@ -279,27 +279,6 @@ ArchiveSnapshot PgStore::LoadArchive(std::int64_t playerId) {
     return a;
 }
 
-void PgStore::SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) {
-    Lease l(*this);
-    Tx tx(l.get());
-    for (const auto& s : scores)
-        Run(l.get(),
-            "INSERT INTO scores (score_key, player_id, value, user_name, avatar, extend_field, province, "
-            "city, "
-            "updated_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) "
-            "ON CONFLICT (score_key, player_id) DO UPDATE SET "
-            "value=GREATEST(scores.value, excluded.value), "
-            "updated_ms=CASE WHEN excluded.value > scores.value THEN excluded.updated_ms ELSE "
-            "scores.updated_ms END, "
-            "user_name=COALESCE(excluded.user_name, scores.user_name), "
-            "avatar=COALESCE(excluded.avatar, scores.avatar), "
-            "extend_field=COALESCE(excluded.extend_field, scores.extend_field), "
-            "province=COALESCE(excluded.province, scores.province), "
-            "city=COALESCE(excluded.city, scores.city)",
-            {s.key, playerId, s.value, s.userName, s.avatar, s.extendField, s.province, s.city, NowMs()});
-    tx.Commit();
-}
-
 namespace {
 ScoreRow ReadRow(const Result& r, int i) {
     ScoreRow row;
@@ -315,16 +294,54 @@ ScoreRow ReadRow(const Result& r, int i) {
 }
 }  // namespace
 
+std::vector<ScoreRow> PgStore::SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) {
+    Lease l(*this);
+    Tx tx(l.get());
+    std::vector<ScoreRow> rows;
+    for (const auto& s : scores)
+        Run(l.get(),
+            "INSERT INTO scores (score_key, player_id, value, user_name, avatar, extend_field, province, "
+            "city, "
+            "updated_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) "
+            "ON CONFLICT (score_key, player_id) DO UPDATE SET "
+            "value=GREATEST(scores.value, excluded.value), "
+            "updated_ms=CASE WHEN excluded.value > scores.value THEN excluded.updated_ms ELSE "
+            "scores.updated_ms END, "
+            "user_name=COALESCE(excluded.user_name, scores.user_name), "
+            "avatar=COALESCE(excluded.avatar, scores.avatar), "
+            "extend_field=COALESCE(excluded.extend_field, scores.extend_field), "
+            "province=COALESCE(excluded.province, scores.province), "
+            "city=COALESCE(excluded.city, scores.city)",
+            {s.key, playerId, s.value, s.userName, s.avatar, s.extendField, s.province, s.city, NowMs()});
+    for (const auto& s : scores) {
+        auto r =
+            Run(l.get(),
+                "SELECT s.player_id, p.openid, s.value, s.user_name, s.avatar, s.extend_field, s.province, "
+                "s.city, s.updated_ms FROM scores s JOIN players p ON p.id = s.player_id "
+                "WHERE s.score_key=$1 AND s.player_id=$2",
+                {s.key, playerId});
+        if (r->Rows()) {
+            rows.push_back(ReadRow(*r, 0));
+            rows.back().updatedMs = r->Int(0, 8);
+        }
+    }
+    tx.Commit();
+    return rows;
+}
+
 std::vector<ScoreRow> PgStore::TopScores(const std::string& umid, const std::string& key, int limit) {
     Lease l(*this);
     auto r = Run(
         l.get(),
-        "SELECT s.player_id, p.openid, s.value, s.user_name, s.avatar, s.extend_field, s.province, s.city "
-        "FROM scores s JOIN players p ON p.id = s.player_id WHERE s.score_key=$1 AND p.umid=$2 "
+        "SELECT s.player_id, p.openid, s.value, s.user_name, s.avatar, s.extend_field, s.province, s.city, "
+        "s.updated_ms FROM scores s JOIN players p ON p.id = s.player_id WHERE s.score_key=$1 AND p.umid=$2 "
         "ORDER BY s.value DESC, s.updated_ms, s.player_id LIMIT $3",
         {key, umid, limit});
     std::vector<ScoreRow> rows;
-    for (int i = 0; i < r->Rows(); ++i) rows.push_back(ReadRow(*r, i));
+    for (int i = 0; i < r->Rows(); ++i) {
+        rows.push_back(ReadRow(*r, i));
+        rows.back().updatedMs = r->Int(i, 8);
+    }
     return rows;
 }
 

@@ -30,7 +30,7 @@ public:
                                    const std::map<std::string, std::string>& entries,
                                    std::size_t maxAnswerBytes) override;
     ArchiveSnapshot LoadArchive(std::int64_t playerId) override;
-    void SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) override;
+    std::vector<ScoreRow> SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) override;
     std::vector<ScoreRow> TopScores(const std::string& umid, const std::string& key, int limit) override;
     std::optional<std::pair<ScoreRow, int>> PlayerScore(std::int64_t playerId, const std::string& umid,
                                                         const std::string& key) override;

@@ -303,8 +303,25 @@ ArchiveSnapshot SqliteStore::LoadArchive(std::int64_t playerId) {
     return a;
 }
 
-void SqliteStore::SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) {
+namespace {
+template <class Q>
+ScoreRow ReadRow(const Q& q) {
+    ScoreRow r;
+    r.playerId = q.Int(0);
+    r.openId = q.Text(1);
+    r.value = q.Real(2);
+    r.userName = q.Text(3);
+    r.avatar = q.Text(4);
+    r.extendField = q.Text(5);
+    r.province = q.Text(6);
+    r.city = q.Text(7);
+    return r;
+}
+}  // namespace
+
+std::vector<ScoreRow> SqliteStore::SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) {
     WriteScope w(*this);
+    std::vector<ScoreRow> rows;
     for (const auto& s : scores) {
         Statement up(*this,
                      "INSERT INTO scores (score_key, player_id, value, user_name, avatar, extend_field, "
@@ -323,35 +340,34 @@ void SqliteStore::SaveScores(std::int64_t playerId, const std::vector<ScoreUpdat
         up.Bind(6, s.extendField).Bind(7, s.province).Bind(8, s.city).Bind(9, NowMs());
         up.Step();
     }
+    for (const auto& s : scores) {
+        Statement q(*this,
+                    "SELECT s.player_id, p.openid, s.value, s.user_name, s.avatar, s.extend_field, "
+                    "s.province, s.city, s.updated_ms FROM scores s JOIN players p ON p.id = s.player_id "
+                    "WHERE s.score_key=?1 AND s.player_id=?2");
+        q.Bind(1, s.key).Bind(2, playerId);
+        if (q.Step()) {
+            rows.push_back(ReadRow(q));
+            rows.back().updatedMs = q.Int(8);
+        }
+    }
     w.Done();
+    return rows;
 }
-
-namespace {
-template <class Q>
-ScoreRow ReadRow(const Q& q) {
-    ScoreRow r;
-    r.playerId = q.Int(0);
-    r.openId = q.Text(1);
-    r.value = q.Real(2);
-    r.userName = q.Text(3);
-    r.avatar = q.Text(4);
-    r.extendField = q.Text(5);
-    r.province = q.Text(6);
-    r.city = q.Text(7);
-    return r;
-}
-}  // namespace
 
 std::vector<ScoreRow> SqliteStore::TopScores(const std::string& umid, const std::string& key, int limit) {
     std::lock_guard lock(mutex_);
     Statement q(
         *this,
-        "SELECT s.player_id, p.openid, s.value, s.user_name, s.avatar, s.extend_field, s.province, s.city "
-        "FROM scores s JOIN players p ON p.id = s.player_id WHERE s.score_key=?1 AND p.umid=?2 "
+        "SELECT s.player_id, p.openid, s.value, s.user_name, s.avatar, s.extend_field, s.province, s.city, "
+        "s.updated_ms FROM scores s JOIN players p ON p.id = s.player_id WHERE s.score_key=?1 AND p.umid=?2 "
         "ORDER BY s.value DESC, s.updated_ms, s.player_id LIMIT ?3");
     q.Bind(1, key).Bind(2, umid).Bind(3, (std::int64_t)limit);
     std::vector<ScoreRow> rows;
-    while (q.Step()) rows.push_back(ReadRow(q));
+    while (q.Step()) {
+        rows.push_back(ReadRow(q));
+        rows.back().updatedMs = q.Int(8);
+    }
     return rows;
 }
 

@@ -41,6 +41,7 @@ struct ScoreRow {
     std::string openId;
     double value = 0;
     std::string userName, avatar, extendField, province, city;
+    std::int64_t updatedMs = 0;  // when the value was reached: the earlier ranks first among equals
 };
 
 struct ProvinceTotal {
@@ -98,8 +99,10 @@ public:
                                            std::size_t maxAnswerBytes) = 0;
     virtual ArchiveSnapshot LoadArchive(std::int64_t playerId) = 0;
 
-    // Keeps the best (highest) value per score key; profile fields only when sent.
-    virtual void SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) = 0;
+    // Keeps the best (highest) value per score key; profile fields only when sent. Returns
+    // the stored rows of the keys sent, as they are after the change.
+    virtual std::vector<ScoreRow> SaveScores(std::int64_t playerId,
+                                             const std::vector<ScoreUpdate>& scores) = 0;
     // Best first, ties by earlier arrival; rows of the players of one app.
     virtual std::vector<ScoreRow> TopScores(const std::string& umid, const std::string& key, int limit) = 0;
     // The player's row and its 1-based rank on the board.
