@@ -113,8 +113,9 @@ void BoardCache::Apply(const std::string& umid, const std::string& key, const Sc
     std::unique_lock lock(b->mutex);
     if (!b->loaded) return;
     auto old = b->rows.find(row.playerId);
-    bool wasTop = old != b->rows.end() &&
-                  (int)b->ranking.order_of_key(Order{old->second.value, old->second.updatedMs, row.playerId}) < size_;
+    bool wasTop =
+        old != b->rows.end() &&
+        (int)b->ranking.order_of_key(Order{old->second.value, old->second.updatedMs, row.playerId}) < size_;
     Put(*b, row);
     const ScoreRow& now = b->rows.at(row.playerId);
     bool isTop = (int)b->ranking.order_of_key(Order{now.value, now.updatedMs, row.playerId}) < size_;
@@ -138,7 +139,8 @@ std::vector<ProvinceTotal> BoardCache::Provinces(const std::string& umid, const 
     std::vector<ProvinceTotal> out;
     {
         std::shared_lock lock(b.mutex);
-        for (const auto& [name, t] : b.provinces) out.push_back({name, (std::int64_t)std::llround(t.sum), t.count});
+        for (const auto& [name, t] : b.provinces)
+            out.push_back({name, (std::int64_t)std::llround(t.sum), t.count});
     }
     std::sort(out.begin(), out.end(), [](const ProvinceTotal& a, const ProvinceTotal& c) {
         return a.sum != c.sum ? a.sum > c.sum : a.province < c.province;

@@ -26,8 +26,8 @@ public:
     BoardCache(Store& store, int size) : store_(store), size_(size) {}
 
     struct View {
-        std::shared_ptr<const std::string> list;          // the JSON array of the top rows
-        std::optional<std::pair<ScoreRow, int>> self;      // the player's row and 1-based rank
+        std::shared_ptr<const std::string> list;       // the JSON array of the top rows
+        std::optional<std::pair<ScoreRow, int>> self;  // the player's row and 1-based rank
     };
     View Read(const std::string& umid, const std::string& key, std::int64_t playerId);
     std::vector<ProvinceTotal> Provinces(const std::string& umid, const std::string& key);

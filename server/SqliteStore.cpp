@@ -2,8 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
-#include <thread>
 
 namespace vesko::server {
 
@@ -59,49 +64,46 @@ private:
     sqlite3_stmt* s_;
 };
 
-// One write: its statements run in a savepoint of the current batch transaction, so a
-// failing write undoes only itself. Done() returns once the batch is durable: the first
-// writer of a batch commits it, after letting the writers queued behind it join.
+// One write, in a transaction of its own. The commit only hands the pages to the WAL
+// (synchronous=NORMAL); Done() returns once a sync of the WAL covers it. The first writer
+// to find no sync running makes one for every commit so far, and the writers committing
+// meanwhile gather for the next: each sync acknowledges all the writes made during the last.
 class SqliteStore::WriteScope {
 public:
-    explicit WriteScope(SqliteStore& s) : s_(s), lock_(s.mutex_) {
-        if (!s_.inBatch_) {
-            s_.Exec("BEGIN IMMEDIATE");
-            s_.inBatch_ = true;
-        }
-        s_.Exec("SAVEPOINT w");
-    }
+    explicit WriteScope(SqliteStore& s) : s_(s), lock_(s.mutex_) { s_.Exec("BEGIN IMMEDIATE"); }
     ~WriteScope() {
-        if (!done_) {
-            sqlite3_exec(s_.db_, "ROLLBACK TO w", nullptr, nullptr, nullptr);
-            sqlite3_exec(s_.db_, "RELEASE w", nullptr, nullptr, nullptr);
-        }
+        if (!done_) sqlite3_exec(s_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     void Done() {
-        s_.Exec("RELEASE w");
-        done_ = true;
-        std::uint64_t mine = s_.batch_;
-        if (s_.committing_) {
-            s_.committedCv_.wait(lock_, [&] { return s_.doneBatch_ >= mine; });
-            if (s_.failedBatch_ == mine) throw std::runtime_error("sqlite: commit failed");
-            return;
-        }
-        s_.committing_ = true;
-        lock_.unlock();
-        for (int i = 0; i < 8; ++i) std::this_thread::yield();
-        lock_.lock();
         bool ok = sqlite3_exec(s_.db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        std::string err = ok ? "" : sqlite3_errmsg(s_.db_);
         if (!ok) {
+            std::string err = sqlite3_errmsg(s_.db_);
             sqlite3_exec(s_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            s_.failedBatch_ = mine;
+            done_ = true;
+            throw std::runtime_error("sqlite: commit: " + err);
         }
-        s_.inBatch_ = false;
-        s_.committing_ = false;
-        s_.doneBatch_ = mine;
-        ++s_.batch_;
-        s_.committedCv_.notify_all();
-        if (!ok) throw std::runtime_error("sqlite: commit: " + err);
+        done_ = true;
+        std::uint64_t mine = ++s_.committed_;
+        while (s_.synced_ < mine) {
+            if (s_.failedUpTo_ >= mine)
+                throw std::runtime_error("sqlite: the write could not be made durable");
+            if (s_.syncing_) {
+                s_.syncedCv_.wait(lock_);
+                continue;
+            }
+            s_.syncing_ = true;
+            std::uint64_t upTo = s_.committed_;
+            lock_.unlock();
+            std::string err = s_.SyncWal();
+            lock_.lock();
+            s_.syncing_ = false;
+            if (err.empty())
+                s_.synced_ = upTo;
+            else
+                s_.failedUpTo_ = upTo;
+            s_.syncedCv_.notify_all();
+            if (!err.empty()) throw std::runtime_error("sqlite: " + err);
+        }
     }
 
 private:
@@ -156,7 +158,8 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
     }
     sqlite3_busy_timeout(db_, 5000);
     Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=FULL");
+    // The WAL is synced by the writers themselves (WriteScope), outside the store's mutex.
+    Exec("PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
     Exec(kSchema);
     // Files of older servers lack the entries' answer sizes: those rows count at their worst case.
@@ -171,6 +174,33 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
 SqliteStore::~SqliteStore() {
     for (auto& [sql, s] : statements_) sqlite3_finalize(s);
     sqlite3_close(db_);
+    if (walFd_ >= 0) ::close(walFd_);
+}
+
+// Called by one thread at a time, without the store's mutex; empty on success.
+std::string SqliteStore::SyncWal() {
+    std::string wal = file_.string() + "-wal";
+    struct stat now {};
+    if (walFd_ >= 0 && (::stat(wal.c_str(), &now) != 0 || now.st_ino != walInode_)) {
+        ::close(walFd_);
+        walFd_ = -1;
+    }
+    if (walFd_ < 0) {
+        walFd_ = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC);
+        if (walFd_ < 0) return "cannot open " + wal + ": " + std::strerror(errno);
+        struct stat st {};
+        ::fstat(walFd_, &st);
+        walInode_ = st.st_ino;
+        // A new WAL file's name must be durable too.
+        auto dir = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
+        int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (d >= 0) {
+            ::fsync(d);
+            ::close(d);
+        }
+    }
+    if (::fdatasync(walFd_) != 0) return "cannot sync " + wal + ": " + std::strerror(errno);
+    return {};
 }
 
 void SqliteStore::Fail(const std::string& what) const {

@@ -1,7 +1,8 @@
 #pragma once
-// The embedded store: one SQLite file in WAL mode with synchronous=FULL, so an
-// acknowledged write survives a crash or a power cut. One connection; writers that arrive
-// together share one commit (group commit), so each fsync acknowledges many requests.
+// The embedded store: one SQLite file in WAL mode; a write is acknowledged only once the
+// WAL is synced past its commit, so it survives a crash or a power cut. One connection;
+// the sync runs outside the connection's mutex and covers every commit made while the
+// previous one ran (group commit), so each sync acknowledges many requests.
 // The service's hot reads are cached above it.
 
 #include <condition_variable>
@@ -54,10 +55,14 @@ private:
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
+    std::string SyncWal();
+
     std::mutex mutex_;
-    std::condition_variable committedCv_;
-    bool inBatch_ = false, committing_ = false;
-    std::uint64_t batch_ = 1, doneBatch_ = 0, failedBatch_ = 0;
+    std::condition_variable syncedCv_;
+    bool syncing_ = false;
+    std::uint64_t committed_ = 0, synced_ = 0, failedUpTo_ = 0;  // counts of commits
+    int walFd_ = -1;                                             // used by the syncing writer only
+    unsigned long walInode_ = 0;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 
