@@ -237,6 +237,39 @@ int PgStore::ArchiveVersion(std::int64_t playerId) {
 std::optional<int> PgStore::SaveArchive(std::int64_t playerId, int sentVersion,
                                         const std::map<std::string, std::string>& entries,
                                         std::size_t maxAnswerBytes) {
+    PendingSave me{sentVersion, &entries, maxAnswerBytes, std::nullopt, nullptr, false};
+    std::unique_lock lock(savesMutex_);
+    SaveQueue& q = saveQueues_[playerId];  // nodes stay put while others are added
+    q.waiting.push_back(&me);
+    while (!me.done) {
+        if (q.running) {
+            savesCv_.wait(lock);
+            continue;
+        }
+        q.running = true;
+        std::vector<PendingSave*> batch;
+        batch.swap(q.waiting);
+        lock.unlock();
+        try {
+            RunSaves(playerId, batch);
+        } catch (...) {
+            for (auto* p : batch) p->error = std::current_exception();
+        }
+        lock.lock();
+        for (auto* p : batch) p->done = true;
+        q.running = false;
+        savesCv_.notify_all();
+    }
+    if (auto it = saveQueues_.find(playerId);
+        it != saveQueues_.end() && !it->second.running && it->second.waiting.empty())
+        saveQueues_.erase(it);
+    lock.unlock();
+    if (me.error) std::rethrow_exception(me.error);
+    return me.result;
+}
+
+// The saves in arrival order, each merged over the ones before it, in one transaction.
+void PgStore::RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& saves) {
     Lease l(*this);
     Tx tx(l.get());
     Run(l.get(),
@@ -244,27 +277,40 @@ std::optional<int> PgStore::SaveArchive(std::int64_t playerId, int sentVersion,
         "NOTHING",
         {playerId, NowMs()});
     auto r = Run(l.get(), "SELECT version FROM archives WHERE player_id=$1 FOR UPDATE", {playerId});
-    int stored = (int)r->Int(0, 0);
-    std::map<std::string, std::size_t> sizes, added;
+    int version = (int)r->Int(0, 0);
+    std::map<std::string, std::size_t> sizes;
     auto old = Run(l.get(),
                    "SELECT k, COALESCE(answer_bytes, $2 * (octet_length(k) + octet_length(v)) + $3) "
                    "FROM archive_entries WHERE player_id=$1",
                    {playerId, (std::int64_t)kLegacyEntryFactor, (std::int64_t)kLegacyEntryExtra});
     for (int i = 0; i < old->Rows(); ++i) sizes[old->Text(i, 0)] = (std::size_t)old->Int(i, 1);
-    for (const auto& [k, v] : entries) sizes[k] = added[k] = ArchiveEntryAnswerBytes(k, v);
-    std::size_t total = kArchiveAnswerFrame;
-    for (const auto& [k, n] : sizes) total += n;
-    if (total > maxAnswerBytes) return std::nullopt;  // rolled back
-    for (const auto& [k, v] : entries)
+    std::map<std::string, std::pair<const std::string*, std::size_t>> written;
+    std::vector<std::optional<int>> results;
+    for (const PendingSave* save : saves) {
+        auto next = sizes;
+        std::map<std::string, std::size_t> added;
+        for (const auto& [k, v] : *save->entries) next[k] = added[k] = ArchiveEntryAnswerBytes(k, v);
+        std::size_t total = kArchiveAnswerFrame;
+        for (const auto& [k, n] : next) total += n;
+        if (total > save->maxAnswerBytes) {
+            results.push_back(std::nullopt);
+            continue;
+        }
+        sizes.swap(next);
+        for (const auto& [k, v] : *save->entries) written[k] = {&v, added[k]};
+        version = std::max(version, save->sentVersion) + 1;
+        results.push_back(version);
+    }
+    for (const auto& [k, w] : written)
         Run(l.get(),
             "INSERT INTO archive_entries (player_id, k, v, answer_bytes) VALUES ($1, $2, $3, $4) "
             "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, answer_bytes=excluded.answer_bytes",
-            {playerId, k, v, (std::int64_t)added[k]});
-    int version = std::max(stored, sentVersion) + 1;
-    Run(l.get(), "UPDATE archives SET version=$2, updated_ms=$3 WHERE player_id=$1",
-        {playerId, version, NowMs()});
+            {playerId, k, *w.first, (std::int64_t)w.second});
+    if (!written.empty())
+        Run(l.get(), "UPDATE archives SET version=$2, updated_ms=$3 WHERE player_id=$1",
+            {playerId, version, NowMs()});
     tx.Commit();
-    return version;
+    for (std::size_t i = 0; i < saves.size(); ++i) saves[i]->result = results[i];
 }
 
 ArchiveSnapshot PgStore::LoadArchive(std::int64_t playerId) {

@@ -4,8 +4,11 @@
 // transaction, so several server processes can share one database.
 
 #include <condition_variable>
+#include <exception>
+#include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "server/Store.h"
@@ -50,6 +53,27 @@ private:
     class Lease;
     pg_conn* Acquire();
     void Release(pg_conn* c);
+
+    // Saves of one player that arrive while one of its transactions runs wait and then go
+    // in together, in one transaction: they share a commit instead of each waiting for the
+    // one before.
+    struct PendingSave {
+        int sentVersion;
+        const std::map<std::string, std::string>* entries;
+        std::size_t maxAnswerBytes;
+        std::optional<int> result;
+        std::exception_ptr error;
+        bool done = false;
+    };
+    struct SaveQueue {
+        std::vector<PendingSave*> waiting;
+        bool running = false;
+    };
+    void RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& saves);
+
+    std::mutex savesMutex_;
+    std::condition_variable savesCv_;
+    std::unordered_map<std::int64_t, SaveQueue> saveQueues_;
 
     std::string uri_;
     std::mutex mutex_;

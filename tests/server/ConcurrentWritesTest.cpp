@@ -91,3 +91,39 @@ TEST(ServerDurability, AcknowledgedWritesSurviveAKill) {
     }
     EXPECT_GT(acknowledged, 0u);
 }
+
+// Saves of one player at once: each gets a version of its own, the last one stays, and
+// every entry is merged in.
+TEST(ServerDurability, ConcurrentSavesOfOnePlayerAllLand) {
+    ServerFixture f;
+    Device d;
+    constexpr int kThreads = 8, kEach = 10;
+    std::vector<std::vector<int>> versions(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            auto c = f.Client();
+            for (int i = 0; i < kEach; ++i) {
+                std::string k = "k" + std::to_string(t) + "-" + std::to_string(i);
+                json content = {{k, json{{"t", 0}, {"k", k}, {"v", i}}.dump()}};
+                json body = {{"archivesVersion", "0"},
+                             {"archivesContent", vesko::server::Codec::Base64Encode(content.dump())}};
+                auto r = c.Post("/mini/archives/saveArchives", d.Headers(), body.dump(), "application/json");
+                if (!r) continue;
+                auto b = json::parse(r->body);
+                if (b["code"] == 200) versions[t].push_back(b["data"]["archivesVersion"].get<int>());
+            }
+        });
+    for (auto& t : threads) t.join();
+    std::set<int> distinct;
+    for (const auto& v : versions) distinct.insert(v.begin(), v.end());
+    EXPECT_EQ(distinct.size(), (std::size_t)kThreads * kEach);
+    EXPECT_EQ(*distinct.begin(), 1);
+    EXPECT_EQ(*distinct.rbegin(), kThreads * kEach);
+    f.server().Stop();
+    auto store = f.db.Open();
+    auto a =
+        store->LoadArchive(store->LoginPlayer({d.umid, d.channel, d.platform, d.uuid, d.openid}, "x").id);
+    EXPECT_EQ(a.version, kThreads * kEach);
+    EXPECT_EQ(a.entries.size(), (std::size_t)kThreads * kEach);
+}
