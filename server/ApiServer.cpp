@@ -270,7 +270,9 @@ void ApiServer::Routes() {
         return [this, fn](const httplib::Request& req, httplib::Response& res) { (this->*fn)(req, res); };
     };
     http_.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
-        Ok(res, "{\"store\":" + Quote(store_->Shared() ? "postgresql" : "sqlite") + "}");
+        auto w = store_->Writes();
+        Ok(res, "{\"store\":" + Quote(store_->Shared() ? "postgresql" : "sqlite") +
+                    ",\"commits\":" + std::to_string(w.commits) + ",\"syncs\":" + std::to_string(w.syncs) + "}");
     });
     http_.Get("/mini/login/login", bind(&ApiServer::Login));
     http_.Get("/tool/time", bind(&ApiServer::Time));

@@ -97,6 +97,7 @@ public:
             std::string err = s_.SyncWal();
             lock_.lock();
             s_.syncing_ = false;
+            ++s_.syncs_;
             if (err.empty())
                 s_.synced_ = upTo;
             else
@@ -175,6 +176,11 @@ SqliteStore::~SqliteStore() {
     for (auto& [sql, s] : statements_) sqlite3_finalize(s);
     sqlite3_close(db_);
     if (walFd_ >= 0) ::close(walFd_);
+}
+
+Store::WriteCounts SqliteStore::Writes() {
+    std::lock_guard lock(mutex_);
+    return {synced_, syncs_};
 }
 
 // Called by one thread at a time, without the store's mutex; empty on success.

@@ -24,6 +24,7 @@ public:
 
     std::string Describe() const override { return "sqlite:" + file_.string(); }
     bool Shared() const override { return false; }
+    WriteCounts Writes() override;
     Player LoginPlayer(const Identity& who, const std::string& newTag) override;
     int ArchiveVersion(std::int64_t playerId) override;
     std::optional<int> SaveArchive(std::int64_t playerId, int sentVersion,
@@ -61,6 +62,7 @@ private:
     std::condition_variable syncedCv_;
     bool syncing_ = false;
     std::uint64_t committed_ = 0, synced_ = 0, failedUpTo_ = 0;  // counts of commits
+    std::uint64_t syncs_ = 0;
     int walFd_ = -1;                                             // used by the syncing writer only
     unsigned long walInode_ = 0;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;

@@ -87,6 +87,12 @@ public:
     virtual std::string Describe() const = 0;
     // True when other processes may write the same data, so nothing may be cached.
     virtual bool Shared() const = 0;
+    // Durable commits and the syncs that made them durable, since the store was opened; zero
+    // where the database counts these itself.
+    struct WriteCounts {
+        std::uint64_t commits = 0, syncs = 0;
+    };
+    virtual WriteCounts Writes() { return {}; }
 
     // Finds the player of `who`, creating it with `newTag` on first sight.
     virtual Player LoginPlayer(const Identity& who, const std::string& newTag) = 0;
