@@ -57,6 +57,8 @@ void ServerSettings::LoadFile(const std::filesystem::path& file) {
                 accessLog = v.get<std::string>();
             else if (k == "threads")
                 threads = v.get<int>();
+            else if (k == "dbConnections")
+                dbConnections = v.get<int>();
             else if (k == "maxBodyBytes")
                 maxBodyBytes = v.get<std::size_t>();
             else if (k == "maxArchiveBytes")
