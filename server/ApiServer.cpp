@@ -186,7 +186,13 @@ ApiServer::ApiServer(ServerSettings settings, std::unique_ptr<Store> store)
                                               : LoadOrCreateKey(settings_.dataRoot / "id-hash.key");
     if (!std::filesystem::is_directory(settings_.cdnRoot))
         throw std::runtime_error("the CDN folder " + settings_.cdnRoot.string() + " does not exist");
-    if (!store_->Shared()) boards_ = std::make_unique<BoardCache>(*store_, settings_.boardSize);
+    boards_ = std::make_unique<BoardCache>(*store_, settings_.boardSize);
+    // Scores other processes save reach the boards through the store.
+    if (store_->Shared())
+        store_->WatchScores({[this](const std::string& umid, const std::string& key, const ScoreRow& row) {
+                                 boards_->Apply(umid, key, row);
+                             },
+                             [this] { boards_->Forget(); }});
     Routes();
 }
 
@@ -271,8 +277,8 @@ void ApiServer::Routes() {
     };
     http_.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
         auto w = store_->Writes();
-        Ok(res, "{\"store\":" + Quote(store_->Shared() ? "postgresql" : "sqlite") +
-                    ",\"commits\":" + std::to_string(w.commits) + ",\"syncs\":" + std::to_string(w.syncs) + "}");
+        Ok(res, "{\"store\":" + Quote(store_->Shared() ? "postgresql" : "sqlite") + ",\"commits\":" +
+                    std::to_string(w.commits) + ",\"syncs\":" + std::to_string(w.syncs) + "}");
     });
     http_.Get("/mini/login/login", bind(&ApiServer::Login));
     http_.Get("/tool/time", bind(&ApiServer::Time));

@@ -65,8 +65,9 @@ private:
     std::string IdHashKey() const { return idHashKey_; }
 
     ServerSettings settings_;
+    // Before the store: the store's watch thread, stopped with the store, feeds the boards.
+    std::unique_ptr<BoardCache> boards_;
     std::unique_ptr<Store> store_;
-    std::unique_ptr<BoardCache> boards_;  // only when no other process writes the store
     GameConfigFile gameConfig_;
     LocationTable locations_;
     AccessLog accessLog_;

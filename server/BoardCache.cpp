@@ -122,6 +122,17 @@ void BoardCache::Apply(const std::string& umid, const std::string& key, const Sc
     if (wasTop || isTop) RebuildList(*b);
 }
 
+void BoardCache::Forget() {
+    std::lock_guard lock(boardsMutex_);
+    for (auto& [k, b] : boards_) {
+        std::unique_lock bl(b->mutex);
+        b->loaded = false;
+        b->ranking.clear();
+        b->rows.clear();
+        b->provinces.clear();
+    }
+}
+
 BoardCache::View BoardCache::Read(const std::string& umid, const std::string& key, std::int64_t playerId) {
     Board& b = Loaded(umid, key);
     std::shared_lock lock(b.mutex);

@@ -33,6 +33,8 @@ public:
     std::vector<ProvinceTotal> Provinces(const std::string& umid, const std::string& key);
     // A row as the store holds it after a save; boards not read yet are left to their first read.
     void Apply(const std::string& umid, const std::string& key, const ScoreRow& row);
+    // Every board is read from the store again at its next read.
+    void Forget();
 
     // One row of a board's answer.
     static std::string RowText(const ScoreRow& r, int rank);

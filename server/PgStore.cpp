@@ -2,6 +2,10 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
 #include <regex>
 #include <stdexcept>
 
@@ -129,6 +133,21 @@ private:
 
 }  // namespace
 
+namespace {
+ScoreRow ReadRow(const Result& r, int i) {
+    ScoreRow row;
+    row.playerId = r.Int(i, 0);
+    row.openId = r.Text(i, 1);
+    row.value = r.Real(i, 2);
+    row.userName = r.Text(i, 3);
+    row.avatar = r.Text(i, 4);
+    row.extendField = r.Text(i, 5);
+    row.province = r.Text(i, 6);
+    row.city = r.Text(i, 7);
+    return row;
+}
+}  // namespace
+
 // A connection borrowed from the pool for one operation.
 class PgStore::Lease {
 public:
@@ -185,7 +204,61 @@ PgStore::PgStore(const std::string& uri, int connections) : uri_(uri) {
 }
 
 PgStore::~PgStore() {
+    stopping_ = true;
+    if (listener_.joinable()) listener_.join();
     for (auto* c : all_) PQfinish(c);
+}
+
+void PgStore::WatchScores(ScoreWatch watch) {
+    if (listener_.joinable()) return;
+    watch_ = std::move(watch);
+    listener_ = std::thread([this] { Listen(); });
+}
+
+// Every saved score is announced on the channel "vesko_scores" as "<player id> <key>"; this
+// connection reads each announced row and hands it on.
+void PgStore::Listen() {
+    while (!stopping_) {
+        pg_conn* c = PQconnectdb(uri_.c_str());
+        bool ok = PQstatus(c) == CONNECTION_OK;
+        if (ok) {
+            PGresult* r = PQexec(c, "LISTEN vesko_scores");
+            ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+        }
+        // Whatever changed while nobody listened is unknown.
+        if (watch_.lost) watch_.lost();
+        while (ok && !stopping_) {
+            pollfd p{PQsocket(c), POLLIN, 0};
+            if (::poll(&p, 1, 200) < 0 && errno != EINTR) break;
+            if (!PQconsumeInput(c)) break;
+            while (PGnotify* n = PQnotifies(c)) {
+                std::string payload = n->extra;
+                PQfreemem(n);
+                auto space = payload.find(' ');
+                if (space == std::string::npos) continue;
+                std::string id = payload.substr(0, space), key = payload.substr(space + 1);
+                try {
+                    auto row =
+                        Run(c,
+                            "SELECT s.player_id, p.openid, s.value, s.user_name, s.avatar, s.extend_field, "
+                            "s.province, s.city, s.updated_ms, p.umid FROM scores s JOIN players p ON p.id = "
+                            "s.player_id WHERE s.score_key=$1 AND s.player_id=$2",
+                            {key, (std::int64_t)std::stoll(id)});
+                    if (row->Rows() == 0) continue;
+                    ScoreRow sr = ReadRow(*row, 0);
+                    sr.updatedMs = row->Int(0, 8);
+                    if (watch_.changed) watch_.changed(row->Text(0, 9), key, sr);
+                } catch (const std::exception&) {
+                    ok = PQstatus(c) == CONNECTION_OK;
+                    if (!ok) break;
+                }
+            }
+        }
+        PQfinish(c);
+        for (int i = 0; i < 10 && !stopping_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 pg_conn* PgStore::Acquire() {
@@ -325,21 +398,6 @@ ArchiveSnapshot PgStore::LoadArchive(std::int64_t playerId) {
     return a;
 }
 
-namespace {
-ScoreRow ReadRow(const Result& r, int i) {
-    ScoreRow row;
-    row.playerId = r.Int(i, 0);
-    row.openId = r.Text(i, 1);
-    row.value = r.Real(i, 2);
-    row.userName = r.Text(i, 3);
-    row.avatar = r.Text(i, 4);
-    row.extendField = r.Text(i, 5);
-    row.province = r.Text(i, 6);
-    row.city = r.Text(i, 7);
-    return row;
-}
-}  // namespace
-
 std::vector<ScoreRow> PgStore::SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) {
     Lease l(*this);
     Tx tx(l.get());
@@ -360,6 +418,7 @@ std::vector<ScoreRow> PgStore::SaveScores(std::int64_t playerId, const std::vect
             "city=COALESCE(excluded.city, scores.city)",
             {s.key, playerId, s.value, s.userName, s.avatar, s.extendField, s.province, s.city, NowMs()});
     for (const auto& s : scores) {
+        Run(l.get(), "SELECT pg_notify('vesko_scores', $1)", {std::to_string(playerId) + " " + s.key});
         auto r =
             Run(l.get(),
                 "SELECT s.player_id, p.openid, s.value, s.user_name, s.avatar, s.extend_field, s.province, "

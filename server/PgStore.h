@@ -3,11 +3,13 @@
 // connections, every statement parameterised, and each multi-row change in one
 // transaction, so several server processes can share one database.
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -38,6 +40,7 @@ public:
     std::optional<std::pair<ScoreRow, int>> PlayerScore(std::int64_t playerId, const std::string& umid,
                                                         const std::string& key) override;
     std::vector<ProvinceTotal> ProvinceTotals(const std::string& umid, const std::string& key) override;
+    void WatchScores(ScoreWatch watch) override;
     std::int64_t AppendEvent(const EventRecord& e) override;
     std::optional<std::int64_t> AppendEventOnce(const EventRecord& e, const std::string& onceKey,
                                                 std::int64_t keepMs) override;
@@ -74,6 +77,11 @@ private:
     std::mutex savesMutex_;
     std::condition_variable savesCv_;
     std::unordered_map<std::int64_t, SaveQueue> saveQueues_;
+
+    void Listen();
+    ScoreWatch watch_;
+    std::atomic<bool> stopping_{false};
+    std::thread listener_;
 
     std::string uri_;
     std::mutex mutex_;

@@ -63,7 +63,7 @@ private:
     bool syncing_ = false;
     std::uint64_t committed_ = 0, synced_ = 0, failedUpTo_ = 0;  // counts of commits
     std::uint64_t syncs_ = 0;
-    int walFd_ = -1;                                             // used by the syncing writer only
+    int walFd_ = -1;  // used by the syncing writer only
     unsigned long walInode_ = 0;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -116,6 +117,14 @@ public:
                                                                 const std::string& umid,
                                                                 const std::string& key) = 0;
     virtual std::vector<ProvinceTotal> ProvinceTotals(const std::string& umid, const std::string& key) = 0;
+    // For stores other processes write too: `changed` gets every score row saved anywhere
+    // (with its player's umid and its key) soon after its commit; `lost` is called when
+    // changes may have been missed. Called from a thread of the store's own.
+    struct ScoreWatch {
+        std::function<void(const std::string& umid, const std::string& key, const ScoreRow& row)> changed;
+        std::function<void()> lost;
+    };
+    virtual void WatchScores(ScoreWatch) {}
 
     // Append-only; returns the record's id.
     virtual std::int64_t AppendEvent(const EventRecord& e) = 0;
