@@ -83,8 +83,9 @@ run() {  # label, "pids to charge CPU to", wrk args...
     "$last_per_core"
 }
 
-# The disk's own pace: 4 KiB writes each followed by fdatasync (O_DSYNC), in the bench's folder.
-probe_bytes=$((4096 * 2000))
+# The disk's own pace: 4 KiB writes each followed by fdatasync (O_DSYNC), in the bench's folder,
+# over a file written out beforehand, as a database's log is.
+dd if=/dev/zero of="$work/sync-probe" bs=4096 count=2000 conv=fsync status=none
 probe_out="$(dd if=/dev/zero of="$work/sync-probe" bs=4096 count=2000 oflag=dsync conv=notrunc 2>&1 | tail -1)"
 probe_secs="$(echo "$probe_out" | sed -E 's/.* bytes .* copied, ([0-9.]+) s.*/\1/')"
 disk_rate="$(python3 -c "print(f'{2000/$probe_secs:.0f}')")"
@@ -188,8 +189,8 @@ JSON
     local rps=$last_rps
     read -r c1 s1 <<<"$(write_counts)"
     python3 -c "
-w=float('$rps'); syncs=max(1,$s1-$s0); per=($c1-$c0)/syncs; d=float('$disk_rate')
-print(f'   {per:.1f} commits per sync ({syncs} syncs); {w:.0f} writes/s = {w/(d*per):.2f} x (disk rate x commits per sync), target 0.8; {w/d:.1f} x the disk rate')"
+w=float('$rps'); syncs=max(1,$s1-$s0); per=w*$secs/syncs; d=float('$disk_rate')
+print(f'   {per:.1f} writes per sync ({syncs} syncs); {w:.0f} writes/s = {w/(d*per):.2f} x (disk rate x writes per sync), target 0.8 and 8 per sync')"
     if [ $kind = events ]; then
       run "nginx: $(stat -c %s "$work/www/event.json")-byte file" "$nginx_workers" "$nbase/event.json"
     else
