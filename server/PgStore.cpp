@@ -478,13 +478,63 @@ std::vector<ProvinceTotal> PgStore::ProvinceTotals(const std::string& umid, cons
 }
 
 std::int64_t PgStore::AppendEvent(const EventRecord& e) {
+    PendingEvent me{&e, 0, nullptr, false};
+    std::unique_lock lock(eventsMutex_);
+    eventsWaiting_.push_back(&me);
+    while (!me.done) {
+        if (eventsRunning_) {
+            eventsCv_.wait(lock);
+            continue;
+        }
+        eventsRunning_ = true;
+        // Within the statement's limit of parameters.
+        constexpr std::size_t kMostPerBatch = 2000;
+        std::vector<PendingEvent*> batch;
+        if (eventsWaiting_.size() <= kMostPerBatch) {
+            batch.swap(eventsWaiting_);
+        } else {
+            batch.assign(eventsWaiting_.begin(), eventsWaiting_.begin() + kMostPerBatch);
+            eventsWaiting_.erase(eventsWaiting_.begin(), eventsWaiting_.begin() + kMostPerBatch);
+        }
+        lock.unlock();
+        try {
+            InsertEvents(batch);
+        } catch (...) {
+            for (auto* p : batch) p->error = std::current_exception();
+        }
+        lock.lock();
+        for (auto* p : batch) p->done = true;
+        eventsRunning_ = false;
+        eventsCv_.notify_all();
+    }
+    lock.unlock();
+    if (me.error) std::rethrow_exception(me.error);
+    return me.id;
+}
+
+// The events in one statement and one commit: the events arriving meanwhile gather for the next.
+void PgStore::InsertEvents(const std::vector<PendingEvent*>& batch) {
     Lease l(*this);
-    auto r =
-        Run(l.get(),
-            "INSERT INTO events (family, received_ms, remote, headers, body) VALUES ($1, $2, $3, $4, $5) "
-            "RETURNING id",
-            {e.family, e.receivedMs ? e.receivedMs : NowMs(), e.remote, e.headersJson, Param::Bytes(e.body)});
-    return r->Int(0, 0);
+    auto ids =
+        Run(l.get(), "SELECT nextval(pg_get_serial_sequence('events', 'id')) FROM generate_series(1, $1)",
+            {(std::int64_t)batch.size()});
+    std::string sql = "INSERT INTO events (id, family, received_ms, remote, headers, body) VALUES ";
+    std::vector<Param> params;
+    std::int64_t now = NowMs();
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const EventRecord& e = *batch[i]->e;
+        batch[i]->id = ids->Int((int)i, 0);
+        std::size_t n = params.size();
+        sql += (i ? ",(" : "(");
+        for (int k = 1; k <= 6; ++k) sql += "$" + std::to_string(n + k) + (k < 6 ? "," : ")");
+        params.emplace_back(batch[i]->id);
+        params.emplace_back(e.family);
+        params.emplace_back(e.receivedMs ? e.receivedMs : now);
+        params.emplace_back(e.remote);
+        params.emplace_back(e.headersJson);
+        params.push_back(Param::Bytes(e.body));
+    }
+    Run(l.get(), sql.c_str(), params);
 }
 
 std::optional<std::int64_t> PgStore::AppendEventOnce(const EventRecord& e, const std::string& onceKey,

@@ -74,6 +74,19 @@ private:
     };
     void RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& saves);
 
+    // Events arriving while a batch of them commits wait and go in as the next batch.
+    struct PendingEvent {
+        const EventRecord* e;
+        std::int64_t id = 0;
+        std::exception_ptr error;
+        bool done = false;
+    };
+    void InsertEvents(const std::vector<PendingEvent*>& batch);
+    std::mutex eventsMutex_;
+    std::condition_variable eventsCv_;
+    std::vector<PendingEvent*> eventsWaiting_;
+    bool eventsRunning_ = false;
+
     std::mutex savesMutex_;
     std::condition_variable savesCv_;
     std::unordered_map<std::int64_t, SaveQueue> saveQueues_;
