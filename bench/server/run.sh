@@ -83,13 +83,20 @@ run() {  # label, "pids to charge CPU to", wrk args...
     "$last_per_core"
 }
 
-# The disk's own pace: 4 KiB writes each followed by fdatasync (O_DSYNC), in the bench's folder,
-# over a file written out beforehand, as a database's log is.
-dd if=/dev/zero of="$work/sync-probe" bs=4096 count=2000 conv=fsync status=none
-probe_out="$(dd if=/dev/zero of="$work/sync-probe" bs=4096 count=2000 oflag=dsync conv=notrunc 2>&1 | tail -1)"
-probe_secs="$(echo "$probe_out" | sed -E 's/.* bytes .* copied, ([0-9.]+) s.*/\1/')"
-disk_rate="$(python3 -c "print(f'{2000/$probe_secs:.0f}')")"
+# The disk's own pace: 4 KiB writes each followed by fdatasync (O_DSYNC), in the bench's folder:
+# appending to a new file (each sync also commits the file's size) and overwriting a file
+# written out beforehand (the data alone). A database's log does some of each.
+sync_rate() {  # dd arguments after the common ones
+  local out secs
+  out="$(dd if=/dev/zero of="$work/sync-probe" bs=4096 count=2000 oflag=dsync "$@" 2>&1 | tail -1)"
+  secs="$(echo "$out" | sed -E 's/.* bytes .* copied, ([0-9.]+) s.*/\1/')"
+  python3 -c "print(f'{2000/$secs:.0f}')"
+}
 rm -f "$work/sync-probe"
+disk_append="$(sync_rate)"
+disk_overwrite="$(sync_rate conv=notrunc)"
+rm -f "$work/sync-probe"
+disk_rate=$disk_append
 
 # nginx serving files of the answers' sizes (filled in per store below).
 mkdir -p "$work/www" "$work/nginx"
@@ -132,7 +139,7 @@ pg_postmaster="$(head -1 "$pg_data/postmaster.pid")"
 pgq() { psql -qtA "$pg_url" -c "$1"; }
 
 echo "vesko-server vs nginx static files of the same size; $conns connections, $wrk_threads wrk threads, ${secs}s per run, $(nproc) cores"
-echo "disk: $disk_rate write+fdatasync/s (4 KiB, O_DSYNC) in $work"
+echo "disk: $disk_append write+fdatasync/s appending, $disk_overwrite overwriting (4 KiB, O_DSYNC) in $work"
 
 bench_store() {  # name, db url
   local name="$1" db="$2" port base i
@@ -189,8 +196,8 @@ JSON
     local rps=$last_rps
     read -r c1 s1 <<<"$(write_counts)"
     python3 -c "
-w=float('$rps'); syncs=max(1,$s1-$s0); per=w*$secs/syncs; d=float('$disk_rate')
-print(f'   {per:.1f} writes per sync ({syncs} syncs); {w:.0f} writes/s = {w/(d*per):.2f} x (disk rate x writes per sync), target 0.8 and 8 per sync')"
+w=float('$rps'); syncs=max(1,$s1-$s0); per=w*$secs/syncs; a=float('$disk_append'); o=float('$disk_overwrite')
+print(f'   {per:.1f} writes per sync ({syncs} syncs, {syncs/$secs:.0f}/s); writes/s = {w/(a*per):.2f} x (appending rate x writes per sync), {w/(o*per):.2f} x (overwriting rate x writes per sync); target 0.8 and 8 per sync')"
     if [ $kind = events ]; then
       run "nginx: $(stat -c %s "$work/www/event.json")-byte file" "$nginx_workers" "$nbase/event.json"
     else
