@@ -64,35 +64,51 @@ private:
     sqlite3_stmt* s_;
 };
 
-// One write, in a transaction of its own. The commit only hands the pages to the WAL
-// (synchronous=NORMAL); Done() returns once a sync of the WAL covers it. The first writer
-// to find no sync running makes one for every commit so far, and the writers committing
-// meanwhile gather for the next: each sync acknowledges all the writes made during the last.
+// One write: its statements run in a savepoint of the batch transaction that is open, so a
+// failing write undoes only itself. The commit only hands the pages to the WAL
+// (synchronous=NORMAL); Done() returns once a sync of the WAL covers the batch. While one
+// sync runs, the next writers gather in the next batch; when it ends, one of them commits
+// that batch and syncs it, so each commit and each sync serves many writes.
 class SqliteStore::WriteScope {
 public:
-    explicit WriteScope(SqliteStore& s) : s_(s), lock_(s.mutex_) { s_.Exec("BEGIN IMMEDIATE"); }
+    explicit WriteScope(SqliteStore& s) : s_(s), lock_(s.mutex_) {
+        if (!s_.inBatch_) {
+            s_.Exec("BEGIN IMMEDIATE");
+            s_.inBatch_ = true;
+        }
+        s_.Exec("SAVEPOINT w");
+    }
     ~WriteScope() {
-        if (!done_) sqlite3_exec(s_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!done_) {
+            sqlite3_exec(s_.db_, "ROLLBACK TO w", nullptr, nullptr, nullptr);
+            sqlite3_exec(s_.db_, "RELEASE w", nullptr, nullptr, nullptr);
+        }
     }
     void Done() {
-        bool ok = sqlite3_exec(s_.db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (!ok) {
-            std::string err = sqlite3_errmsg(s_.db_);
-            sqlite3_exec(s_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            done_ = true;
-            throw std::runtime_error("sqlite: commit: " + err);
-        }
+        s_.Exec("RELEASE w");
         done_ = true;
-        std::uint64_t mine = ++s_.committed_;
-        while (s_.synced_ < mine) {
-            if (s_.failedUpTo_ >= mine)
+        std::uint64_t mine = s_.batch_;
+        while (s_.synced_ < mine || s_.failed_.count(mine)) {
+            if (s_.failed_.count(mine))
                 throw std::runtime_error("sqlite: the write could not be made durable");
             if (s_.syncing_) {
                 s_.syncedCv_.wait(lock_);
                 continue;
             }
+            if (s_.committed_ < mine) {
+                bool ok = sqlite3_exec(s_.db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+                std::string err = ok ? "" : sqlite3_errmsg(s_.db_);
+                if (!ok) sqlite3_exec(s_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                s_.inBatch_ = false;
+                s_.committed_ = mine;
+                ++s_.batch_;
+                if (!ok) {
+                    s_.Failed(mine, mine);
+                    throw std::runtime_error("sqlite: commit: " + err);
+                }
+            }
             s_.syncing_ = true;
-            std::uint64_t upTo = s_.committed_;
+            std::uint64_t from = s_.synced_ + 1, upTo = s_.committed_;
             lock_.unlock();
             std::string err = s_.SyncWal();
             lock_.lock();
@@ -101,10 +117,10 @@ public:
             if (err.empty())
                 s_.synced_ = upTo;
             else
-                s_.failedUpTo_ = upTo;
+                s_.Failed(from, upTo);
             s_.syncedCv_.notify_all();
-            if (!err.empty()) throw std::runtime_error("sqlite: " + err);
         }
+        ++s_.acknowledged_;
     }
 
 private:
@@ -112,6 +128,14 @@ private:
     std::unique_lock<std::mutex> lock_;
     bool done_ = false;
 };
+
+// Under the mutex: the batches from..upTo failed; the ones synced past them still count.
+void SqliteStore::Failed(std::uint64_t from, std::uint64_t upTo) {
+    for (std::uint64_t b = from; b <= upTo; ++b) failed_.insert(b);
+    while (failed_.size() > 4096) failed_.erase(failed_.begin());
+    if (upTo > synced_) synced_ = upTo;  // waiters of these batches look at failed_ first
+    syncedCv_.notify_all();
+}
 
 namespace {
 
@@ -180,7 +204,7 @@ SqliteStore::~SqliteStore() {
 
 Store::WriteCounts SqliteStore::Writes() {
     std::lock_guard lock(mutex_);
-    return {synced_, syncs_};
+    return {acknowledged_, syncs_};
 }
 
 // Called by one thread at a time, without the store's mutex; empty on success.

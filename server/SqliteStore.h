@@ -1,12 +1,13 @@
 #pragma once
 // The embedded store: one SQLite file in WAL mode; a write is acknowledged only once the
 // WAL is synced past its commit, so it survives a crash or a power cut. One connection;
-// the sync runs outside the connection's mutex and covers every commit made while the
-// previous one ran (group commit), so each sync acknowledges many requests.
+// the writes arriving while one sync runs (outside the connection's mutex) gather in one
+// transaction, committed and synced next (group commit), so each sync acknowledges many.
 // The service's hot reads are cached above it.
 
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -58,11 +59,15 @@ private:
     sqlite3* db_ = nullptr;
     std::string SyncWal();
 
+    void Failed(std::uint64_t from, std::uint64_t upTo);
+
     std::mutex mutex_;
     std::condition_variable syncedCv_;
-    bool syncing_ = false;
-    std::uint64_t committed_ = 0, synced_ = 0, failedUpTo_ = 0;  // counts of commits
-    std::uint64_t syncs_ = 0;
+    bool inBatch_ = false, syncing_ = false;
+    // Batches are numbered from 1: the open one, the last committed, the last synced.
+    std::uint64_t batch_ = 1, committed_ = 0, synced_ = 0;
+    std::set<std::uint64_t> failed_;  // recent batches whose commit or sync failed
+    std::uint64_t syncs_ = 0, acknowledged_ = 0;
     int walFd_ = -1;  // used by the syncing writer only
     unsigned long walInode_ = 0;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
