@@ -125,29 +125,29 @@ TEST(ServerHostile, AnArchiveStopsAtTheDownloadCapAndTheStoredOneIsKept) {
 TEST(ServerHostile, BoardTextsAreCutOnCharacterBoundaries) {
     ServerFixture f;
     auto c = f.Client();
-    // 3-byte characters after an ASCII lead of 0..2 bytes: every place the 512-byte cut can fall.
-    for (int lead = 0; lead < 3; ++lead) {
+    // 3-byte characters after an ASCII prefix of 0..2 bytes: every place the 512-byte cut can fall.
+    for (int prefix = 0; prefix < 3; ++prefix) {
         Device d;
-        d.uuid = "cut" + std::to_string(lead);
+        d.uuid = "cut" + std::to_string(prefix);
         d.openid = "o" + d.uuid;
-        std::string name(lead, 'a');
+        std::string name(prefix, 'a');
         while (name.size() < 600) name += "中";
-        json body = {{"rankContents", Codec::Base64Encode(json{{"score", 10 + lead}}.dump())},
+        json body = {{"rankContents", Codec::Base64Encode(json{{"score", 10 + prefix}}.dump())},
                      {"userName", name},
                      {"avatar", name},
                      {"extendField", name}};
         auto r = Body(c.Post("/mini/archives/saveRankArchive", d.Headers(), body.dump(), "application/json"));
-        ASSERT_EQ(r["code"], 200) << lead;
+        ASSERT_EQ(r["code"], 200) << prefix;
         auto board = c.Get("/mini/archives/getRankArchive?openId=x&paramId=1", d.Headers());
         ASSERT_TRUE(board);
-        ASSERT_EQ(board->status, 200) << lead << " " << board->body.substr(0, 200);
+        ASSERT_EQ(board->status, 200) << prefix << " " << board->body.substr(0, 200);
         auto self = json::parse(board->body)["data"]["userInfo"];
         for (const char* k : {"userName", "avatar", "extendField"}) {
             std::string got = self[k];
             EXPECT_LE(got.size(), 512u);
             EXPECT_GE(got.size(), 510u);
-            EXPECT_EQ(got, name.substr(0, got.size())) << k << " " << lead;
-            EXPECT_EQ(got.find("\xEF\xBF\xBD"), std::string::npos) << k << " " << lead;  // U+FFFD
+            EXPECT_EQ(got, name.substr(0, got.size())) << k << " " << prefix;
+            EXPECT_EQ(got.find("\xEF\xBF\xBD"), std::string::npos) << k << " " << prefix;  // U+FFFD
         }
     }
 }
