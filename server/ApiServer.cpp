@@ -95,15 +95,6 @@ std::optional<double> AsNumber(const json& v) {
     return std::nullopt;
 }
 
-std::string NumberText(double v) {
-    char buf[64];
-    if (std::floor(v) == v && std::fabs(v) < 1e15)
-        std::snprintf(buf, sizeof buf, "%lld", (long long)v);
-    else
-        std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
-}
-
 int TodayYmd() {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -111,13 +102,25 @@ int TodayYmd() {
     return (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
 }
 
+bool HoldsNul(const std::string& s) {
+    return s.find('\0') != std::string::npos;
+}
+
+// At most `maxBytes` of `s`, never ending inside a UTF-8 character.
+std::string CutUtf8(const std::string& s, std::size_t maxBytes) {
+    if (s.size() <= maxBytes) return s;
+    std::size_t n = maxBytes;
+    while (n > 0 && ((unsigned char)s[n] & 0xC0) == 0x80) --n;
+    return s.substr(0, n);
+}
+
 // Checks the archive content: an object whose members are the JSON texts of entries
 // {"t": 0|1|2, "k": .., "v": ..}.
 std::optional<std::string> CheckArchiveContent(const json& content, std::map<std::string, std::string>& out) {
     if (!content.is_object()) return "archive content must be a JSON object";
     for (auto& [k, v] : content.items()) {
-        if (k.empty() || k.size() > 256)
-            return "archive key \"" + k.substr(0, 64) + "\" is empty or too long";
+        if (k.empty() || k.size() > 256) return "archive key \"" + CutUtf8(k, 64) + "\" is empty or too long";
+        if (HoldsNul(k)) return std::string("an archive key holds a NUL character");
         if (!v.is_string()) return "archive entry \"" + k + "\" must be the JSON text of an entry";
         auto entry = ParseJson(v.get<std::string>());
         if (!entry || !entry->is_object() || !entry->contains("t") || !(*entry)["t"].is_number_integer() ||
@@ -216,6 +219,13 @@ ApiServer::ApiServer(ServerSettings settings, std::unique_ptr<Store> store)
                                               : LoadOrCreateKey(settings_.dataRoot / "id-hash.key");
     if (!std::filesystem::is_directory(settings_.cdnRoot))
         throw std::runtime_error("the CDN folder " + settings_.cdnRoot.string() + " does not exist");
+    boards_ = std::make_unique<BoardCache>(*store_, settings_.boardSize);
+    // Scores other processes save reach the boards through the store.
+    if (store_->Shared())
+        store_->WatchScores({[this](const std::string& umid, const std::string& key, const ScoreRow& row) {
+                                 boards_->Apply(umid, key, row);
+                             },
+                             [this] { boards_->Forget(); }});
     Routes();
 }
 
@@ -268,6 +278,8 @@ void ApiServer::Routes() {
 }
 
 void ApiServer::Route(const HttpRequest& req, HttpResponse& res) {
+    // A decoded NUL would end a file name early: "a.txt%00.jpg" would serve a.txt as an image.
+    if (HoldsNul(PercentDecode(req.path, false))) return Answer(res, 400, "the path holds a NUL character", {}, 400);
     const auto& table = req.method == "POST" ? posts_ : gets_;
     if (req.method == "POST" || req.method == "GET" || req.method == "HEAD") {
         if (auto it = table.find(req.path); it != table.end()) return (this->*it->second)(req, res);
@@ -336,7 +348,9 @@ void ApiServer::RefuseRequest(int status, const HttpRequest& req, HttpResponse& 
 }
 
 void ApiServer::Health(const HttpRequest&, HttpResponse& res) {
-    Ok(res, "{\"store\":" + Quote(store_->Shared() ? "postgresql" : "sqlite") + "}");
+    auto w = store_->Writes();
+    Ok(res, "{\"store\":" + Quote(store_->Shared() ? "postgresql" : "sqlite") + ",\"commits\":" +
+                std::to_string(w.commits) + ",\"syncs\":" + std::to_string(w.syncs) + "}");
 }
 
 // The data server's files: GET below /cdn/ from the CDN folder, never above it.
@@ -366,20 +380,35 @@ void ApiServer::CdnFile(const HttpRequest& req, HttpResponse& res) {
 
 namespace {
 
-std::optional<Identity> IdentityOf(const HttpRequest& req, HttpResponse& res) {
+// The one rule every endpoint applies to the identity headers: the code and message of
+// the refusal, or nullopt when `who` may be served.
+// `withoutUuid`: the invitee upload, whose headers are the game's own map, needs only the umid.
+std::optional<std::pair<int, std::string>> IdentityProblem(const Identity& who, bool withoutUuid = false) {
+    const char* missing = who.umid.empty() ? "umid" : who.uuid.empty() && !withoutUuid ? "uuid" : nullptr;
+    if (missing) return std::pair{401, std::string("missing identity header \"") + missing + "\""};
+    for (const std::string* s : {&who.umid, &who.channel, &who.platform, &who.uuid, &who.openid}) {
+        if (s->size() > 128) return std::pair{400, std::string("identity header too long")};
+        for (unsigned char c : *s)
+            if (c < 0x20 || c == 0x7F)
+                return std::pair{400, std::string("identity header holds a control character")};
+    }
+    return std::nullopt;
+}
+
+// The request's identity, or nullopt after answering the refusal: in the envelope, or with
+// an HTTP status too for answers the client does not read as an envelope.
+std::optional<Identity> IdentityOf(const HttpRequest& req, HttpResponse& res,
+                                   bool httpLevel = false, bool withoutUuid = false) {
     Identity who{req.get_header_value("umid"), req.get_header_value("channel"),
                  req.get_header_value("platform"), req.get_header_value("uuid"),
                  req.get_header_value("openid")};
-    const char* missing = who.umid.empty() ? "umid" : who.uuid.empty() ? "uuid" : nullptr;
-    if (missing) {
-        Refuse(res, 401, std::string("missing identity header \"") + missing + "\"");
+    if (auto problem = IdentityProblem(who, withoutUuid)) {
+        if (httpLevel)
+            RefuseHttp(res, problem->first, problem->second);
+        else
+            Refuse(res, problem->first, problem->second);
         return std::nullopt;
     }
-    for (const std::string* s : {&who.umid, &who.channel, &who.platform, &who.uuid, &who.openid})
-        if (s->size() > 128) {
-            Refuse(res, 400, "identity header too long");
-            return std::nullopt;
-        }
     return who;
 }
 
@@ -449,11 +478,16 @@ void ApiServer::Time(const HttpRequest&, HttpResponse& res) {
 
 // ---- archives ------------------------------------------------------------------------
 
-int ApiServer::SaveArchive(CachedPlayer& p, int sentVersion,
-                           const std::map<std::string, std::string>& entries) {
-    int v = store_->SaveArchive(p.id, sentVersion, entries);
-    if (!store_->Shared()) p.archivesVersion = v;
-    return v;
+void ApiServer::SaveArchive(CachedPlayer& p, int sentVersion,
+                            const std::map<std::string, std::string>& entries, HttpResponse& res) {
+    auto v = store_->SaveArchive(p.id, sentVersion, entries, settings_.maxMergedArchiveBytes);
+    // Past the cap the player could never download the archive again: keep the stored one.
+    if (!v)
+        return Refuse(res, 413,
+                      "the merged archive would pass " + std::to_string(settings_.maxMergedArchiveBytes) +
+                          " bytes; the stored archive is kept");
+    if (!store_->Shared()) p.archivesVersion = *v;
+    Ok(res, "{\"archivesVersion\":" + std::to_string(*v) + "}");
 }
 
 void ApiServer::SaveArchivesJson(const HttpRequest& req, HttpResponse& res) {
@@ -472,8 +506,7 @@ void ApiServer::SaveArchivesJson(const HttpRequest& req, HttpResponse& res) {
     if (!content) return Refuse(res, 400, "archivesContent is not JSON");
     std::map<std::string, std::string> entries;
     if (auto problem = CheckArchiveContent(*content, entries)) return Refuse(res, 400, *problem);
-    int v = SaveArchive(PlayerOf(*who), (int)*version, entries);
-    Ok(res, "{\"archivesVersion\":" + std::to_string(v) + "}");
+    SaveArchive(PlayerOf(*who), (int)*version, entries, res);
 }
 
 void ApiServer::SaveArchivesGzip(const HttpRequest& req, HttpResponse& res) {
@@ -490,8 +523,7 @@ void ApiServer::SaveArchivesGzip(const HttpRequest& req, HttpResponse& res) {
     if (!content) return Refuse(res, 400, "archive content is not JSON");
     std::map<std::string, std::string> entries;
     if (auto problem = CheckArchiveContent(*content, entries)) return Refuse(res, 400, *problem);
-    int v = SaveArchive(PlayerOf(*who), (int)*version, entries);
-    Ok(res, "{\"archivesVersion\":" + std::to_string(v) + "}");
+    SaveArchive(PlayerOf(*who), (int)*version, entries, res);
 }
 
 namespace {
@@ -511,13 +543,10 @@ void ApiServer::GetArchivesJson(const HttpRequest& req, HttpResponse& res) {
 }
 
 void ApiServer::GetArchivesGzip(const HttpRequest& req, HttpResponse& res) {
-    Identity who{req.get_header_value("umid"), req.get_header_value("channel"),
-                 req.get_header_value("platform"), req.get_header_value("uuid"),
-                 req.get_header_value("openid")};
     // The client inflates this answer as it stands, so a refusal must fail at the HTTP level.
-    if (who.umid.empty() || who.uuid.empty())
-        return RefuseHttp(res, 401, "missing identity header umid or uuid");
-    ArchiveSnapshot a = store_->LoadArchive(PlayerOf(who).id);
+    auto who = IdentityOf(req, res, true);
+    if (!who) return;
+    ArchiveSnapshot a = store_->LoadArchive(PlayerOf(*who).id);
     ojson data;
     data["archivesVersion"] = a.version;
     data["archivesContent"] = ContentText(a);
@@ -541,8 +570,11 @@ void ApiServer::SaveRank(const HttpRequest& req, HttpResponse& res) {
     if (scores->size() > 32) return Refuse(res, 400, "too many scores in one upload");
     auto text = [&](const char* k) -> std::optional<std::string> {
         if (!body->contains(k) || !(*body)[k].is_string()) return std::nullopt;
-        return (*body)[k].get<std::string>().substr(0, 512);
+        return CutUtf8((*body)[k].get<std::string>(), 512);
     };
+    for (const char* k : {"userName", "avatar", "extendField", "province", "city"})
+        if (auto t = text(k); t && HoldsNul(*t))
+            return Refuse(res, 400, std::string(k) + " holds a NUL character");
     std::optional<std::string> province = text("province"), city = text("city");
     if (!province || province->empty()) {
         if (auto where = locations_.Lookup(req.remote_addr)) {
@@ -555,28 +587,15 @@ void ApiServer::SaveRank(const HttpRequest& req, HttpResponse& res) {
         auto value = AsNumber(v);
         if (!value) return Refuse(res, 400, "score \"" + k + "\" is not a number");
         if (k.empty() || k.size() > 128) return Refuse(res, 400, "score name empty or too long");
+        if (HoldsNul(k)) return Refuse(res, 400, "a score name holds a NUL character");
         updates.push_back({k, *value, text("userName"), text("avatar"), text("extendField"), province, city});
     }
-    store_->SaveScores(PlayerOf(*who).id, updates);
+    auto rows = store_->SaveScores(PlayerOf(*who).id, updates);
+    if (boards_)  // one row per score sent, in order
+        for (std::size_t i = 0; i < rows.size() && i < updates.size(); ++i)
+            boards_->Apply(who->umid, updates[i].key, rows[i]);
     Ok(res);
 }
-
-namespace {
-ojson RowJson(const ScoreRow& r, int rank) {
-    ojson j;
-    j["value"] = NumberText(r.value);
-    j["openId"] = r.openId;
-    j["userName"] = r.userName;
-    j["avatar"] = r.avatar;
-    j["extendField"] = r.extendField;
-    j["rank"] = rank;
-    j["city"] = r.city;
-    j["province"] = r.province;
-    j["provinceUserCount"] = 0;
-    j["provinceValue"] = 0;
-    return j;
-}
-}  // namespace
 
 void ApiServer::GetRank(const HttpRequest& req, HttpResponse& res) {
     auto who = IdentityOf(req, res);
@@ -590,7 +609,8 @@ void ApiServer::GetRank(const HttpRequest& req, HttpResponse& res) {
     CachedPlayer& p = PlayerOf(*who);
 
     if (board->province) {
-        auto totals = store_->ProvinceTotals(who->umid, board->key);
+        auto totals = boards_ ? boards_->Provinces(who->umid, board->key)
+                              : store_->ProvinceTotals(who->umid, board->key);
         ojson data = ojson::object();
         auto add = [&](const std::string& name, std::int64_t sum, int count) {
             ProvinceOffset off;
@@ -612,21 +632,26 @@ void ApiServer::GetRank(const HttpRequest& req, HttpResponse& res) {
         return Ok(res, data.dump(-1, ' ', false, json::error_handler_t::replace));
     }
 
-    auto rows = store_->TopScores(who->umid, board->key, settings_.boardSize);
-    ojson list = ojson::array();
-    for (std::size_t i = 0; i < rows.size(); ++i) list.push_back(RowJson(rows[i], (int)i + 1));
-    ojson self;
-    if (auto mine = store_->PlayerScore(p.id, who->umid, board->key)) {
-        self = RowJson(mine->first, mine->second);
+    std::optional<std::pair<ScoreRow, int>> mine;
+    std::shared_ptr<const std::string> list;
+    if (boards_) {
+        auto view = boards_->Read(who->umid, board->key, p.id);
+        mine = std::move(view.self);
+        list = std::move(view.list);
+    } else {
+        list = std::make_shared<const std::string>(
+            BoardCache::ListText(store_->TopScores(who->umid, board->key, settings_.boardSize)));
+        mine = store_->PlayerScore(p.id, who->umid, board->key);
+    }
+    std::string self;
+    if (mine) {
+        self = BoardCache::RowText(mine->first, mine->second);
     } else {
         ScoreRow none;
         none.openId = who->openid;
-        self = RowJson(none, 0);
+        self = BoardCache::RowText(none, 0);
     }
-    ojson data;
-    data["userInfo"] = self;
-    data["rankList"] = list;
-    Ok(res, data.dump(-1, ' ', false, json::error_handler_t::replace));
+    Ok(res, "{\"userInfo\":" + self + ",\"rankList\":" + *list + "}");
 }
 
 void ApiServer::Province(const HttpRequest& req, HttpResponse& res) {
@@ -637,8 +662,33 @@ void ApiServer::Province(const HttpRequest& req, HttpResponse& res) {
 
 // ---- events --------------------------------------------------------------------------
 
+bool ApiServer::WithinBudget(const std::string& address) {
+    using namespace std::chrono;
+    const double capacity = settings_.eventsPerMinute, perSecond = capacity / 60.0;
+    auto now = steady_clock::now();
+    std::lock_guard lock(budgetMutex_);
+    if (budgets_.size() > 100000) {  // forget the addresses whose budget is whole again
+        for (auto it = budgets_.begin(); it != budgets_.end();)
+            if (it->second.tokens + duration<double>(now - it->second.at).count() * perSecond >= capacity)
+                it = budgets_.erase(it);
+            else
+                ++it;
+    }
+    auto [it, fresh] = budgets_.try_emplace(address, Budget{capacity, now});
+    Budget& b = it->second;
+    b.tokens = std::min(capacity, b.tokens + duration<double>(now - b.at).count() * perSecond);
+    b.at = now;
+    if (b.tokens < 1) return false;
+    b.tokens -= 1;
+    return true;
+}
+
 void ApiServer::Event(const HttpRequest& req, HttpResponse& res) {
     std::string family = req.path.substr(1);
+    auto who = IdentityOf(req, res, false, family == "mini/events/saveInviteeData");
+    if (!who) return;
+    if (!WithinBudget(req.remote_addr))
+        return Refuse(res, 429, "too many events from this address; try again later");
     bool headersOnly = family == "mini/events/shareEvents" || family == "mini/events/saveInviteeData";
     if (!headersOnly) {
         auto body = ParseJson(req.body);
@@ -710,6 +760,7 @@ void ApiServer::Subscribe(const HttpRequest& req, HttpResponse& res) {
     Subscription s;
     s.templateId = body->value("template_id", "");
     if (s.templateId.empty() || s.templateId.size() > 128) return Refuse(res, 400, "template_id is missing");
+    if (HoldsNul(s.templateId)) return Refuse(res, 400, "template_id holds a NUL character");
     std::string data =
         body->contains("data") && (*body)["data"].is_string() ? (*body)["data"].get<std::string>() : "";
     auto parsed = ParseJson(data);
@@ -720,6 +771,8 @@ void ApiServer::Subscribe(const HttpRequest& req, HttpResponse& res) {
     s.dataJson = data;
     s.expire = (int)*expire;
     s.messageType = body->value("messageType", "1");
+    if (HoldsNul(s.messageType) || s.messageType.size() > 128)
+        return Refuse(res, 400, "messageType is too long or holds a NUL character");
     s.playerId = PlayerOf(*who).id;
     auto id = store_->Subscribe(s);
     Ok(res, "{\"id\":" + std::to_string(id) + "}");
@@ -732,6 +785,7 @@ void ApiServer::CancelSubscribe(const HttpRequest& req, HttpResponse& res) {
     if (!body || !body->is_object()) return Refuse(res, 400, "body must be a JSON object");
     std::string templateId = body->value("template_id", "");
     if (templateId.empty()) return Refuse(res, 400, "template_id is missing");
+    if (HoldsNul(templateId)) return Refuse(res, 400, "template_id holds a NUL character");
     int n = store_->CancelSubscriptions(PlayerOf(*who).id, templateId);
     if (n == 0) return Refuse(res, 404, "no active subscription to " + templateId);
     Ok(res, "{\"cancelled\":" + std::to_string(n) + "}");
@@ -740,6 +794,7 @@ void ApiServer::CancelSubscribe(const HttpRequest& req, HttpResponse& res) {
 // ---- BI tracking ---------------------------------------------------------------------
 
 void ApiServer::Track(const HttpRequest& req, HttpResponse& res) {
+    if (!WithinBudget(req.remote_addr)) return RefuseHttp(res, 429, "too many batches from this address");
     std::string appId = PercentDecode(std::string_view(req.path).substr(kTrackPrefix.size()), false);
     auto key = settings_.biKeys.find(appId);
     if (key == settings_.biKeys.end()) return RefuseHttp(res, 404, "unknown app id");
@@ -756,7 +811,9 @@ void ApiServer::Track(const HttpRequest& req, HttpResponse& res) {
     e.remote = req.remote_addr;
     e.headersJson = HeadersJson(req);
     e.body = req.body;
-    store_->AppendEvent(e);
+    // The client retries a batch it heard no answer for, and anyone can replay a signed
+    // one: a batch is stored once, and its repeats are told it arrived.
+    store_->AppendEventOnce(e, e.family + ":" + sign, settings_.biReplayWindowSeconds * 1000LL);
     Ok(res, "{\"accepted\":" + std::to_string((*body)["$events"].size()) + "}");
 }
 

@@ -4,12 +4,15 @@
 // Answers are the SDK's envelope {"code","msg","data"}, with code 200 on success.
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
 #include "server/AccessLog.h"
+#include "server/BoardCache.h"
 #include "server/GameConfigFile.h"
 #include "server/HttpTransport.h"
 #include "server/LocationTable.h"
@@ -61,10 +64,16 @@ private:
     void Subscribe(const HttpRequest& req, HttpResponse& res);
     void CancelSubscribe(const HttpRequest& req, HttpResponse& res);
     void Track(const HttpRequest& req, HttpResponse& res);
-    int SaveArchive(CachedPlayer& p, int sentVersion, const std::map<std::string, std::string>& entries);
+    // Answers the save: the new version, or a refusal when the merged archive would be too large.
+    void SaveArchive(CachedPlayer& p, int sentVersion, const std::map<std::string, std::string>& entries,
+                     HttpResponse& res);
+    // Takes one request from the address's budget of event requests; false when it is spent.
+    bool WithinBudget(const std::string& address);
     std::string IdHashKey() const { return idHashKey_; }
 
     ServerSettings settings_;
+    // Before the store: the store's watch thread, stopped with the store, feeds the boards.
+    std::unique_ptr<BoardCache> boards_;
     std::unique_ptr<Store> store_;
     GameConfigFile gameConfig_;
     LocationTable locations_;
@@ -74,6 +83,12 @@ private:
     std::unique_ptr<HttpTransport> http_;
     std::shared_mutex playersMutex_;
     std::unordered_map<std::string, std::unique_ptr<CachedPlayer>> players_;
+    struct Budget {
+        double tokens;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::mutex budgetMutex_;
+    std::unordered_map<std::string, Budget> budgets_;
 };
 
 }  // namespace vesko::server

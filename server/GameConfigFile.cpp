@@ -7,59 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/GameConfigSchema.h"
+
 namespace vesko::server {
 
-// What a studio ships: banners and interstitials on, interstitials paced by a 30-second
-// interval, the privacy consent required, real-name verification off.
 const char* GameConfigFile::DefaultText() {
-    return R"({
-  "gameConfig": {
-    "serverVersoin": "1.0.9",
-    "isOpenVideo": "1",
-    "trackNum": "100",
-    "isbn": "国新出审[2026]0417号 ISBN 978-7-498-12873-5",
-    "spots": "wxv,wxicon,spot",
-    "ad_track_log": false,
-    "isprotocol": 0,
-    "ad_offer": 1,
-    "ad_icon": 1,
-    "otherspot": 1,
-    "isVerified": false,
-    "ad_interval": {
-      "interval": 30,
-      "pause": 4,
-      "rate": 5,
-      "result": 2,
-      "resume": 30,
-      "rates": [
-        {"rate": 3, "name": "pause", "index": 2},
-        {"rate": 2, "name": "finish", "index": 2}
-      ]
-    },
-    "ascribeto": {"ckcount": 0, "isopen": 0, "lvcount": 0, "adcount": 0, "isOpenGravity": 0, "isOpenTenjin": 0},
-    "gameCustom": {},
-    "videoErrorEvent": {"isopen": 1, "count": 3, "time": 60},
-    "gameStartSpot": {"newOpen": 0, "oldOpen": 1, "newTime": 60, "oldTime": 15},
-    "opSpotNew": {"addTempSpotNum": 0, "tempADScale": 1.0, "typeDelTime": 0, "isGamePage": 0, "autoShowTime": 0, "tempADTop": 0},
-    "isGameData": "1",
-    "onFileIntervalTime": 300,
-    "spot_Interval": "30",
-    "AgeAppropriate": 1,
-    "isAgeApp": 1,
-    "vesko_reportFlag": 1,
-    "refreshBannerTime": 30,
-    "startGameADTime": "0",
-    "startGameADTime_new": {"spot": 0, "banner": 0, "grid": 0, "more": 0, "reward": 0},
-    "isvideo_openAD": 0,
-    "user_ad_rule": {"new_user_ad": 0, "old_user_ad": 1, "new_user_ad_type": 3, "new_user_ad_time": 24, "old_user_ad_type": 3}
-  },
-  "adConfig": {
-    "bid": [], "spoid": [], "awardid": [], "nativeid": [], "nativeBannerid": [], "nativeplay": [],
-    "nativeall": [], "spsid": [], "template": [], "boxBanner": [], "boxPort": [], "boxDrawer": [],
-    "wxVideoId": ""
-  }
-}
-)";
+    return gameconfig::kShippedText;
 }
 
 GameConfigFile::GameConfigFile(std::filesystem::path file) : file_(std::move(file)) {
@@ -87,10 +40,8 @@ std::shared_ptr<const GameConfigFile::Snapshot> GameConfigFile::Read() const {
     } catch (const std::exception& e) {
         throw std::runtime_error("game configuration " + file_.string() + ": " + e.what());
     }
-    if (!j.is_object() || !j.contains("gameConfig") || !j["gameConfig"].is_object())
-        throw std::runtime_error("game configuration " + file_.string() + ": needs a \"gameConfig\" object");
-    if (j.contains("adConfig") && !j["adConfig"].is_object())
-        throw std::runtime_error("game configuration " + file_.string() + ": \"adConfig\" must be an object");
+    if (auto problem = gameconfig::CheckFile(j))
+        throw std::runtime_error("game configuration " + file_.string() + ": " + *problem);
     auto s = std::make_shared<Snapshot>();
     s->gameConfig = j["gameConfig"].dump();
     s->adConfig = j.contains("adConfig") ? j["adConfig"].dump() : "{}";

@@ -2,6 +2,10 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
 #include <regex>
 #include <stdexcept>
 
@@ -60,6 +64,9 @@ std::unique_ptr<Result> Run(pg_conn* c, const char* sql, const std::vector<Param
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
     for (const auto& p : params) {
+        // libpq sends text parameters as C strings: a NUL would silently cut the value.
+        if (!p.binary && p.value && p.value->find('\0') != std::string::npos)
+            throw std::invalid_argument("postgresql: a text value holds a NUL character");
         values.push_back(p.value ? p.value->data() : nullptr);
         lengths.push_back(p.value ? (int)p.value->size() : 0);
         formats.push_back(p.binary ? 1 : 0);
@@ -85,8 +92,9 @@ CREATE TABLE IF NOT EXISTS players (
 CREATE TABLE IF NOT EXISTS archives (
   player_id BIGINT PRIMARY KEY REFERENCES players(id), version INTEGER NOT NULL, updated_ms BIGINT NOT NULL);
 CREATE TABLE IF NOT EXISTS archive_entries (
-  player_id BIGINT NOT NULL REFERENCES players(id), k TEXT NOT NULL, v TEXT NOT NULL,
+  player_id BIGINT NOT NULL REFERENCES players(id), k TEXT NOT NULL, v TEXT NOT NULL, answer_bytes BIGINT,
   PRIMARY KEY (player_id, k));
+ALTER TABLE archive_entries ADD COLUMN IF NOT EXISTS answer_bytes BIGINT;
 CREATE TABLE IF NOT EXISTS scores (
   score_key TEXT NOT NULL, player_id BIGINT NOT NULL REFERENCES players(id), value DOUBLE PRECISION NOT NULL,
   user_name TEXT, avatar TEXT, extend_field TEXT, province TEXT, city TEXT, updated_ms BIGINT NOT NULL,
@@ -96,6 +104,8 @@ CREATE TABLE IF NOT EXISTS events (
   id BIGSERIAL PRIMARY KEY, family TEXT NOT NULL, received_ms BIGINT NOT NULL,
   remote TEXT NOT NULL, headers TEXT NOT NULL, body BYTEA NOT NULL);
 CREATE INDEX IF NOT EXISTS events_by_family ON events (family, id);
+CREATE TABLE IF NOT EXISTS once_keys (once_key TEXT PRIMARY KEY, received_ms BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS once_keys_by_age ON once_keys (received_ms);
 CREATE TABLE IF NOT EXISTS verifications (
   id BIGSERIAL PRIMARY KEY, player_id BIGINT NOT NULL REFERENCES players(id),
   id_hash TEXT NOT NULL, adult BOOLEAN NOT NULL, pi TEXT NOT NULL, verified_ms BIGINT NOT NULL);
@@ -121,6 +131,21 @@ private:
     pg_conn* c_;
 };
 
+}  // namespace
+
+namespace {
+ScoreRow ReadRow(const Result& r, int i) {
+    ScoreRow row;
+    row.playerId = r.Int(i, 0);
+    row.openId = r.Text(i, 1);
+    row.value = r.Real(i, 2);
+    row.userName = r.Text(i, 3);
+    row.avatar = r.Text(i, 4);
+    row.extendField = r.Text(i, 5);
+    row.province = r.Text(i, 6);
+    row.city = r.Text(i, 7);
+    return row;
+}
 }  // namespace
 
 // A connection borrowed from the pool for one operation.
@@ -179,7 +204,61 @@ PgStore::PgStore(const std::string& uri, int connections) : uri_(uri) {
 }
 
 PgStore::~PgStore() {
+    stopping_ = true;
+    if (listener_.joinable()) listener_.join();
     for (auto* c : all_) PQfinish(c);
+}
+
+void PgStore::WatchScores(ScoreWatch watch) {
+    if (listener_.joinable()) return;
+    watch_ = std::move(watch);
+    listener_ = std::thread([this] { Listen(); });
+}
+
+// Every saved score is announced on the channel "vesko_scores" as "<player id> <key>"; this
+// connection reads each announced row and hands it on.
+void PgStore::Listen() {
+    while (!stopping_) {
+        pg_conn* c = PQconnectdb(uri_.c_str());
+        bool ok = PQstatus(c) == CONNECTION_OK;
+        if (ok) {
+            PGresult* r = PQexec(c, "LISTEN vesko_scores");
+            ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+        }
+        // Whatever changed while nobody listened is unknown.
+        if (watch_.lost) watch_.lost();
+        while (ok && !stopping_) {
+            pollfd p{PQsocket(c), POLLIN, 0};
+            if (::poll(&p, 1, 200) < 0 && errno != EINTR) break;
+            if (!PQconsumeInput(c)) break;
+            while (PGnotify* n = PQnotifies(c)) {
+                std::string payload = n->extra;
+                PQfreemem(n);
+                auto space = payload.find(' ');
+                if (space == std::string::npos) continue;
+                std::string id = payload.substr(0, space), key = payload.substr(space + 1);
+                try {
+                    auto row =
+                        Run(c,
+                            "SELECT s.player_id, p.openid, s.value, s.user_name, s.avatar, s.extend_field, "
+                            "s.province, s.city, s.updated_ms, p.umid FROM scores s JOIN players p ON p.id = "
+                            "s.player_id WHERE s.score_key=$1 AND s.player_id=$2",
+                            {key, (std::int64_t)std::stoll(id)});
+                    if (row->Rows() == 0) continue;
+                    ScoreRow sr = ReadRow(*row, 0);
+                    sr.updatedMs = row->Int(0, 8);
+                    if (watch_.changed) watch_.changed(row->Text(0, 9), key, sr);
+                } catch (const std::exception&) {
+                    ok = PQstatus(c) == CONNECTION_OK;
+                    if (!ok) break;
+                }
+            }
+        }
+        PQfinish(c);
+        for (int i = 0; i < 10 && !stopping_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 pg_conn* PgStore::Acquire() {
@@ -228,8 +307,42 @@ int PgStore::ArchiveVersion(std::int64_t playerId) {
     return r->Rows() ? (int)r->Int(0, 0) : 0;
 }
 
-int PgStore::SaveArchive(std::int64_t playerId, int sentVersion,
-                         const std::map<std::string, std::string>& entries) {
+std::optional<int> PgStore::SaveArchive(std::int64_t playerId, int sentVersion,
+                                        const std::map<std::string, std::string>& entries,
+                                        std::size_t maxAnswerBytes) {
+    PendingSave me{sentVersion, &entries, maxAnswerBytes, std::nullopt, nullptr, false};
+    std::unique_lock lock(savesMutex_);
+    SaveQueue& q = saveQueues_[playerId];  // nodes stay put while others are added
+    q.waiting.push_back(&me);
+    while (!me.done) {
+        if (q.running) {
+            savesCv_.wait(lock);
+            continue;
+        }
+        q.running = true;
+        std::vector<PendingSave*> batch;
+        batch.swap(q.waiting);
+        lock.unlock();
+        try {
+            RunSaves(playerId, batch);
+        } catch (...) {
+            for (auto* p : batch) p->error = std::current_exception();
+        }
+        lock.lock();
+        for (auto* p : batch) p->done = true;
+        q.running = false;
+        savesCv_.notify_all();
+    }
+    if (auto it = saveQueues_.find(playerId);
+        it != saveQueues_.end() && !it->second.running && it->second.waiting.empty())
+        saveQueues_.erase(it);
+    lock.unlock();
+    if (me.error) std::rethrow_exception(me.error);
+    return me.result;
+}
+
+// The saves in arrival order, each merged over the ones before it, in one transaction.
+void PgStore::RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& saves) {
     Lease l(*this);
     Tx tx(l.get());
     Run(l.get(),
@@ -237,17 +350,40 @@ int PgStore::SaveArchive(std::int64_t playerId, int sentVersion,
         "NOTHING",
         {playerId, NowMs()});
     auto r = Run(l.get(), "SELECT version FROM archives WHERE player_id=$1 FOR UPDATE", {playerId});
-    int stored = (int)r->Int(0, 0);
-    for (const auto& [k, v] : entries)
+    int version = (int)r->Int(0, 0);
+    std::map<std::string, std::size_t> sizes;
+    auto old = Run(l.get(),
+                   "SELECT k, COALESCE(answer_bytes, $2 * (octet_length(k) + octet_length(v)) + $3) "
+                   "FROM archive_entries WHERE player_id=$1",
+                   {playerId, (std::int64_t)kLegacyEntryFactor, (std::int64_t)kLegacyEntryExtra});
+    for (int i = 0; i < old->Rows(); ++i) sizes[old->Text(i, 0)] = (std::size_t)old->Int(i, 1);
+    std::map<std::string, std::pair<const std::string*, std::size_t>> written;
+    std::vector<std::optional<int>> results;
+    for (const PendingSave* save : saves) {
+        auto next = sizes;
+        std::map<std::string, std::size_t> added;
+        for (const auto& [k, v] : *save->entries) next[k] = added[k] = ArchiveEntryAnswerBytes(k, v);
+        std::size_t total = kArchiveAnswerFrame;
+        for (const auto& [k, n] : next) total += n;
+        if (total > save->maxAnswerBytes) {
+            results.push_back(std::nullopt);
+            continue;
+        }
+        sizes.swap(next);
+        for (const auto& [k, v] : *save->entries) written[k] = {&v, added[k]};
+        version = std::max(version, save->sentVersion) + 1;
+        results.push_back(version);
+    }
+    for (const auto& [k, w] : written)
         Run(l.get(),
-            "INSERT INTO archive_entries (player_id, k, v) VALUES ($1, $2, $3) "
-            "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v",
-            {playerId, k, v});
-    int version = std::max(stored, sentVersion) + 1;
-    Run(l.get(), "UPDATE archives SET version=$2, updated_ms=$3 WHERE player_id=$1",
-        {playerId, version, NowMs()});
+            "INSERT INTO archive_entries (player_id, k, v, answer_bytes) VALUES ($1, $2, $3, $4) "
+            "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, answer_bytes=excluded.answer_bytes",
+            {playerId, k, *w.first, (std::int64_t)w.second});
+    if (!written.empty())
+        Run(l.get(), "UPDATE archives SET version=$2, updated_ms=$3 WHERE player_id=$1",
+            {playerId, version, NowMs()});
     tx.Commit();
-    return version;
+    for (std::size_t i = 0; i < saves.size(); ++i) saves[i]->result = results[i];
 }
 
 ArchiveSnapshot PgStore::LoadArchive(std::int64_t playerId) {
@@ -262,9 +398,10 @@ ArchiveSnapshot PgStore::LoadArchive(std::int64_t playerId) {
     return a;
 }
 
-void PgStore::SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) {
+std::vector<ScoreRow> PgStore::SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) {
     Lease l(*this);
     Tx tx(l.get());
+    std::vector<ScoreRow> rows;
     for (const auto& s : scores)
         Run(l.get(),
             "INSERT INTO scores (score_key, player_id, value, user_name, avatar, extend_field, province, "
@@ -280,34 +417,36 @@ void PgStore::SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& 
             "province=COALESCE(excluded.province, scores.province), "
             "city=COALESCE(excluded.city, scores.city)",
             {s.key, playerId, s.value, s.userName, s.avatar, s.extendField, s.province, s.city, NowMs()});
+    for (const auto& s : scores) {
+        Run(l.get(), "SELECT pg_notify('vesko_scores', $1)", {std::to_string(playerId) + " " + s.key});
+        auto r =
+            Run(l.get(),
+                "SELECT s.player_id, p.openid, s.value, s.user_name, s.avatar, s.extend_field, s.province, "
+                "s.city, s.updated_ms FROM scores s JOIN players p ON p.id = s.player_id "
+                "WHERE s.score_key=$1 AND s.player_id=$2",
+                {s.key, playerId});
+        if (r->Rows()) {
+            rows.push_back(ReadRow(*r, 0));
+            rows.back().updatedMs = r->Int(0, 8);
+        }
+    }
     tx.Commit();
+    return rows;
 }
-
-namespace {
-ScoreRow ReadRow(const Result& r, int i) {
-    ScoreRow row;
-    row.playerId = r.Int(i, 0);
-    row.openId = r.Text(i, 1);
-    row.value = r.Real(i, 2);
-    row.userName = r.Text(i, 3);
-    row.avatar = r.Text(i, 4);
-    row.extendField = r.Text(i, 5);
-    row.province = r.Text(i, 6);
-    row.city = r.Text(i, 7);
-    return row;
-}
-}  // namespace
 
 std::vector<ScoreRow> PgStore::TopScores(const std::string& umid, const std::string& key, int limit) {
     Lease l(*this);
     auto r = Run(
         l.get(),
-        "SELECT s.player_id, p.openid, s.value, s.user_name, s.avatar, s.extend_field, s.province, s.city "
-        "FROM scores s JOIN players p ON p.id = s.player_id WHERE s.score_key=$1 AND p.umid=$2 "
+        "SELECT s.player_id, p.openid, s.value, s.user_name, s.avatar, s.extend_field, s.province, s.city, "
+        "s.updated_ms FROM scores s JOIN players p ON p.id = s.player_id WHERE s.score_key=$1 AND p.umid=$2 "
         "ORDER BY s.value DESC, s.updated_ms, s.player_id LIMIT $3",
         {key, umid, limit});
     std::vector<ScoreRow> rows;
-    for (int i = 0; i < r->Rows(); ++i) rows.push_back(ReadRow(*r, i));
+    for (int i = 0; i < r->Rows(); ++i) {
+        rows.push_back(ReadRow(*r, i));
+        rows.back().updatedMs = r->Int(i, 8);
+    }
     return rows;
 }
 
@@ -339,13 +478,88 @@ std::vector<ProvinceTotal> PgStore::ProvinceTotals(const std::string& umid, cons
 }
 
 std::int64_t PgStore::AppendEvent(const EventRecord& e) {
+    PendingEvent me{&e, 0, nullptr, false};
+    std::unique_lock lock(eventsMutex_);
+    eventsWaiting_.push_back(&me);
+    while (!me.done) {
+        if (eventsRunning_) {
+            eventsCv_.wait(lock);
+            continue;
+        }
+        eventsRunning_ = true;
+        // Within the statement's limit of parameters.
+        constexpr std::size_t kMostPerBatch = 2000;
+        std::vector<PendingEvent*> batch;
+        if (eventsWaiting_.size() <= kMostPerBatch) {
+            batch.swap(eventsWaiting_);
+        } else {
+            batch.assign(eventsWaiting_.begin(), eventsWaiting_.begin() + kMostPerBatch);
+            eventsWaiting_.erase(eventsWaiting_.begin(), eventsWaiting_.begin() + kMostPerBatch);
+        }
+        lock.unlock();
+        try {
+            InsertEvents(batch);
+        } catch (...) {
+            for (auto* p : batch) p->error = std::current_exception();
+        }
+        lock.lock();
+        for (auto* p : batch) p->done = true;
+        eventsRunning_ = false;
+        eventsCv_.notify_all();
+    }
+    lock.unlock();
+    if (me.error) std::rethrow_exception(me.error);
+    return me.id;
+}
+
+// The events in one statement and one commit: the events arriving meanwhile gather for the next.
+void PgStore::InsertEvents(const std::vector<PendingEvent*>& batch) {
     Lease l(*this);
+    auto ids =
+        Run(l.get(), "SELECT nextval(pg_get_serial_sequence('events', 'id')) FROM generate_series(1, $1)",
+            {(std::int64_t)batch.size()});
+    std::string sql = "INSERT INTO events (id, family, received_ms, remote, headers, body) VALUES ";
+    std::vector<Param> params;
+    std::int64_t now = NowMs();
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const EventRecord& e = *batch[i]->e;
+        batch[i]->id = ids->Int((int)i, 0);
+        std::size_t n = params.size();
+        sql += (i ? ",(" : "(");
+        for (int k = 1; k <= 6; ++k) sql += "$" + std::to_string(n + k) + (k < 6 ? "," : ")");
+        params.emplace_back(batch[i]->id);
+        params.emplace_back(e.family);
+        params.emplace_back(e.receivedMs ? e.receivedMs : now);
+        params.emplace_back(e.remote);
+        params.emplace_back(e.headersJson);
+        params.push_back(Param::Bytes(e.body));
+    }
+    Run(l.get(), sql.c_str(), params);
+}
+
+std::optional<std::int64_t> PgStore::AppendEventOnce(const EventRecord& e, const std::string& onceKey,
+                                                     std::int64_t keepMs) {
+    Lease l(*this);
+    std::int64_t now = NowMs();
+    Tx tx(l.get());
+    Run(l.get(), "DELETE FROM once_keys WHERE received_ms < $1", {now - keepMs});
+    // A repeat arriving while the first copy commits waits here for that commit.
+    auto fresh = Run(l.get(),
+                     "INSERT INTO once_keys (once_key, received_ms) VALUES ($1, $2) ON CONFLICT DO NOTHING "
+                     "RETURNING 1",
+                     {onceKey, now});
+    if (fresh->Rows() == 0) {
+        tx.Commit();
+        return std::nullopt;
+    }
     auto r =
         Run(l.get(),
             "INSERT INTO events (family, received_ms, remote, headers, body) VALUES ($1, $2, $3, $4, $5) "
             "RETURNING id",
-            {e.family, e.receivedMs ? e.receivedMs : NowMs(), e.remote, e.headersJson, Param::Bytes(e.body)});
-    return r->Int(0, 0);
+            {e.family, e.receivedMs ? e.receivedMs : now, e.remote, e.headersJson, Param::Bytes(e.body)});
+    std::int64_t id = r->Int(0, 0);
+    tx.Commit();
+    return id;
 }
 
 std::vector<EventRecord> PgStore::Events(const std::string& family, int limit) {

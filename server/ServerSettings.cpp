@@ -57,6 +57,8 @@ void ServerSettings::LoadFile(const std::filesystem::path& file) {
                 accessLog = v.get<std::string>();
             else if (k == "threads")
                 threads = v.get<int>();
+            else if (k == "dbConnections")
+                dbConnections = v.get<int>();
             else if (k == "maxBodyBytes")
                 maxBodyBytes = v.get<std::size_t>();
             else if (k == "maxArchiveBytes")
@@ -71,6 +73,12 @@ void ServerSettings::LoadFile(const std::filesystem::path& file) {
                 maxHeaderCount = v.get<std::size_t>();
             else if (k == "maxConnections")
                 maxConnections = v.get<std::size_t>();
+            else if (k == "maxMergedArchiveBytes")
+                maxMergedArchiveBytes = v.get<std::size_t>();
+            else if (k == "eventsPerMinute")
+                eventsPerMinute = v.get<int>();
+            else if (k == "biReplayWindowSeconds")
+                biReplayWindowSeconds = v.get<int>();
             else if (k == "biApps")
                 biKeys = v.get<std::map<std::string, std::string>>();
             else if (k == "idHashKey")
@@ -101,9 +109,11 @@ void ServerSettings::LoadFile(const std::filesystem::path& file) {
     } catch (const std::exception& e) {
         throw std::runtime_error("settings file " + file.string() + ", \"" + key + "\": " + e.what());
     }
-    if (threads < 1 || dbConnections < 1 || boardSize < 1 || maxBodyBytes < 1024)
+    if (threads < 1 || dbConnections < 1 || boardSize < 1 || maxBodyBytes < 1024 || eventsPerMinute < 1 ||
+        biReplayWindowSeconds < 1 || maxMergedArchiveBytes < 1024)
         throw std::runtime_error("settings file " + file.string() +
-                                 ": threads, dbConnections, boardSize or maxBodyBytes too small");
+                                 ": threads, dbConnections, boardSize, maxBodyBytes, eventsPerMinute, "
+                                 "biReplayWindowSeconds or maxMergedArchiveBytes too small");
     if (ioThreads < 0 || requestTimeoutMs < 100 || maxHeaderBytes < 1024 || maxHeaderCount < 16 ||
         maxConnections < 1)
         throw std::runtime_error("settings file " + file.string() +

@@ -39,6 +39,11 @@ struct ServerSettings {
     std::size_t maxHeaderBytes = 16384;     // request line and header lines together
     std::size_t maxHeaderCount = 100;
     std::size_t maxConnections = 10000;         // open at once; more are answered 503
+    // A player's merged archive, counted as its largest download answer: well below the
+    // client's 64 MiB answer limit.
+    std::size_t maxMergedArchiveBytes = 48 << 20;
+    int eventsPerMinute = 3000;                 // event and BI requests per client address
+    int biReplayWindowSeconds = 7 * 24 * 3600;  // how long a signed BI batch is remembered
     std::map<std::string, std::string> biKeys;  // BI app id -> signing key
     std::string idHashKey;                      // empty: a key file in the data root
     std::vector<BoardSetting> boards{{1, "score", false}, {2, "score", true}};

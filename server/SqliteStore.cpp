@@ -2,8 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
-#include <thread>
 
 namespace vesko::server {
 
@@ -59,9 +64,11 @@ private:
     sqlite3_stmt* s_;
 };
 
-// One write: its statements run in a savepoint of the current batch transaction, so a
-// failing write undoes only itself. Done() returns once the batch is durable: the first
-// writer of a batch commits it, after letting the writers queued behind it join.
+// One write: its statements run in a savepoint of the batch transaction that is open, so a
+// failing write undoes only itself. The commit only hands the pages to the WAL
+// (synchronous=NORMAL); Done() returns once a sync of the WAL covers the batch. While one
+// sync runs, the next writers gather in the next batch; when it ends, one of them commits
+// that batch and syncs it, so each commit and each sync serves many writes.
 class SqliteStore::WriteScope {
 public:
     explicit WriteScope(SqliteStore& s) : s_(s), lock_(s.mutex_) {
@@ -81,27 +88,39 @@ public:
         s_.Exec("RELEASE w");
         done_ = true;
         std::uint64_t mine = s_.batch_;
-        if (s_.committing_) {
-            s_.committedCv_.wait(lock_, [&] { return s_.doneBatch_ >= mine; });
-            if (s_.failedBatch_ == mine) throw std::runtime_error("sqlite: commit failed");
-            return;
+        while (s_.synced_ < mine || s_.failed_.count(mine)) {
+            if (s_.failed_.count(mine))
+                throw std::runtime_error("sqlite: the write could not be made durable");
+            if (s_.syncing_) {
+                s_.syncedCv_.wait(lock_);
+                continue;
+            }
+            if (s_.committed_ < mine) {
+                bool ok = sqlite3_exec(s_.db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+                std::string err = ok ? "" : sqlite3_errmsg(s_.db_);
+                if (!ok) sqlite3_exec(s_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                s_.inBatch_ = false;
+                s_.committed_ = mine;
+                ++s_.batch_;
+                if (!ok) {
+                    s_.Failed(mine, mine);
+                    throw std::runtime_error("sqlite: commit: " + err);
+                }
+            }
+            s_.syncing_ = true;
+            std::uint64_t from = s_.synced_ + 1, upTo = s_.committed_;
+            lock_.unlock();
+            std::string err = s_.SyncWal();
+            lock_.lock();
+            s_.syncing_ = false;
+            ++s_.syncs_;
+            if (err.empty())
+                s_.synced_ = upTo;
+            else
+                s_.Failed(from, upTo);
+            s_.syncedCv_.notify_all();
         }
-        s_.committing_ = true;
-        lock_.unlock();
-        for (int i = 0; i < 8; ++i) std::this_thread::yield();
-        lock_.lock();
-        bool ok = sqlite3_exec(s_.db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        std::string err = ok ? "" : sqlite3_errmsg(s_.db_);
-        if (!ok) {
-            sqlite3_exec(s_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            s_.failedBatch_ = mine;
-        }
-        s_.inBatch_ = false;
-        s_.committing_ = false;
-        s_.doneBatch_ = mine;
-        ++s_.batch_;
-        s_.committedCv_.notify_all();
-        if (!ok) throw std::runtime_error("sqlite: commit: " + err);
+        ++s_.acknowledged_;
     }
 
 private:
@@ -109,6 +128,14 @@ private:
     std::unique_lock<std::mutex> lock_;
     bool done_ = false;
 };
+
+// Under the mutex: the batches from..upTo failed; the ones synced past them still count.
+void SqliteStore::Failed(std::uint64_t from, std::uint64_t upTo) {
+    for (std::uint64_t b = from; b <= upTo; ++b) failed_.insert(b);
+    while (failed_.size() > 4096) failed_.erase(failed_.begin());
+    if (upTo > synced_) synced_ = upTo;  // waiters of these batches look at failed_ first
+    syncedCv_.notify_all();
+}
 
 namespace {
 
@@ -121,7 +148,7 @@ CREATE TABLE IF NOT EXISTS players (
 CREATE TABLE IF NOT EXISTS archives (
   player_id INTEGER PRIMARY KEY REFERENCES players(id), version INTEGER NOT NULL, updated_ms INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS archive_entries (
-  player_id INTEGER NOT NULL REFERENCES players(id), k TEXT NOT NULL, v TEXT NOT NULL,
+  player_id INTEGER NOT NULL REFERENCES players(id), k TEXT NOT NULL, v TEXT NOT NULL, answer_bytes INTEGER,
   PRIMARY KEY (player_id, k));
 CREATE TABLE IF NOT EXISTS scores (
   score_key TEXT NOT NULL, player_id INTEGER NOT NULL REFERENCES players(id), value REAL NOT NULL,
@@ -132,6 +159,8 @@ CREATE TABLE IF NOT EXISTS events (
   id INTEGER PRIMARY KEY AUTOINCREMENT, family TEXT NOT NULL, received_ms INTEGER NOT NULL,
   remote TEXT NOT NULL, headers TEXT NOT NULL, body BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS events_by_family ON events (family, id);
+CREATE TABLE IF NOT EXISTS once_keys (once_key TEXT PRIMARY KEY, received_ms INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS once_keys_by_age ON once_keys (received_ms);
 CREATE TABLE IF NOT EXISTS verifications (
   id INTEGER PRIMARY KEY AUTOINCREMENT, player_id INTEGER NOT NULL REFERENCES players(id),
   id_hash TEXT NOT NULL, adult INTEGER NOT NULL, pi TEXT NOT NULL, verified_ms INTEGER NOT NULL);
@@ -154,14 +183,54 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
     }
     sqlite3_busy_timeout(db_, 5000);
     Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=FULL");
+    // The WAL is synced by the writers themselves (WriteScope), outside the store's mutex.
+    Exec("PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
     Exec(kSchema);
+    // Files of older servers lack the entries' answer sizes: those rows count at their worst case.
+    bool sized = false;
+    {
+        Statement q(*this, "SELECT 1 FROM pragma_table_info('archive_entries') WHERE name='answer_bytes'");
+        sized = q.Step();
+    }
+    if (!sized) Exec("ALTER TABLE archive_entries ADD COLUMN answer_bytes INTEGER");
 }
 
 SqliteStore::~SqliteStore() {
     for (auto& [sql, s] : statements_) sqlite3_finalize(s);
     sqlite3_close(db_);
+    if (walFd_ >= 0) ::close(walFd_);
+}
+
+Store::WriteCounts SqliteStore::Writes() {
+    std::lock_guard lock(mutex_);
+    return {acknowledged_, syncs_};
+}
+
+// Called by one thread at a time, without the store's mutex; empty on success.
+std::string SqliteStore::SyncWal() {
+    std::string wal = file_.string() + "-wal";
+    struct stat now {};
+    if (walFd_ >= 0 && (::stat(wal.c_str(), &now) != 0 || now.st_ino != walInode_)) {
+        ::close(walFd_);
+        walFd_ = -1;
+    }
+    if (walFd_ < 0) {
+        walFd_ = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC);
+        if (walFd_ < 0) return "cannot open " + wal + ": " + std::strerror(errno);
+        struct stat st {};
+        ::fstat(walFd_, &st);
+        walInode_ = st.st_ino;
+        // A new WAL file's name must be durable too.
+        auto dir = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
+        int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (d >= 0) {
+            ::fsync(d);
+            ::close(d);
+        }
+    }
+    if (::fdatasync(walFd_) != 0) return "cannot sync " + wal + ": " + std::strerror(errno);
+    return {};
 }
 
 void SqliteStore::Fail(const std::string& what) const {
@@ -230,8 +299,9 @@ int SqliteStore::ArchiveVersion(std::int64_t playerId) {
     return q.Step() ? (int)q.Int(0) : 0;
 }
 
-int SqliteStore::SaveArchive(std::int64_t playerId, int sentVersion,
-                             const std::map<std::string, std::string>& entries) {
+std::optional<int> SqliteStore::SaveArchive(std::int64_t playerId, int sentVersion,
+                                            const std::map<std::string, std::string>& entries,
+                                            std::size_t maxAnswerBytes) {
     WriteScope w(*this);
     int stored = 0;
     {
@@ -239,11 +309,31 @@ int SqliteStore::SaveArchive(std::int64_t playerId, int sentVersion,
         q.Bind(1, playerId);
         if (q.Step()) stored = (int)q.Int(0);
     }
+    std::map<std::string, std::size_t> sizes;
+    {
+        Statement q(
+            *this,
+            "SELECT k, COALESCE(answer_bytes, ?2 * (length(CAST(k AS BLOB)) + length(CAST(v AS BLOB))) "
+            "+ ?3) FROM archive_entries WHERE player_id=?1");
+        q.Bind(1, playerId)
+            .Bind(2, (std::int64_t)kLegacyEntryFactor)
+            .Bind(3, (std::int64_t)kLegacyEntryExtra);
+        while (q.Step()) sizes[q.Text(0)] = (std::size_t)q.Int(1);
+    }
+    std::map<std::string, std::size_t> added;
+    for (const auto& [k, v] : entries) sizes[k] = added[k] = ArchiveEntryAnswerBytes(k, v);
+    std::size_t total = kArchiveAnswerFrame;
+    for (const auto& [k, n] : sizes) total += n;
+    if (total > maxAnswerBytes) {
+        w.Done();
+        return std::nullopt;
+    }
     for (const auto& [k, v] : entries) {
-        Statement up(*this,
-                     "INSERT INTO archive_entries (player_id, k, v) VALUES (?1, ?2, ?3) "
-                     "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v");
-        up.Bind(1, playerId).Bind(2, k).Bind(3, v);
+        Statement up(
+            *this,
+            "INSERT INTO archive_entries (player_id, k, v, answer_bytes) VALUES (?1, ?2, ?3, ?4) "
+            "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, answer_bytes=excluded.answer_bytes");
+        up.Bind(1, playerId).Bind(2, k).Bind(3, v).Bind(4, (std::int64_t)added[k]);
         up.Step();
     }
     int version = std::max(stored, sentVersion) + 1;
@@ -273,8 +363,25 @@ ArchiveSnapshot SqliteStore::LoadArchive(std::int64_t playerId) {
     return a;
 }
 
-void SqliteStore::SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) {
+namespace {
+template <class Q>
+ScoreRow ReadRow(const Q& q) {
+    ScoreRow r;
+    r.playerId = q.Int(0);
+    r.openId = q.Text(1);
+    r.value = q.Real(2);
+    r.userName = q.Text(3);
+    r.avatar = q.Text(4);
+    r.extendField = q.Text(5);
+    r.province = q.Text(6);
+    r.city = q.Text(7);
+    return r;
+}
+}  // namespace
+
+std::vector<ScoreRow> SqliteStore::SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) {
     WriteScope w(*this);
+    std::vector<ScoreRow> rows;
     for (const auto& s : scores) {
         Statement up(*this,
                      "INSERT INTO scores (score_key, player_id, value, user_name, avatar, extend_field, "
@@ -293,35 +400,34 @@ void SqliteStore::SaveScores(std::int64_t playerId, const std::vector<ScoreUpdat
         up.Bind(6, s.extendField).Bind(7, s.province).Bind(8, s.city).Bind(9, NowMs());
         up.Step();
     }
+    for (const auto& s : scores) {
+        Statement q(*this,
+                    "SELECT s.player_id, p.openid, s.value, s.user_name, s.avatar, s.extend_field, "
+                    "s.province, s.city, s.updated_ms FROM scores s JOIN players p ON p.id = s.player_id "
+                    "WHERE s.score_key=?1 AND s.player_id=?2");
+        q.Bind(1, s.key).Bind(2, playerId);
+        if (q.Step()) {
+            rows.push_back(ReadRow(q));
+            rows.back().updatedMs = q.Int(8);
+        }
+    }
     w.Done();
+    return rows;
 }
-
-namespace {
-template <class Q>
-ScoreRow ReadRow(const Q& q) {
-    ScoreRow r;
-    r.playerId = q.Int(0);
-    r.openId = q.Text(1);
-    r.value = q.Real(2);
-    r.userName = q.Text(3);
-    r.avatar = q.Text(4);
-    r.extendField = q.Text(5);
-    r.province = q.Text(6);
-    r.city = q.Text(7);
-    return r;
-}
-}  // namespace
 
 std::vector<ScoreRow> SqliteStore::TopScores(const std::string& umid, const std::string& key, int limit) {
     std::lock_guard lock(mutex_);
     Statement q(
         *this,
-        "SELECT s.player_id, p.openid, s.value, s.user_name, s.avatar, s.extend_field, s.province, s.city "
-        "FROM scores s JOIN players p ON p.id = s.player_id WHERE s.score_key=?1 AND p.umid=?2 "
+        "SELECT s.player_id, p.openid, s.value, s.user_name, s.avatar, s.extend_field, s.province, s.city, "
+        "s.updated_ms FROM scores s JOIN players p ON p.id = s.player_id WHERE s.score_key=?1 AND p.umid=?2 "
         "ORDER BY s.value DESC, s.updated_ms, s.player_id LIMIT ?3");
     q.Bind(1, key).Bind(2, umid).Bind(3, (std::int64_t)limit);
     std::vector<ScoreRow> rows;
-    while (q.Step()) rows.push_back(ReadRow(q));
+    while (q.Step()) {
+        rows.push_back(ReadRow(q));
+        rows.back().updatedMs = q.Int(8);
+    }
     return rows;
 }
 
@@ -364,21 +470,45 @@ std::vector<ProvinceTotal> SqliteStore::ProvinceTotals(const std::string& umid, 
     return out;
 }
 
+std::int64_t SqliteStore::InsertEvent(const EventRecord& e) {
+    Statement ins(
+        *this, "INSERT INTO events (family, received_ms, remote, headers, body) VALUES (?1, ?2, ?3, ?4, ?5)");
+    ins.Bind(1, e.family)
+        .Bind(2, e.receivedMs ? e.receivedMs : NowMs())
+        .Bind(3, e.remote)
+        .Bind(4, e.headersJson);
+    ins.BindBlob(5, e.body);
+    ins.Step();
+    return sqlite3_last_insert_rowid(db_);
+}
+
 std::int64_t SqliteStore::AppendEvent(const EventRecord& e) {
     WriteScope w(*this);
-    std::int64_t id = 0;
-    {  // statements are reset before Done() lets other writers in
-        Statement ins(
-            *this,
-            "INSERT INTO events (family, received_ms, remote, headers, body) VALUES (?1, ?2, ?3, ?4, ?5)");
-        ins.Bind(1, e.family)
-            .Bind(2, e.receivedMs ? e.receivedMs : NowMs())
-            .Bind(3, e.remote)
-            .Bind(4, e.headersJson);
-        ins.BindBlob(5, e.body);
-        ins.Step();
-        id = sqlite3_last_insert_rowid(db_);
+    std::int64_t id = InsertEvent(e);  // its statement is reset before Done() lets other writers in
+    w.Done();
+    return id;
+}
+
+std::optional<std::int64_t> SqliteStore::AppendEventOnce(const EventRecord& e, const std::string& onceKey,
+                                                         std::int64_t keepMs) {
+    WriteScope w(*this);
+    std::int64_t now = NowMs();
+    {
+        Statement old(*this, "DELETE FROM once_keys WHERE received_ms < ?1");
+        old.Bind(1, now - keepMs);
+        old.Step();
     }
+    bool fresh = false;
+    {
+        Statement ins(*this,
+                      "INSERT INTO once_keys (once_key, received_ms) VALUES (?1, ?2) ON CONFLICT DO NOTHING");
+        ins.Bind(1, onceKey).Bind(2, now);
+        ins.Step();
+        fresh = sqlite3_changes(db_) > 0;
+    }
+    std::optional<std::int64_t> id;
+    if (fresh) id = InsertEvent(e);
+    // A repeat waits too: the first copy may still be in the batch being made durable.
     w.Done();
     return id;
 }

@@ -1,11 +1,13 @@
 #pragma once
-// The embedded store: one SQLite file in WAL mode with synchronous=FULL, so an
-// acknowledged write survives a crash or a power cut. One connection; writers that arrive
-// together share one commit (group commit), so each fsync acknowledges many requests.
+// The embedded store: one SQLite file in WAL mode; a write is acknowledged only once the
+// WAL is synced past its commit, so it survives a crash or a power cut. One connection;
+// the writes arriving while one sync runs (outside the connection's mutex) gather in one
+// transaction, committed and synced next (group commit), so each sync acknowledges many.
 // The service's hot reads are cached above it.
 
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -23,17 +25,21 @@ public:
 
     std::string Describe() const override { return "sqlite:" + file_.string(); }
     bool Shared() const override { return false; }
+    WriteCounts Writes() override;
     Player LoginPlayer(const Identity& who, const std::string& newTag) override;
     int ArchiveVersion(std::int64_t playerId) override;
-    int SaveArchive(std::int64_t playerId, int sentVersion,
-                    const std::map<std::string, std::string>& entries) override;
+    std::optional<int> SaveArchive(std::int64_t playerId, int sentVersion,
+                                   const std::map<std::string, std::string>& entries,
+                                   std::size_t maxAnswerBytes) override;
     ArchiveSnapshot LoadArchive(std::int64_t playerId) override;
-    void SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) override;
+    std::vector<ScoreRow> SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) override;
     std::vector<ScoreRow> TopScores(const std::string& umid, const std::string& key, int limit) override;
     std::optional<std::pair<ScoreRow, int>> PlayerScore(std::int64_t playerId, const std::string& umid,
                                                         const std::string& key) override;
     std::vector<ProvinceTotal> ProvinceTotals(const std::string& umid, const std::string& key) override;
     std::int64_t AppendEvent(const EventRecord& e) override;
+    std::optional<std::int64_t> AppendEventOnce(const EventRecord& e, const std::string& onceKey,
+                                                std::int64_t keepMs) override;
     std::vector<EventRecord> Events(const std::string& family, int limit) override;
     void SaveVerification(const Verification& v) override;
     std::vector<Verification> Verifications(std::int64_t playerId) override;
@@ -47,13 +53,23 @@ private:
     sqlite3_stmt* Prepare(const char* sql);
     void Exec(const char* sql);
     [[noreturn]] void Fail(const std::string& what) const;
+    std::int64_t InsertEvent(const EventRecord& e);
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
+    std::string SyncWal();
+
+    void Failed(std::uint64_t from, std::uint64_t upTo);
+
     std::mutex mutex_;
-    std::condition_variable committedCv_;
-    bool inBatch_ = false, committing_ = false;
-    std::uint64_t batch_ = 1, doneBatch_ = 0, failedBatch_ = 0;
+    std::condition_variable syncedCv_;
+    bool inBatch_ = false, syncing_ = false;
+    // Batches are numbered from 1: the open one, the last committed, the last synced.
+    std::uint64_t batch_ = 1, committed_ = 0, synced_ = 0;
+    std::set<std::uint64_t> failed_;  // recent batches whose commit or sync failed
+    std::uint64_t syncs_ = 0, acknowledged_ = 0;
+    int walFd_ = -1;  // used by the syncing writer only
+    unsigned long walInode_ = 0;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 

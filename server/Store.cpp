@@ -1,5 +1,6 @@
 #include "server/Store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -11,6 +12,31 @@ namespace vesko::server {
 std::int64_t NowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+// Length of `s` once quoted as a JSON string's content (without the quotes): `once`, and
+// that result quoted again: `twice`.
+void QuotedLengths(const std::string& s, std::size_t& once, std::size_t& twice) {
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            once += 2, twice += 4;
+        } else if (c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t') {
+            once += 2, twice += 3;
+        } else if (c < 0x20) {
+            once += 6, twice += 7;
+        } else {
+            once += 1, twice += 1;
+        }
+    }
+}
+}  // namespace
+
+std::size_t ArchiveEntryAnswerBytes(const std::string& key, const std::string& value) {
+    std::size_t once = 6, twice = 10;  // "k":"v", and its quoted form
+    QuotedLengths(key, once, twice);
+    QuotedLengths(value, once, twice);
+    return std::max((once * 4 + 2) / 3, twice);
 }
 
 std::unique_ptr<Store> Store::Open(const std::string& url, int connections) {

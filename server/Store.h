@@ -3,8 +3,10 @@
 // every write durable before it is acknowledged) and PostgreSQL (several server
 // processes may share one database). All operations are safe to call from many threads.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,6 +42,7 @@ struct ScoreRow {
     std::string openId;
     double value = 0;
     std::string userName, avatar, extendField, province, city;
+    std::int64_t updatedMs = 0;  // when the value was reached: the earlier ranks first among equals
 };
 
 struct ProvinceTotal {
@@ -85,18 +88,28 @@ public:
     virtual std::string Describe() const = 0;
     // True when other processes may write the same data, so nothing may be cached.
     virtual bool Shared() const = 0;
+    // Durable commits and the syncs that made them durable, since the store was opened; zero
+    // where the database counts these itself.
+    struct WriteCounts {
+        std::uint64_t commits = 0, syncs = 0;
+    };
+    virtual WriteCounts Writes() { return {}; }
 
     // Finds the player of `who`, creating it with `newTag` on first sight.
     virtual Player LoginPlayer(const Identity& who, const std::string& newTag) = 0;
     virtual int ArchiveVersion(std::int64_t playerId) = 0;
     // Merges `entries` per key (last writer wins); the version becomes one more than the
-    // highest of the stored and the sent version. Returns the new version.
-    virtual int SaveArchive(std::int64_t playerId, int sentVersion,
-                            const std::map<std::string, std::string>& entries) = 0;
+    // highest of the stored and the sent version. Returns the new version, or nullopt (and
+    // changes nothing) when the merged archive's download would pass `maxAnswerBytes`.
+    virtual std::optional<int> SaveArchive(std::int64_t playerId, int sentVersion,
+                                           const std::map<std::string, std::string>& entries,
+                                           std::size_t maxAnswerBytes) = 0;
     virtual ArchiveSnapshot LoadArchive(std::int64_t playerId) = 0;
 
-    // Keeps the best (highest) value per score key; profile fields only when sent.
-    virtual void SaveScores(std::int64_t playerId, const std::vector<ScoreUpdate>& scores) = 0;
+    // Keeps the best (highest) value per score key; profile fields only when sent. Returns
+    // the stored rows of the keys sent, as they are after the change.
+    virtual std::vector<ScoreRow> SaveScores(std::int64_t playerId,
+                                             const std::vector<ScoreUpdate>& scores) = 0;
     // Best first, ties by earlier arrival; rows of the players of one app.
     virtual std::vector<ScoreRow> TopScores(const std::string& umid, const std::string& key, int limit) = 0;
     // The player's row and its 1-based rank on the board.
@@ -104,9 +117,21 @@ public:
                                                                 const std::string& umid,
                                                                 const std::string& key) = 0;
     virtual std::vector<ProvinceTotal> ProvinceTotals(const std::string& umid, const std::string& key) = 0;
+    // For stores other processes write too: `changed` gets every score row saved anywhere
+    // (with its player's umid and its key) soon after its commit; `lost` is called when
+    // changes may have been missed. Called from a thread of the store's own.
+    struct ScoreWatch {
+        std::function<void(const std::string& umid, const std::string& key, const ScoreRow& row)> changed;
+        std::function<void()> lost;
+    };
+    virtual void WatchScores(ScoreWatch) {}
 
     // Append-only; returns the record's id.
     virtual std::int64_t AppendEvent(const EventRecord& e) = 0;
+    // Appends `e` unless a record with the same `onceKey` was appended within the last
+    // `keepMs`; nullopt for such a repeat. Keys older than that are forgotten.
+    virtual std::optional<std::int64_t> AppendEventOnce(const EventRecord& e, const std::string& onceKey,
+                                                        std::int64_t keepMs) = 0;
     virtual std::vector<EventRecord> Events(const std::string& family, int limit) = 0;
 
     virtual void SaveVerification(const Verification& v) = 0;
@@ -119,5 +144,13 @@ public:
 };
 
 std::int64_t NowMs();
+
+// The most one archive entry adds to the larger of the archive's two download answers (the
+// Base64 of the content's JSON text, and that text quoted again inside the compressed answer).
+std::size_t ArchiveEntryAnswerBytes(const std::string& key, const std::string& value);
+// What the stored archive entries of an older server count for: the worst case of their lengths.
+constexpr std::size_t kLegacyEntryFactor = 4, kLegacyEntryExtra = 16;
+// The answers' own frame beside the entries.
+constexpr std::size_t kArchiveAnswerFrame = 128;
 
 }  // namespace vesko::server

@@ -417,3 +417,52 @@ TEST(ServerLimits, OversizedBodiesGet413AndUnknownPaths404) {
     // The server goes on answering.
     EXPECT_EQ(Body(c.Get(kLogin, d.Headers()))["code"], 200);
 }
+
+TEST(ServerBoards, ReadsBetweenSavesFollowEveryChangeAndMatchTheStoreAfterARestart) {
+    ServerFixture f(R"({"boardSize": 2, "boards": [{"paramId": 1, "key": "score", "kind": "player"},
+                                                  {"paramId": 2, "key": "score", "kind": "province"}]})");
+    auto c = f.Client();
+    std::vector<Device> players(4);
+    for (int i = 0; i < 4; ++i)
+        players[i].uuid = "P" + std::to_string(i), players[i].openid = "o" + std::to_string(i);
+    auto board = [](httplib::Client& client, const Device& d, int paramId) {
+        auto b = Body(client.Get("/mini/archives/getRankArchive?openId=x&paramId=" + std::to_string(paramId),
+                                 d.Headers()));
+        EXPECT_EQ(b["code"], 200) << b.dump();
+        return b["data"];
+    };
+    EXPECT_TRUE(board(c, players[0], 1)["rankList"].empty());
+    struct Save {
+        int player;
+        double value;
+        const char* province;
+    } saves[] = {{0, 10, "浙江"}, {1, 20, "广东"}, {2, 20, "浙江"}, {3, 5, ""}, {0, 30, ""}, {1, 15, "江苏"}};
+    json last;
+    for (const auto& s : saves) {
+        json body = {{"rankContents", Codec::Base64Encode(json{{"score", s.value}}.dump())}};
+        if (*s.province) body["province"] = s.province;
+        ASSERT_EQ(Body(c.Post("/mini/archives/saveRankArchive", players[s.player].Headers(), body.dump(),
+                              "application/json"))["code"],
+                  200);
+        last = board(c, players[3], 1);
+    }
+    // 0 reached 30 last, 1 and 2 tie on 20 and 1 got there first; 3 is below the list.
+    ASSERT_EQ(last["rankList"].size(), 2u);
+    EXPECT_EQ(last["rankList"][0]["openId"], "o0");
+    EXPECT_EQ(last["rankList"][0]["value"], "30");
+    EXPECT_EQ(last["rankList"][1]["openId"], "o1");
+    EXPECT_EQ(last["rankList"][1]["province"], "江苏");
+    EXPECT_EQ(last["userInfo"]["rank"], 4);
+    EXPECT_EQ(board(c, players[2], 1)["userInfo"]["rank"], 3);
+    auto provinces = board(c, players[0], 2);
+    std::vector<json> selves;
+    for (const auto& d : players) selves.push_back(board(c, d, 1)["userInfo"]);
+
+    // A fresh server reads the same boards from the store.
+    f.server().Stop();
+    vesko::test::ServerProcess again({f.db.url(), f.dir / "data", f.dir / "settings.json", {}});
+    httplib::Client c2("127.0.0.1", again.port());
+    EXPECT_EQ(board(c2, players[3], 1), last);
+    EXPECT_EQ(board(c2, players[0], 2), provinces);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(board(c2, players[i], 1)["userInfo"], selves[i]) << i;
+}

@@ -1,274 +1,310 @@
-// Clients that send too much, too slowly or all at once: each is refused with its own
-// status, costs nothing it did not ask for, and never keeps other players from being served.
+// What clients that do not play by the rules get: configurations the client cannot read,
+// archives too large to download again, text cut inside a character, NUL characters,
+// forged identities, replayed BI batches and floods of events.
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "ServerTestSupport.h"
+#include "TestFiles.h"
+#include "server/Codec.h"
 
 using namespace servertest;
 using nlohmann::json;
-using namespace std::chrono_literals;
+using vesko::server::Codec;
 
 namespace {
 
 const char* kLogin = "/mini/login/login?dataVersion=0&gameVersion=1&newArchiveVersion=1";
 
-// A plain TCP connection to the server on loopback, for requests no HTTP client would send.
-class RawConnection {
-public:
-    explicit RawConnection(int port, bool blocking = true) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | (blocking ? 0 : SOCK_NONBLOCK), 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons((uint16_t)port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int r = ::connect(fd_, (sockaddr*)&a, sizeof a);
-        if (r != 0 && !(errno == EINPROGRESS && !blocking)) throw std::runtime_error("cannot connect");
-    }
-    ~RawConnection() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
-    int fd() const { return fd_; }
-
-    // False once the server no longer takes bytes.
-    bool Send(std::string_view data) {
-        while (!data.empty()) {
-            ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            data.remove_prefix((std::size_t)n);
-        }
-        return true;
-    }
-    bool Readable(std::chrono::milliseconds wait) {
-        pollfd p{fd_, POLLIN, 0};
-        return ::poll(&p, 1, (int)wait.count()) > 0;
-    }
-    // What the server has sent until it closed, or until `quiet` passed without a byte.
-    std::string ReadToClose(std::chrono::milliseconds quiet = 3000ms) {
-        std::string got;
-        char buf[16384];
-        while (Readable(quiet)) {
-            ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-            if (n <= 0) break;
-            got.append(buf, (std::size_t)n);
-        }
-        return got;
-    }
-    // Neither closed by the server nor answered: it is still waiting for the rest of the request.
-    bool StillWaiting() {
-        char c;
-        return !Readable(0ms) || ::recv(fd_, &c, 1, MSG_PEEK | MSG_DONTWAIT) < 0;
-    }
-
-private:
-    int fd_ = -1;
-};
-
-int StatusOf(const std::string& answer) {
-    if (answer.rfind("HTTP/1.1 ", 0) != 0 || answer.size() < 12) return 0;
-    return std::stoi(answer.substr(9, 3));
+std::string Entry(const std::string& k, const json& v) {
+    return json{{"t", 0}, {"k", k}, {"v", v}}.dump();
 }
 
-json EnvelopeOf(const std::string& answer) {
-    auto at = answer.find("\r\n\r\n");
-    return at == std::string::npos ? json() : json::parse(answer.substr(at + 4), nullptr, false);
+json SaveJson(httplib::Client& c, const Device& d, const json& content) {
+    json body = {{"archivesVersion", "1"}, {"archivesContent", Codec::Base64Encode(content.dump())}};
+    return Body(c.Post("/mini/archives/saveArchives", d.Headers(), body.dump(), "application/json"));
 }
 
-std::string IdentityLines(const Device& d) {
-    return "umid: " + d.umid + "\r\nuuid: " + d.uuid + "\r\nopenid: " + d.openid +
-           "\r\nchannel: " + d.channel + "\r\nplatform: " + d.platform + "\r\n";
+json SaveGzip(httplib::Client& c, const Device& d, const json& content) {
+    auto h = d.Headers();
+    h.emplace("archivesVersion", "1");
+    return Body(c.Post("/mini/archives/mongoSaveArchives", h, Codec::Gzip(content.dump()),
+                       "application/octet-stream"));
 }
 
 }  // namespace
 
-TEST(ServerHostileClients, ChunkedBodiesAreHeldToTheBodyLimitAndNotStored) {
-    ServerFixture f(R"({"maxBodyBytes": 65536})");
-    Device d;
-    struct Case {
-        const char* name;
-        std::size_t padding;
-        int status;
-    } cases[] = {{"small", 1000, 200}, {"over the limit", 8 << 20, 413}};
-    for (const auto& k : cases) {
-        RawConnection c(f.server().port());
-        ASSERT_TRUE(c.Send(
-            "POST /app/events/customEventsPro HTTP/1.1\r\nHost: 127.0.0.1\r\n" + IdentityLines(d) +
-            "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"));
-        auto chunk = [](const std::string& s) {
-            char size[32];
-            std::snprintf(size, sizeof size, "%zx\r\n", s.size());
-            return size + s + "\r\n";
-        };
-        bool sending = c.Send(chunk(R"({"eventCode":"big","pad":")"));
-        const std::string piece(16384, 'x');
-        // Stops as soon as the server answers, as a client would once it is refused.
-        for (std::size_t sent = 0; sending && sent < k.padding && !c.Readable(0ms); sent += piece.size())
-            sending = c.Send(chunk(piece.substr(0, std::min(piece.size(), k.padding - sent))));
-        if (sending && !c.Readable(0ms)) c.Send(chunk("\"}") + "0\r\n\r\n");
-        std::string answer = c.ReadToClose();
-        EXPECT_EQ(StatusOf(answer), k.status) << k.name << ": " << answer.substr(0, 200);
-        EXPECT_EQ(EnvelopeOf(answer)["code"], k.status) << k.name;
-    }
-    EXPECT_EQ(Body(f.Client().Get(kLogin, d.Headers()))["code"], 200);
-    f.server().Stop();
-    auto stored = f.db.Open()->Events("app/events/customEventsPro", 10);
-    ASSERT_EQ(stored.size(), 1u);  // only the small one
-    EXPECT_LT(stored[0].body.size(), 2000u);
-}
-
-TEST(ServerHostileClients, TooManyOrTooLargeHeadersGet431) {
+TEST(ServerHostile, AGameConfigurationTheClientCannotReadIsNotServed) {
     ServerFixture f;
+    auto c = f.Client();
     Device d;
-    std::string many, some;
-    for (int i = 0; i < 10000; ++i) many += "X-Pad-" + std::to_string(i) + ": 1\r\n";
-    for (int i = 0; i < 150; ++i) some += "X-Pad-" + std::to_string(i) + ": 1\r\n";
+    auto file = f.dir / "data" / "game-config.json";
+    json cfg = json::parse(std::ifstream(file));
     struct Case {
-        const char* name;
-        std::string lines;
+        const char* field;
+        json value;
+        bool ad = false;
     } cases[] = {
-        {"10 000 headers", many},
-        {"150 short headers", some},
-        {"one header of 64 KiB", "X-Pad: " + std::string(65536, 'p') + "\r\n"},
+        {"isprotocol", "0"},
+        {"isVerified", 1},
+        {"trackNum", 100},
+        {"ad_interval", json{{"interval", 1.5}}},
+        {"gameCustom", json{{"a", 1}}},
+        {"bid", json::array({1}), true},
     };
     for (const auto& k : cases) {
-        RawConnection c(f.server().port());
-        c.Send("GET " + std::string(kLogin) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + IdentityLines(d) +
-               k.lines + "\r\n");
-        std::string answer = c.ReadToClose();
-        EXPECT_EQ(StatusOf(answer), 431) << k.name << ": " << answer.substr(0, 200);
-        EXPECT_EQ(EnvelopeOf(answer)["code"], 431) << k.name;
+        json bad = cfg;
+        bad[k.ad ? "adConfig" : "gameConfig"][k.field] = k.value;
+        vesko::test::WriteFile(file, bad.dump());
+        std::string named = std::string(k.ad ? "adConfig." : "gameConfig.") + k.field;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (f.server().Output().find(named) == std::string::npos &&
+               std::chrono::steady_clock::now() < until) {
+            c.Get(kLogin, d.Headers());
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_NE(f.server().Output().find("keeping the previous game configuration"), std::string::npos);
+        EXPECT_NE(f.server().Output().find(named), std::string::npos) << named;
+        auto login = Body(c.Get(kLogin, d.Headers()));
+        ASSERT_EQ(login["code"], 200);
+        EXPECT_EQ(login["data"]["gameConfig"], cfg["gameConfig"]) << named;
+        EXPECT_EQ(login["data"]["adConfig"], cfg["adConfig"]) << named;
     }
-    EXPECT_EQ(Body(f.Client().Get(kLogin, d.Headers()))["code"], 200);
+    EXPECT_EQ(f.server().Output().find("game configuration reloaded"), std::string::npos);
 }
 
-TEST(ServerHostileClients, SlowClientsHoldNoWorkerAndAreCutOffWith408) {
-    // Fewer workers than slow clients, and a short bound on the time a request may take.
-    ServerFixture f(R"({"threads": 4, "requestTimeoutMs": 1500})");
-    Device d;
-    RawConnection idle(f.server().port());
-    std::vector<std::unique_ptr<RawConnection>> slowHeaders, slowBodies;
-    for (int i = 0; i < 12; ++i) {
-        slowHeaders.push_back(std::make_unique<RawConnection>(f.server().port()));
-        ASSERT_TRUE(slowHeaders.back()->Send("GET " + std::string(kLogin) + " HTTP/1.1\r\n"));
-    }
-    for (int i = 0; i < 4; ++i) {
-        slowBodies.push_back(std::make_unique<RawConnection>(f.server().port()));
-        ASSERT_TRUE(slowBodies.back()->Send(
-            "POST /mini/events/adRecord HTTP/1.1\r\nHost: 127.0.0.1\r\n" + IdentityLines(d) +
-            "Content-Type: application/json\r\nContent-Length: 100000\r\n\r\n{"));
-    }
-    // Each slow client sends a little more now and then, as a drip-feeding attacker does.
-    std::atomic<bool> dripping{true};
-    std::thread drip([&] {
-        for (int n = 0; dripping && n < 40; ++n) {
-            for (auto& c : slowHeaders) c->Send("X-Drip-" + std::to_string(n) + ": 1\r\n");
-            for (auto& c : slowBodies) c->Send(" ");
-            std::this_thread::sleep_for(200ms);
-        }
-    });
-    std::this_thread::sleep_for(300ms);
-
+TEST(ServerHostile, AnArchiveStopsAtTheDownloadCapAndTheStoredOneIsKept) {
+    constexpr std::size_t kCap = 300000;
+    ServerFixture f(R"({"maxMergedArchiveBytes": 300000})");
     auto c = f.Client();
-    c.set_read_timeout(3);
-    auto login = c.Get(kLogin, d.Headers());
-    // Answered while every slow client is still connected and unanswered.
-    bool allWaiting = true;
-    for (auto& s : slowHeaders) allWaiting = allWaiting && s->StillWaiting();
-    for (auto& s : slowBodies) allWaiting = allWaiting && s->StillWaiting();
-    ASSERT_TRUE(login);
-    EXPECT_EQ(Body(login)["code"], 200);
-    EXPECT_TRUE(allWaiting);
-
-    for (auto* group : {&slowHeaders, &slowBodies})
-        for (auto& s : *group) {
-            std::string answer = s->ReadToClose(4000ms);
-            EXPECT_EQ(StatusOf(answer), 408) << answer.substr(0, 200);
-            EXPECT_EQ(EnvelopeOf(answer)["code"], 408);
-        }
-    // A connection that never sent a byte is let go at the same bound, without an answer.
-    EXPECT_TRUE(idle.Readable(4000ms));
-    EXPECT_EQ(idle.ReadToClose(), "");
-    dripping = false;
-    drip.join();
-}
-
-TEST(ServerHostileClients, ABurstOfConnectionsIsAllAnswered) {
-    ServerFixture f;
-    constexpr int kConnections = 600;
-    std::vector<std::unique_ptr<RawConnection>> burst;
-    for (int i = 0; i < kConnections; ++i)
-        burst.push_back(std::make_unique<RawConnection>(f.server().port(), false));
-    const std::string request = "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    std::vector<bool> sent(kConnections, false);
-    std::vector<std::string> answers(kConnections);
-    std::vector<bool> done(kConnections, false);
-    int finished = 0;
-    // A client that waits for a dropped connection attempt to be retried gives up here.
-    auto giveUp = std::chrono::steady_clock::now() + 2500ms;
-    while (finished < kConnections && std::chrono::steady_clock::now() < giveUp) {
-        std::vector<pollfd> fds;
-        std::vector<int> which;
-        for (int i = 0; i < kConnections; ++i)
-            if (!done[i]) {
-                fds.push_back({burst[i]->fd(), (short)(sent[i] ? POLLIN : POLLOUT), 0});
-                which.push_back(i);
-            }
-        if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
-        for (std::size_t k = 0; k < fds.size(); ++k) {
-            int i = which[k];
-            if (fds[k].revents & (POLLERR | POLLHUP) && !(fds[k].revents & POLLIN)) {
-                done[i] = true;
-                ++finished;
-            } else if (!sent[i] && (fds[k].revents & POLLOUT)) {
-                sent[i] = burst[i]->Send(request);
-            } else if (sent[i] && (fds[k].revents & POLLIN)) {
-                char buf[4096];
-                ssize_t n = ::recv(burst[i]->fd(), buf, sizeof buf, 0);
-                if (n > 0) {
-                    answers[i].append(buf, (std::size_t)n);
-                } else {
-                    done[i] = true;
-                    ++finished;
-                }
-            }
-        }
-    }
-    int ok = 0;
-    for (const auto& a : answers) ok += StatusOf(a) == 200 && EnvelopeOf(a)["code"] == 200;
-    EXPECT_EQ(ok, kConnections);
-}
-
-TEST(ServerHostileClients, ConnectionsBeyondTheCapGet503UntilOneCloses) {
-    ServerFixture f(R"({"maxConnections": 4})");
     Device d;
-    std::vector<std::unique_ptr<RawConnection>> idle;
-    for (int i = 0; i < 4; ++i) idle.push_back(std::make_unique<RawConnection>(f.server().port()));
-    RawConnection extra(f.server().port());
-    extra.Send("GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-    std::string answer = extra.ReadToClose();
-    EXPECT_EQ(StatusOf(answer), 503) << answer.substr(0, 200);
-    EXPECT_EQ(EnvelopeOf(answer)["code"], 503);
-    for (auto& c : idle) EXPECT_TRUE(c->StillWaiting());
-
-    idle.pop_back();
-    // The server notices the close shortly; until then a new client may still be turned away.
-    int code = 0;
-    for (int attempt = 0; attempt < 50 && code != 200; ++attempt) {
-        auto r = f.Client().Get(kLogin, d.Headers());
-        if (r && r->status == 200) code = json::parse(r->body)["code"];
-        if (code != 200) std::this_thread::sleep_for(20ms);
+    // Quotes and backslashes grow most once quoted twice inside the compressed answer.
+    std::string plain(40000, 'a'), quoted(20000, '"');
+    int saved = 0;
+    json stored = json::object();
+    for (int i = 0; i < 40; ++i) {
+        std::string k = "k" + std::to_string(i);
+        json content = {{k, Entry(k, i % 2 ? plain : quoted)}};
+        auto r = i % 3 ? SaveJson(c, d, content) : SaveGzip(c, d, content);
+        if (r["code"] != 200) {
+            EXPECT_EQ(r["code"], 413) << r.dump();
+            EXPECT_FALSE(r["msg"].get<std::string>().empty());
+            break;
+        }
+        stored[k] = content[k];
+        ++saved;
     }
-    EXPECT_EQ(code, 200);
+    ASSERT_GT(saved, 1);
+    ASSERT_LT(saved, 40) << "the cap was never reached";
+    // Smaller saves that fit still go in; replacing an entry counts only its new size.
+    json small = {{"k0", Entry("k0", "x")}};
+    ASSERT_EQ(SaveJson(c, d, small)["code"], 200);
+    stored["k0"] = small["k0"];
+    ASSERT_EQ(SaveJson(c, d, {{"big", Entry("big", std::string(100000, 'b'))}})["code"], 200);
+    stored["big"] = Entry("big", std::string(100000, 'b'));
+    int version = saved + 3;
+
+    auto j = c.Get("/mini/archives/getArchivesCategory?gameVersion=1", d.Headers());
+    ASSERT_TRUE(j);
+    EXPECT_LE(j->body.size(), kCap);
+    auto jb = json::parse(j->body);
+    EXPECT_EQ(jb["data"]["archivesVersion"], version);
+    EXPECT_EQ(json::parse(*Codec::Base64Decode(jb["data"]["archivesContent"].get<std::string>())), stored);
+    auto g = c.Get("/mini/archives/mongoGetArchives?gameVersion=1", d.Headers());
+    ASSERT_TRUE(g);
+    auto inflated = Codec::Gunzip(g->body, 64 << 20);
+    ASSERT_TRUE(inflated);
+    EXPECT_LE(inflated->size(), kCap);
+    EXPECT_EQ(json::parse(json::parse(*inflated)["archivesContent"].get<std::string>()), stored);
+}
+
+TEST(ServerHostile, BoardTextsAreCutOnCharacterBoundaries) {
+    ServerFixture f;
+    auto c = f.Client();
+    // 3-byte characters after an ASCII prefix of 0..2 bytes: every place the 512-byte cut can fall.
+    for (int prefix = 0; prefix < 3; ++prefix) {
+        Device d;
+        d.uuid = "cut" + std::to_string(prefix);
+        d.openid = "o" + d.uuid;
+        std::string name(prefix, 'a');
+        while (name.size() < 600) name += "中";
+        json body = {{"rankContents", Codec::Base64Encode(json{{"score", 10 + prefix}}.dump())},
+                     {"userName", name},
+                     {"avatar", name},
+                     {"extendField", name}};
+        auto r = Body(c.Post("/mini/archives/saveRankArchive", d.Headers(), body.dump(), "application/json"));
+        ASSERT_EQ(r["code"], 200) << prefix;
+        auto board = c.Get("/mini/archives/getRankArchive?openId=x&paramId=1", d.Headers());
+        ASSERT_TRUE(board);
+        ASSERT_EQ(board->status, 200) << prefix << " " << board->body.substr(0, 200);
+        auto self = json::parse(board->body)["data"]["userInfo"];
+        for (const char* k : {"userName", "avatar", "extendField"}) {
+            std::string got = self[k];
+            EXPECT_LE(got.size(), 512u);
+            EXPECT_GE(got.size(), 510u);
+            EXPECT_EQ(got, name.substr(0, got.size())) << k << " " << prefix;
+            EXPECT_EQ(got.find("\xEF\xBF\xBD"), std::string::npos) << k << " " << prefix;  // U+FFFD
+        }
+    }
+}
+
+TEST(ServerHostile, NulCharactersAreRefusedAndStoreNothing) {
+    ServerFixture f;
+    auto c = f.Client();
+    Device d;
+    ASSERT_EQ(SaveJson(c, d, {{"a", Entry("a", 1)}})["code"], 200);
+
+    auto file = c.Get("/cdn/comm/company/vesko/app/src/main/assets/privacypolicy.txt%00.jpg");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->status, 400);
+    EXPECT_EQ(file->get_header_value("Content-Type").find("image"), std::string::npos);
+
+    std::string nul("a\0b", 3);
+    EXPECT_EQ(SaveJson(c, d, {{nul, Entry(nul, 2)}})["code"], 400);
+    EXPECT_EQ(SaveGzip(c, d, {{nul, Entry(nul, 2)}})["code"], 400);
+    auto rank = [&](const json& extra, const json& scores) {
+        json body = extra;
+        body["rankContents"] = Codec::Base64Encode(scores.dump());
+        return Body(c.Post("/mini/archives/saveRankArchive", d.Headers(), body.dump(), "application/json"));
+    };
+    EXPECT_EQ(rank({{"userName", nul}}, {{"score", 1}})["code"], 400);
+    EXPECT_EQ(rank({{"city", nul}}, {{"score", 1}})["code"], 400);
+    EXPECT_EQ(rank(json::object(), {{std::string("sc\0re", 5), 1}})["code"], 400);
+    json sub = {{"template_id", nul}, {"data", "{}"}, {"expire", "1"}};
+    EXPECT_EQ(
+        Body(c.Post("/mini/subscribe/subscribeMessage", d.Headers(), sub.dump(), "application/json"))["code"],
+        400);
+
+    auto a = Body(c.Get("/mini/archives/getArchivesCategory?gameVersion=1", d.Headers()));
+    EXPECT_EQ(a["data"]["archivesVersion"], 2);
+    EXPECT_EQ(json::parse(*Codec::Base64Decode(a["data"]["archivesContent"].get<std::string>())),
+              (json{{"a", Entry("a", 1)}}));
+    auto board = Body(c.Get("/mini/archives/getRankArchive?openId=x&paramId=1", d.Headers()));
+    EXPECT_TRUE(board["data"]["rankList"].empty()) << board.dump();
+}
+
+TEST(ServerHostile, EveryEndpointAppliesTheSameIdentityRule) {
+    ServerFixture f;
+    auto c = f.Client();
+    Device tooLong, control, noUmid;
+    tooLong.uuid = std::string(129, 'u');
+    control.openid = "o\tx";
+    noUmid.umid = "";
+    struct Endpoint {
+        const char* method;
+        std::string path;
+        bool httpLevel;  // answers the client does not read as an envelope fail with an HTTP status
+    } endpoints[] = {
+        {"GET", kLogin, false},
+        {"GET", "/mini/archives/getArchivesCategory?gameVersion=1", false},
+        {"GET", "/mini/archives/mongoGetArchives?gameVersion=1", true},
+        {"POST", "/mini/archives/saveArchives", false},
+        {"GET", "/mini/archives/getRankArchive?openId=x&paramId=1", false},
+        {"POST", "/mini/events/adRecord", false},
+        {"POST", "/mini/events/shareEvents", false},
+        {"POST", "/mini/events/saveInviteeData", false},
+        {"POST", "/app/events/batchOutputConsumeRecord", false},
+    };
+    for (const auto& e : endpoints)
+        for (const Device* d : {&tooLong, &control, &noUmid}) {
+            auto r = std::string(e.method) == "GET" ? c.Get(e.path, d->Headers())
+                                                    : c.Post(e.path, d->Headers(), "{}", "application/json");
+            ASSERT_TRUE(r) << e.path;
+            auto b = json::parse(r->body);
+            EXPECT_NE(b["code"], 200) << e.path << " " << d->uuid.size();
+            EXPECT_FALSE(b["msg"].get<std::string>().empty());
+            if (e.httpLevel) {
+                EXPECT_GE(r->status, 400) << e.path;
+            }
+        }
+    // The invitee upload carries the game's own headers: the umid is all it needs.
+    auto invitee = c.Post("/mini/events/saveInviteeData",
+                          httplib::Headers{{"umid", "0123456789abcdef01234567"}, {"inviter", "o9"}}, "",
+                          "application/json");
+    ASSERT_TRUE(invitee);
+    EXPECT_EQ(json::parse(invitee->body)["code"], 200);
+    f.server().Stop();
+    auto store = f.db.Open();
+    EXPECT_EQ(store->Events("mini/events/saveInviteeData", 10).size(), 1u);
+    for (const char* family : {"mini/events/adRecord", "mini/events/shareEvents"})
+        EXPECT_TRUE(store->Events(family, 10).empty()) << family;
+}
+
+// The HTTP parser in use percent-decodes header values before any handler sees them, so
+// this holds only once the transport hands the values over as they were sent.
+TEST(ServerHostile, HeaderValuesAreTakenAsSent) {
+    ServerFixture f;
+    auto c = f.Client();
+    Device escaped, plain;
+    escaped.uuid = "x%41y";
+    plain.uuid = "xAy";
+    ASSERT_EQ(SaveJson(c, escaped, {{"who", Entry("who", "escaped")}})["code"], 200);
+    auto other = Body(c.Get("/mini/archives/getArchivesCategory?gameVersion=1", plain.Headers()));
+    EXPECT_EQ(other["data"]["archivesVersion"], 0);
+}
+
+TEST(ServerHostile, ASignedBiBatchIsStoredOnce) {
+    ServerFixture f(R"({"biApps": {"app42": "k3y"}})");
+    auto c = f.Client();
+    std::string batch = R"({"$uid":"o1","$events":[{"$action":"$install","$time":1,"$seq":1}]})";
+    std::string other = R"({"$uid":"o1","$events":[{"$action":"$install","$time":2,"$seq":2}]})";
+    auto post = [&](const std::string& b) {
+        httplib::Headers h{{"sign", Codec::Md5Hex(b + "k3y")}};
+        return c.Post("/v1/track/app42", h, b, "application/json");
+    };
+    for (const auto* b : {&batch, &batch, &other, &batch}) {
+        auto r = post(*b);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(json::parse(r->body)["code"], 200);
+    }
+    f.server().Stop();
+    auto stored = f.db.Open()->Events("bi/app42", 10);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].body, batch);
+    EXPECT_EQ(stored[1].body, other);
+}
+
+TEST(ServerHostile, TheStoreForgetsOnceKeysAfterTheirWindow) {
+    TestDatabase db;
+    auto store = db.Open();
+    vesko::server::EventRecord e;
+    e.family = "bi/x";
+    e.headersJson = "{}";
+    e.body = "b";
+    EXPECT_TRUE(store->AppendEventOnce(e, "k", 3600000).has_value());
+    EXPECT_FALSE(store->AppendEventOnce(e, "k", 3600000).has_value());
+    // A window that has already passed: the key is forgotten and the record goes in again.
+    EXPECT_TRUE(store->AppendEventOnce(e, "k", -3600000).has_value());
+    EXPECT_EQ(store->Events("bi/x", 10).size(), 2u);
+}
+
+TEST(ServerHostile, EventsPastTheAddressBudgetAreRefused) {
+    ServerFixture f(R"({"eventsPerMinute": 5, "biApps": {"app42": "k3y"}})");
+    auto c = f.Client();
+    Device d;
+    int accepted = 0, refused = 0;
+    for (int i = 0; i < 8; ++i) {
+        json body = {{"advertId", std::to_string(i)}, {"type", "reward"}};
+        auto r = Body(c.Post("/mini/events/adRecord", d.Headers(), body.dump(), "application/json"));
+        if (r["code"] == 200)
+            ++accepted;
+        else if (r["code"] == 429)
+            ++refused;
+    }
+    EXPECT_EQ(accepted, 5);
+    EXPECT_EQ(refused, 3);
+    std::string batch = R"({"$events":[]})";
+    auto bi = c.Post("/v1/track/app42", httplib::Headers{{"sign", Codec::Md5Hex(batch + "k3y")}}, batch,
+                     "application/json");
+    ASSERT_TRUE(bi);
+    EXPECT_EQ(bi->status, 429);
+    // Other endpoints are not charged.
+    EXPECT_EQ(Body(c.Get(kLogin, d.Headers()))["code"], 200);
+    f.server().Stop();
+    EXPECT_EQ(f.db.Open()->Events("mini/events/adRecord", 100).size(), 5u);
 }

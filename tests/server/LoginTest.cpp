@@ -144,3 +144,11 @@ TEST(ServerLogin, StopsCleanlyOnSigtermAndLogsEveryRequestAsJson) {
     EXPECT_EQ(logged, 1);
     EXPECT_NE(out.find("vesko-server stopped"), std::string::npos);
 }
+
+TEST(ServerLogin, EveryDocumentedSettingIsAccepted) {
+    ServerFixture f(R"({"threads": 4, "dbConnections": 3, "maxBodyBytes": 65536, "maxArchiveBytes": 1048576,
+                       "maxMergedArchiveBytes": 4194304, "eventsPerMinute": 100, "biReplayWindowSeconds": 60,
+                       "boardSize": 10, "accessLog": ""})");
+    auto c = f.Client();
+    EXPECT_EQ(Body(c.Get("/healthz"))["code"], 200);
+}

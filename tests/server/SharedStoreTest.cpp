@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "ServerTestSupport.h"
 #include "TestFiles.h"
 #include "server/Codec.h"
@@ -40,6 +43,44 @@ TEST(ServerSharedStore, AnArchiveSavedThroughOneProcessIsReadThroughAnother) {
         if (db.Open()->Shared()) {
             EXPECT_EQ(Body(cb.Get(login, d.Headers()))["data"]["archivesVersion"], 5);
         }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Boards are served from memory: a score one process saves reaches the other's boards.
+TEST(ServerSharedStore, AScoreSavedThroughOneProcessReachesTheOthersBoard) {
+    TestDatabase db;
+    if (!db.Open()->Shared()) return;  // the embedded store has one process by design
+    auto dir = vesko::test::TempDir("vesko-server-shared");
+    {
+        vesko::test::ServerProcess a({db.url(), dir / "a", {}, {}});
+        vesko::test::ServerProcess b({db.url(), dir / "b", {}, {}});
+        httplib::Client ca("127.0.0.1", a.port()), cb("127.0.0.1", b.port());
+        Device first, second;
+        second.uuid = "second", second.openid = "oSecond";
+        auto save = [](httplib::Client& c, const Device& d, int value) {
+            json body = {{"rankContents", Codec::Base64Encode(json{{"score", value}}.dump())},
+                         {"userName", d.uuid}};
+            return Body(
+                c.Post("/mini/archives/saveRankArchive", d.Headers(), body.dump(), "application/json"));
+        };
+        const char* board = "/mini/archives/getRankArchive?openId=x&paramId=1";
+        ASSERT_EQ(save(ca, first, 10)["code"], 200);
+        // b reads the board into memory, then a changes it twice.
+        ASSERT_EQ(Body(cb.Get(board, first.Headers()))["data"]["rankList"].size(), 1u);
+        ASSERT_EQ(save(ca, second, 20)["code"], 200);
+        ASSERT_EQ(save(ca, first, 30)["code"], 200);
+        json list;
+        for (int i = 0; i < 100; ++i) {  // the change arrives shortly after its commit
+            list = Body(cb.Get(board, first.Headers()))["data"]["rankList"];
+            if (list.size() == 2 && list[0]["value"] == "30") break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0]["openId"], first.openid);
+        EXPECT_EQ(list[0]["value"], "30");
+        EXPECT_EQ(list[1]["openId"], second.openid);
+        EXPECT_EQ(Body(cb.Get(board, second.Headers()))["data"]["userInfo"]["rank"], 2);
     }
     std::filesystem::remove_all(dir);
 }

@@ -106,6 +106,15 @@ int ServerProcess::Stop() {
     return status_;
 }
 
+void ServerProcess::Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int st = 0;
+    waitpid(pid_, &st, 0);
+    pid_ = -1;
+    status_ = -1;
+}
+
 std::string ServerProcess::Output() const {
     std::ifstream in(scratch_ / "output.log", std::ios::binary);
     std::stringstream s;

@@ -33,6 +33,8 @@ public:
     const std::filesystem::path& dataRoot() const { return dataRoot_; }
     // Sends SIGTERM and waits; returns the exit status (-1 when it died of a signal). Idempotent.
     int Stop();
+    // Kills it with SIGKILL, as a crash would, and waits. Idempotent.
+    void Kill();
     bool Running() const { return pid_ > 0; }
     // Everything the process has written so far.
     std::string Output() const;
