@@ -279,7 +279,8 @@ void ApiServer::Routes() {
 
 void ApiServer::Route(const HttpRequest& req, HttpResponse& res) {
     // A decoded NUL would end a file name early: "a.txt%00.jpg" would serve a.txt as an image.
-    if (HoldsNul(PercentDecode(req.path, false))) return Answer(res, 400, "the path holds a NUL character", {}, 400);
+    if (HoldsNul(PercentDecode(req.path, false)))
+        return Answer(res, 400, "the path holds a NUL character", {}, 400);
     const auto& table = req.method == "POST" ? posts_ : gets_;
     if (req.method == "POST" || req.method == "GET" || req.method == "HEAD") {
         if (auto it = table.find(req.path); it != table.end()) return (this->*it->second)(req, res);
@@ -349,8 +350,8 @@ void ApiServer::RefuseRequest(int status, const HttpRequest& req, HttpResponse& 
 
 void ApiServer::Health(const HttpRequest&, HttpResponse& res) {
     auto w = store_->Writes();
-    Ok(res, "{\"store\":" + Quote(store_->Shared() ? "postgresql" : "sqlite") + ",\"commits\":" +
-                std::to_string(w.commits) + ",\"syncs\":" + std::to_string(w.syncs) + "}");
+    Ok(res, "{\"store\":" + Quote(store_->Shared() ? "postgresql" : "sqlite") +
+                ",\"commits\":" + std::to_string(w.commits) + ",\"syncs\":" + std::to_string(w.syncs) + "}");
 }
 
 // The data server's files: GET below /cdn/ from the CDN folder, never above it.
@@ -397,8 +398,8 @@ std::optional<std::pair<int, std::string>> IdentityProblem(const Identity& who, 
 
 // The request's identity, or nullopt after answering the refusal: in the envelope, or with
 // an HTTP status too for answers the client does not read as an envelope.
-std::optional<Identity> IdentityOf(const HttpRequest& req, HttpResponse& res,
-                                   bool httpLevel = false, bool withoutUuid = false) {
+std::optional<Identity> IdentityOf(const HttpRequest& req, HttpResponse& res, bool httpLevel = false,
+                                   bool withoutUuid = false) {
     Identity who{req.get_header_value("umid"), req.get_header_value("channel"),
                  req.get_header_value("platform"), req.get_header_value("uuid"),
                  req.get_header_value("openid")};

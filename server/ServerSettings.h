@@ -38,7 +38,7 @@ struct ServerSettings {
     int requestTimeoutMs = 30000;           // a request must arrive whole within this
     std::size_t maxHeaderBytes = 16384;     // request line and header lines together
     std::size_t maxHeaderCount = 100;
-    std::size_t maxConnections = 10000;         // open at once; more are answered 503
+    std::size_t maxConnections = 10000;  // open at once; more are answered 503
     // A player's merged archive, counted as its largest download answer: well below the
     // client's 64 MiB answer limit.
     std::size_t maxMergedArchiveBytes = 48 << 20;
