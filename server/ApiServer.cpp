@@ -306,6 +306,23 @@ bool ApiServer::AnswersFromMemory(const HttpRequest& req) {
         std::shared_lock lock(playersMutex_);
         return players_.count(PlayerKey(who)) > 0;
     }
+    if (req.path == "/mini/archives/getRankArchive") {
+        // A known player reading a board already held in memory: no store, no disk.
+        if (!boards_ || !req.has_param("paramId")) return false;
+        auto paramId = AsInteger(req.get_param_value("paramId"));
+        const BoardSetting* board = nullptr;
+        for (const auto& b : settings_.boards)
+            if (paramId && b.paramId == *paramId) board = &b;
+        if (!board) return false;
+        Identity who{req.get_header_value("umid"), req.get_header_value("channel"),
+                     req.get_header_value("platform"), req.get_header_value("uuid"),
+                     req.get_header_value("openid")};
+        {
+            std::shared_lock lock(playersMutex_);
+            if (players_.count(PlayerKey(who)) == 0) return false;
+        }
+        return boards_->InMemory(who.umid, board->key);
+    }
     return req.path.rfind("/cdn/", 0) != 0 && gets_.count(req.path) == 0;  // an unknown path: a 404
 }
 

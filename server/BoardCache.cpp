@@ -133,6 +133,18 @@ void BoardCache::Forget() {
     }
 }
 
+bool BoardCache::InMemory(const std::string& umid, const std::string& key) {
+    Board* b;
+    {
+        std::lock_guard lock(boardsMutex_);
+        auto it = boards_.find({umid, key});
+        if (it == boards_.end() || !it->second) return false;
+        b = it->second.get();
+    }
+    std::shared_lock lock(b->mutex);
+    return b->loaded;
+}
+
 BoardCache::View BoardCache::Read(const std::string& umid, const std::string& key, std::int64_t playerId) {
     Board& b = Loaded(umid, key);
     std::shared_lock lock(b.mutex);

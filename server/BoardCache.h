@@ -35,6 +35,9 @@ public:
     void Apply(const std::string& umid, const std::string& key, const ScoreRow& row);
     // Every board is read from the store again at its next read.
     void Forget();
+    // Whether a read of the board would be answered from memory alone (it was read once and
+    // not forgotten since).
+    bool InMemory(const std::string& umid, const std::string& key);
 
     // One row of a board's answer.
     static std::string RowText(const ScoreRow& r, int rank);
