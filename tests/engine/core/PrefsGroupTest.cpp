@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "TestChild.h"
 #include "TestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
@@ -77,22 +78,7 @@ void AllowGrowth() {
     ::setrlimit(RLIMIT_FSIZE, &any);
 }
 
-// Runs `body` in a forked child and returns its exit status (99: it did not exit).
-int InChild(const std::function<int()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int status = 98;
-        try {
-            status = body();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "escaped: %s\n", e.what());
-        }
-        ::_exit(status);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
+using vesko::test::InChild;
 
 #define CHILD_CHECK(ok, code)                                            \
     do {                                                                 \

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "TestChild.h"
 #include "TestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
@@ -39,25 +40,7 @@ std::vector<fs::path> KeptAside(const fs::path& dir) {
     return out;
 }
 
-// Runs `body` in a forked child and returns its exit status; the body's own checks decide
-// it, and say on stderr which one failed. `unprivileged`: as "nobody" when the tests run
-// as root, so that file permissions bind it.
-int InChild(const std::function<int()>& body, bool unprivileged = false) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
-        int status = 98;
-        try {
-            status = body();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "escaped: %s\n", e.what());
-        }
-        ::_exit(status);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
+using vesko::test::InChild;
 
 constexpr int kNoPrivateDisk = 77;
 

@@ -1,0 +1,28 @@
+#include "TestChild.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+
+namespace vesko::test {
+
+int InChild(const std::function<int()>& body, bool unprivileged) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+        int status = 98;
+        try {
+            status = body();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "escaped: %s\n", e.what());
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+}  // namespace vesko::test
