@@ -1,5 +1,31 @@
 # Helpers shared by the project's CMake files.
 
+# The headers nearly every source includes: the object model and reflection of engine/core,
+# with nlohmann-json under them, parse for longer than most sources take to compile. One
+# precompiled copy serves every target whose flags match (a PCH is only valid for the flags it
+# was built with); the tests' adds GoogleTest.
+set(VESKO_PCH_HEADERS
+  <memory> <string> <vector> <functional> <unordered_map>
+  <nlohmann/json.hpp>
+  "${PROJECT_SOURCE_DIR}/engine/core/Reflect.h" "${PROJECT_SOURCE_DIR}/engine/core/TypeBuilder.h"
+  "${PROJECT_SOURCE_DIR}/engine/core/GameObject.h" "${PROJECT_SOURCE_DIR}/engine/core/Behaviour.h"
+  "${PROJECT_SOURCE_DIR}/engine/core/Scene.h" "${PROJECT_SOURCE_DIR}/engine/core/World.h"
+  "${PROJECT_SOURCE_DIR}/engine/core/Resources.h")
+set(VESKO_TEST_PCH_HEADERS ${VESKO_PCH_HEADERS} <gtest/gtest.h>)
+
+# vesko_precompile(TARGET OWNER HEADERS...): TARGET uses OWNER's precompiled HEADERS, or
+# builds them itself when it is OWNER.
+function(vesko_precompile target owner)
+  if(NOT VESKO_PCH)
+    return()
+  endif()
+  if(target STREQUAL owner)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  endif()
+endfunction()
+
 # vesko_layer_library(NAME DIR [DEPS...] [EXCLUDE REGEX...]): an object library of every
 # source below DIR but those matching an EXCLUDE pattern (sources another target builds).
 # Types register through each layer's RegisterTypes(), not from static initialisers; an
@@ -19,6 +45,18 @@ function(vesko_layer_library name dir)
   add_library(${name} OBJECT ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${layer_UNPARSED_ARGUMENTS})
+  # The first layer of the same flags builds the precompiled headers, the later ones reuse it.
+  if(name IN_LIST VESKO_FUZZ_LAYERS)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+    vesko_precompile(${name} ${name} ${VESKO_PCH_HEADERS})
+  else()
+    get_property(owner GLOBAL PROPERTY VESKO_LAYER_PCH)
+    if(NOT owner)
+      set(owner ${name})
+      set_property(GLOBAL PROPERTY VESKO_LAYER_PCH ${name})
+    endif()
+    vesko_precompile(${name} ${owner} ${VESKO_PCH_HEADERS})
+  endif()
 endfunction()
 
 # Links the named layers (all of their objects) into an executable.
@@ -42,18 +80,29 @@ function(vesko_test_dir dir layer)
   endif()
   file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${dir}")
   string(REPLACE "/" "_" name "test_${rel}")
-  add_executable(${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/main/TestMain.cpp)
-  vesko_link_layers(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE vesko_test_support GTest::gtest GTest::gmock)
   set(namespaces engine engine framework VeskoFramework sdk VeskoSDK game game)
   list(FIND namespaces ${layer} at)
   math(EXPR at "${at} + 1")
   list(GET namespaces ${at} ns)
-  target_compile_definitions(${name} PRIVATE
-    VESKO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    VESKO_BINARY_DIR="${PROJECT_BINARY_DIR}"
-    VESKO_TEST_TYPES_HEADER="${layer}/RegisterTypes.h"
-    VESKO_TEST_REGISTER_TYPES=${ns}::RegisterTypes)
+  # The layer goes into the executable's own main, not onto its command line: every test
+  # executable keeps the same definitions, so they share one set of precompiled headers.
+  set(main "${CMAKE_CURRENT_BINARY_DIR}/${name}_main.cpp")
+  set(text "#define VESKO_TEST_TYPES_HEADER \"${layer}/RegisterTypes.h\"\n"
+           "#define VESKO_TEST_REGISTER_TYPES ${ns}::RegisterTypes\n"
+           "#include \"tests/support/main/TestMain.cpp\"\n")
+  string(CONCAT text ${text})
+  file(CONFIGURE OUTPUT "${main}" CONTENT "${text}" @ONLY)
+  add_executable(${name} ${srcs} ${main})
+  vesko_link_layers(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE vesko_test_support GTest::gtest GTest::gmock)
+  # Built with the engine's definitions, which the support library does not see: the first
+  # test executable builds the tests' precompiled headers, the others reuse them.
+  get_property(owner GLOBAL PROPERTY VESKO_TEST_PCH)
+  if(NOT owner)
+    set(owner ${name})
+    set_property(GLOBAL PROPERTY VESKO_TEST_PCH ${name})
+  endif()
+  vesko_precompile(${name} ${owner} ${VESKO_TEST_PCH_HEADERS})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "VESKO_RESOURCES=${PROJECT_SOURCE_DIR}/resources")
 endfunction()

@@ -17,7 +17,7 @@ PACKAGES=(
   libsdl2-dev libgl-dev
   xvfb xauth libgl1-mesa-dri
   clang-format
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, then builds and runs every test through
-# ctest twice: a plain build (build/), and a build under AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/, without the benchmarks), then the fuzz passes.
-# Extra arguments go to both ctest runs. Any failure fails the script.
+# ctest twice: a plain build (build/), and a clang build under AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/, without the benchmarks), which also holds the fuzz
+# targets of the fuzz passes. Extra arguments go to both ctest runs. Any failure fails the
+# script.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup-deps.sh"
@@ -12,11 +13,9 @@ plain="${BUILD_DIR:-$root/build}"
 BUILD_DIR="$plain" "$root/scripts/build.sh"
 (cd "$plain" && ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@")
 
-# Optimised (with line numbers for the reports): an unoptimised sanitizer build runs the
-# suite several times slower.
 asan="${ASAN_BUILD_DIR:-$root/build-asan}"
-JOB_MEMORY_GB="${JOB_MEMORY_GB:-3}" BUILD_DIR="$asan" BUILD_TYPE="${ASAN_BUILD_TYPE:-RelWithDebInfo}" \
-    CMAKE_EXTRA_ARGS="-DVESKO_SANITIZE=ON -DVESKO_BUILD_BENCH=OFF ${CMAKE_EXTRA_ARGS:-}" "$root/scripts/build.sh"
+export ASAN_BUILD_DIR="$asan"
+"$root/scripts/build-asan.sh"
 # The window tests load SDL's D-Bus client and Mesa's GL driver, which leak at exit outside
 # this code (and unload, so their frames cannot be suppressed by name): those tests run
 # with leak checking off; every memory error is still reported.

@@ -112,7 +112,7 @@ private:
 
     engine::Ref<VKSDKBase> sdk_;
     std::shared_ptr<VKFileBase> file_;
-    int32_t _showBanner = 0;
+    [[maybe_unused]] int32_t _showBanner = 0;
     bool _removedAd = false;
     std::optional<DataStruct::BuildParameter> _buildParameter;
     // The resource exists but cannot be read: said once, then treated as missing.

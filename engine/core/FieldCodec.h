@@ -334,7 +334,9 @@ struct FieldCodec<std::optional<T>> {
             v.reset();
             return;
         }
-        if (!v) v.emplace();
+        // From a value, not emplace(): clang settles whether a record nested in another has a
+        // default constructor before it reads the member defaults, and says it has none.
+        if (!v) v.emplace(T{});
         FieldCodec<T>::Read(*v, j, ctx);
     }
     static detail::Json Write(const std::optional<T>& v, FieldWriteContext& ctx) {
@@ -345,7 +347,7 @@ struct FieldCodec<std::optional<T>> {
             to.reset();
             return;
         }
-        if (!to) to.emplace();
+        if (!to) to.emplace(T{});
         FieldCodec<T>::Copy(*from, *to, ctx);
     }
 };

@@ -80,17 +80,17 @@ public:
     // destroyed with the runtime in reverse order of creation.
     template <class T>
     T& Singleton() {
-        auto it = singletons_.find(typeid(T));
+        auto it = singletons_.find(SingletonKey<T>());
         if (it != singletons_.end()) return *static_cast<T*>(it->second);
         auto owned = std::make_unique<Holder<T>>();
         T* p = &owned->value;
-        singletons_.emplace(typeid(T), p);
+        singletons_.emplace(SingletonKey<T>(), p);
         singletonOrder_.push_back(std::move(owned));
         return *p;
     }
     template <class T>
     T* FindSingleton() {
-        auto it = singletons_.find(typeid(T));
+        auto it = singletons_.find(SingletonKey<T>());
         return it == singletons_.end() ? nullptr : static_cast<T*>(it->second);
     }
 
@@ -138,7 +138,15 @@ private:
     std::unique_ptr<World> world_;
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<SceneSystem> scenes_;
-    std::unordered_map<std::type_index, void*> singletons_;
+    // Keyed by the address of a variable per type, not by typeid: two files' blocks of the
+    // same name in unnamed namespaces are different types, but clang's type_info compares
+    // them by name as one.
+    template <class T>
+    static const void* SingletonKey() {
+        static const char key = 0;
+        return &key;
+    }
+    std::unordered_map<const void*, void*> singletons_;
     std::vector<std::unique_ptr<HolderBase>> singletonOrder_;
     struct Hook {
         int id;

@@ -1,28 +1,23 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer)
-# in their own build folder and runs each one over its seed corpus and a fixed number of
-# mutated inputs. Any crash, sanitizer report, leak or hang fails the run.
+# Builds the fuzz targets in the sanitized build (scripts/build-asan.sh: clang, libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs each one over its seed corpus and
+# a fixed number of mutated inputs. Any crash, sanitizer report, leak or hang fails the run.
 #
 #   tests/fuzz/run.sh                 # every target, FUZZ_RUNS inputs each (default 2000)
 #   FUZZ_RUNS=200000 tests/fuzz/run.sh font image   # longer, chosen targets
 #
-# FUZZ_BUILD_DIR overrides the build folder (build-fuzz), FUZZ_JOBS the build's parallelism.
+# ASAN_BUILD_DIR overrides the build folder (build-asan), FUZZ_JOBS the build's parallelism.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
+build="${ASAN_BUILD_DIR:-$root/build-asan}"
 runs="${FUZZ_RUNS:-2000}"
-# Sanitized clang builds take about 3 GB a job at their peak.
-mem_jobs=$(( $(awk '/^MemTotal:/ {print $2}' /proc/meminfo 2>/dev/null || echo 3145728) / 3145728 ))
-[ "$mem_jobs" -lt 1 ] && mem_jobs=1
-jobs="${FUZZ_JOBS:-$(( mem_jobs < $(nproc) ? mem_jobs : $(nproc) ))}"
 all=(scene template font image wav gzip brotli base64)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 
 "$root/scripts/setup-deps.sh"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESKO_FUZZ=ON \
-  -DVESKO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target $(printf 'fuzz_%s ' "${targets[@]}")
+ASAN_BUILD_DIR="$build" BUILD_JOBS="${FUZZ_JOBS:-${BUILD_JOBS:-}}" "$root/scripts/build-asan.sh" \
+  --target $(printf 'fuzz_%s ' "${targets[@]}")
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

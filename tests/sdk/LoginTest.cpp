@@ -252,13 +252,13 @@ TEST(Login, OperationsThatReadTheConfigurationWithAndWithoutIt) {
     } ages[] = {{0, 0}, {1, 8}, {2, 12}, {3, 16}, {-1, 16}};
     for (const Case& c : ages) {
         DataStruct::LoginData data;
-        data.gameConfig.emplace();
+        data.gameConfig = DataStruct::GameConfig{};
         data.gameConfig->AgeAppropriate = c.age;
         sdk->SetLoginData(data);
         EXPECT_EQ(sdk->GetAge(), c.expected) << "AgeAppropriate " << c.age;
     }
     DataStruct::LoginData data;
-    data.gameConfig.emplace();
+    data.gameConfig = DataStruct::GameConfig{};
     data.gameConfig->trackNum = "50";
     data.gameConfig->ad_offer = 0;
     sdk->SetLoginData(data);
@@ -283,8 +283,8 @@ TEST(Login, InterstitialPacingAndKindRotationFollowTheConfiguration) {
     EXPECT_EQ(sdk->GetIntersType(), 0);
 
     DataStruct::LoginData data;
-    data.gameConfig.emplace();
-    data.gameConfig->ad_interval.emplace();
+    data.gameConfig = DataStruct::GameConfig{};
+    data.gameConfig->ad_interval = DataStruct::SpotOnlineData{};
     data.gameConfig->ad_interval->interval = 0;
     data.gameConfig->ad_interval->rates = std::vector<DataStruct::SpotOnlineDetail>(1);
     (*data.gameConfig->ad_interval->rates)[0].rate = 2;

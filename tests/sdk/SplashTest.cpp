@@ -74,7 +74,7 @@ TEST(SplashScene, ShowsThePublicationNumberAndLoadsWithoutABar) {
     Process p(TempDir("splash-isbn"), Process::DefaultNow(), res);
     VK::Init();
     DataStruct::LoginData data;
-    data.gameConfig.emplace();
+    data.gameConfig = DataStruct::GameConfig{};
     data.gameConfig->isbn = "ISBN 978-7-89989-000-0";
     VK::SDK()->SetLoginData(data);
 

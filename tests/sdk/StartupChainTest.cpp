@@ -228,7 +228,7 @@ TEST(StartUp, PrivacyAndRealNameStagesFollowTheOnlineConfiguration) {
         if (c.portrait) VeskoFramework::FrameworkConfig::ReferenceResolution() = {1080, 1920};
         SDKConfig::PrivacyPanel() = c.customPrivacy;
         DataStruct::LoginData data;
-        data.gameConfig.emplace();
+        data.gameConfig = DataStruct::GameConfig{};
         data.gameConfig->isprotocol = c.isprotocol;
         data.gameConfig->isVerified = c.isVerified;
         StartWithLoginData(data);
@@ -249,7 +249,7 @@ TEST(StartUp, PrivacyAndRealNameStagesFollowTheOnlineConfiguration) {
 TEST(StartUp, AutomaticInterstitialFollowsItsDelayForNewAndReturningUsers) {
     const auto dir = TempDir("sdk-auto-inters");
     DataStruct::LoginData data;
-    data.gameConfig.emplace();
+    data.gameConfig = DataStruct::GameConfig{};
     data.gameConfig->isprotocol = 1;
     data.gameConfig->gameStartSpot = DataStruct::GameStartSpot{};
     data.gameConfig->gameStartSpot->newOpen = 1;

@@ -66,7 +66,7 @@ TEST_F(AudioSourceTest, OneShotsOverlapAtTheirOwnVolumes) {
     EXPECT_EQ(v[1].clip, shortClip);
     EXPECT_FLOAT_EQ(v[1].effectiveVolume, 0.2f);
     EXPECT_FALSE(v[2].oneShot);
-    EXPECT_EQ(v[2].source, src);
+    EXPECT_EQ(v[2].source.get(), src);
 
     Frames(1, 0.5);  // the short one-shot reaches its end, the others go on
     v = Sounding();
@@ -207,7 +207,7 @@ TEST_F(AudioSourceTest, PlayOnEnableAndDisabledSources) {
     Frames(1, 0.1);
     auto v = rt.Singleton<AudioMixer>().Voices();
     ASSERT_EQ(v.size(), 1u);
-    EXPECT_EQ(v[0].source, other);
+    EXPECT_EQ(v[0].source.get(), other);
 }
 
 TEST_F(AudioSourceTest, MixSumsTheVoicesAtTheirVolumes) {

@@ -48,6 +48,15 @@ TEST(RuntimeTest, EachStartRunsStartUpFunctionsAndEndsSingletonsNewestFirst) {
     EXPECT_EQ(next.FindSingleton<Second>(), nullptr);
 }
 
+TEST(RuntimeTest, SingletonBlocksOfTheSameNameInTwoFilesAreTwoBlocks) {
+    Runtime rt(enginetest::QuietOptions());
+    rt.Singleton<First>().value = 7;
+    EXPECT_EQ(enginetest::OtherFileFirst(rt), 0);
+    enginetest::OtherFileFirst(rt, 3);
+    EXPECT_EQ(rt.Singleton<First>().value, 7);
+    EXPECT_EQ(rt.FindSingleton<First>(), &rt.Singleton<First>());
+}
+
 TEST(RuntimeTest, RunStopsAtItsFrameOrTimeLimitOrAtAQuit) {
     Runtime rt(enginetest::QuietOptions());
     rt.Run(0.25, 3, -1);

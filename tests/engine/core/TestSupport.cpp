@@ -27,3 +27,15 @@ std::vector<std::string> Without(const std::vector<std::string>& journal, const 
 }
 
 }  // namespace enginetest
+
+// Outside enginetest, so that it has the same name as RuntimeTest's block.
+namespace {
+struct First {
+    int value = 0;
+};
+}  // namespace
+
+int enginetest::OtherFileFirst(engine::Runtime& rt, int set) {
+    if (set >= 0) rt.Singleton<First>().value = set;
+    return rt.Singleton<First>().value;
+}

@@ -45,4 +45,8 @@ private:
 // Fails the test with the journal when it does not hold exactly `expected`.
 std::vector<std::string> Without(const std::vector<std::string>& journal, const std::string& fragment);
 
+// The value of this file's own singleton block "First" in rt (a type of the same name as
+// RuntimeTest's, in another unnamed namespace): stores `set` when it is not negative.
+int OtherFileFirst(engine::Runtime& rt, int set = -1);
+
 }  // namespace enginetest

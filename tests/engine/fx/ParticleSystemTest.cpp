@@ -146,7 +146,7 @@ TEST(TextMesh, IsAColourTargetForFadesAndColourTweens) {
     EXPECT_NEAR(label->color.a, 0.5f, 1e-4f);
     label->color.r = 0;  // a colour change meanwhile survives the fade
     for (int i = 0; i < 10; ++i) rt.Step(0.05);
-    EXPECT_EQ(label->color, Color(0, 1, 1, 0));
+    EXPECT_EQ(label->color, (Color{0, 1, 1, 0}));
     DOColor(label, Color::red(), 0.5f);
     for (int i = 0; i < 10; ++i) rt.Step(0.05);
     EXPECT_EQ(label->color, Color::red());

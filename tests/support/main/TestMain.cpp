@@ -1,5 +1,6 @@
-// The main of every test executable: registers the component types of the layer under
-// test (and of the layers below it) before the first test runs, as a game's start does.
+// The main of every test executable, included by the one CMake writes for each (which names
+// its layer): registers the component types of the layer under test (and of the layers below
+// it) before the first test runs, as a game's start does.
 
 #include <gtest/gtest.h>
 
