@@ -97,8 +97,11 @@ function(vesko_test_dir dir layer)
   target_link_libraries(${name} PRIVATE vesko_test_support GTest::gtest GTest::gmock)
   # Built with the engine's definitions, which the support library does not see: the first
   # test executable builds the tests' precompiled headers, the others reuse them.
+  # The window's tests take SDL2's definitions (_REENTRANT) too, so they build their own.
   get_property(owner GLOBAL PROPERTY VESKO_TEST_PCH)
-  if(NOT owner)
+  if("vesko_desktop" IN_LIST ARGN)
+    set(owner ${name})
+  elseif(NOT owner)
     set(owner ${name})
     set_property(GLOBAL PROPERTY VESKO_TEST_PCH ${name})
   endif()
