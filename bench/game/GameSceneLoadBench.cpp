@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneSystem.h"
@@ -45,7 +47,19 @@ void GameSceneFirstFrame(benchmark::State& state) {
     std::filesystem::remove_all(o.dataDir);
 }
 
+// Reading the Game scene's file (about 200 KB, most of it indentation) into its document:
+// the first step of the load above.
+void GameSceneParse(benchmark::State& state) {
+    const std::string text = engine::ReadFileBytes(VESKO_SOURCE_DIR "/resources/Scenes/Game.json");
+    for (auto _ : state) {
+        auto doc = engine::JsonReader::ParseOrdered(text, "Game.json");
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
 }  // namespace
 
+BENCHMARK(GameSceneParse)->Unit(benchmark::kMillisecond);
 // The first level, and one past the last template (a random replay of one of them).
 BENCHMARK(GameSceneFirstFrame)->Arg(0)->Arg(LevelLoader::kLevelCount)->Unit(benchmark::kMillisecond);

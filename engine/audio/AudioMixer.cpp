@@ -139,8 +139,13 @@ void AudioMixer::Mix(float* out, int frames, int rate, int channels) {
 
 void AudioMixer::Start(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool oneShot, float scale,
                        double startFrame) {
+    // A clip from a file reads its samples at its first play: here, on the main thread,
+    // never in the device's callback. One whose file cannot be read does not play (and
+    // said why, once).
+    const bool playable = clip->LoadAudioData();
     std::lock_guard lock(mutex_);
     if (!oneShot) std::erase_if(voices_, [&](const Voice& v) { return v.owner == &source && !v.oneShot; });
+    if (!playable) return;
     Voice v;
     v.source = Ref<AudioSource>(&source);
     v.owner = &source;

@@ -148,6 +148,78 @@ private:
     std::vector<Open> open_;
     Ordered* member_ = nullptr;
 };
+// What may stand next to another such byte inside one token (a number, true, false,
+// null), so that the whitespace between two of them keeps them apart.
+bool Joins(char c) {
+    switch (c) {
+        case '{':
+        case '}':
+        case '[':
+        case ']':
+        case ',':
+        case ':':
+        case '"':
+            return false;
+        default:
+            return true;
+    }
+}
+
+bool Blank(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// CheckShape's verdict on the text, and the text without the whitespace between its
+// tokens in `out`. Indentation is most of a file written for people to read, and the
+// library's lexer pays for each byte of it. One space stays where two tokens would run
+// together ("1 2", "true false"), so that the copy reads as the same tokens as the text,
+// valid or not.
+std::string CheckAndCompact(std::string_view text, int maxDepth, std::string& out) {
+    out.resize(text.size());
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    char* o = out.data();
+    char* const begin = o;
+    int depth = 0;
+    auto at = [&] { return std::to_string(p - text.data()); };
+    while (p < end) {
+        const char c = *p;
+        if (Blank(c)) {
+            while (++p < end && Blank(*p)) {
+            }
+            if (p < end && o > begin && Joins(o[-1]) && Joins(*p)) *o++ = ' ';
+            continue;
+        }
+        if (c == '\0') return "a NUL byte at byte " + at() + " (JSON text has none)";
+        *o++ = c;
+        ++p;
+        if (c == '"') {
+            // The string as it is, up to its closing quote.
+            while (p < end && *p != '"') {
+                if (*p == '\0') return "a NUL byte at byte " + at() + " (JSON text has none)";
+                if (*p == '\\' && p + 1 < end) {
+                    if (p[1] == '\0') {
+                        ++p;
+                        return "a NUL byte at byte " + at() + " (JSON text has none)";
+                    }
+                    *o++ = *p++;
+                }
+                *o++ = *p++;
+            }
+            if (p < end) *o++ = *p++;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) {
+                --p;
+                return "nested deeper than " + std::to_string(maxDepth) + " levels at byte " + at();
+            }
+        } else if (c == ']' || c == '}') {
+            if (depth > 0) --depth;
+        }
+    }
+    out.resize(static_cast<size_t>(o - begin));
+    return {};
+}
+
 }  // namespace
 
 std::string JsonReader::CheckShape(std::string_view text, int maxDepth) {
@@ -181,13 +253,18 @@ std::string JsonReader::CheckShape(std::string_view text, int maxDepth) {
 
 nlohmann::ordered_json JsonReader::ParseOrdered(std::string_view text, const std::string& origin,
                                                 int maxDepth) {
-    std::string why = CheckShape(text, maxDepth);
+    std::string compact;
+    std::string why = CheckAndCompact(text, maxDepth, compact);
     if (!why.empty()) throw JsonReadError(origin + ": " + why);
-    OrderedBuilder builder;
     // parse_error for bad syntax, out_of_range for a number too large for a double: both
-    // come to the builder with the library's own message.
-    if (!Ordered::sax_parse(text, &builder)) throw JsonReadError(origin + ": " + builder.error);
-    return std::move(builder.root);
+    // come to the builder with the library's own message. The compact copy parses as the
+    // text does; a text that fails is parsed again as it is, for the line and column the
+    // message gives.
+    OrderedBuilder builder;
+    if (Ordered::sax_parse(compact, &builder)) return std::move(builder.root);
+    OrderedBuilder again;
+    if (!Ordered::sax_parse(text, &again)) throw JsonReadError(origin + ": " + again.error);
+    throw JsonReadError(origin + ": " + builder.error);
 }
 
 nlohmann::json JsonReader::Parse(std::string_view text, const std::string& origin, int maxDepth) {

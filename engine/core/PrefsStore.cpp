@@ -290,11 +290,22 @@ void PrefsStore::Open() {
     }
 
     // Only a new, empty file takes a page size (before WAL mode is set); see the header.
-    if (version == 0) Exec("PRAGMA page_size=1024", "cannot set the page size");
+    // It is made without a sync: until the first Save() nothing in it is promised to
+    // outlast a power cut, and a process killed on the way leaves what it wrote in the
+    // page cache, which is all a kill needs. That Save() syncs the log (with the folder
+    // that holds the files) and the main file, so creation and writes alike outlast a
+    // power cut from then on. The switch to WAL mode writes the first page under a
+    // journal kept in memory, so no journal file is made and removed either. A file that
+    // holds pages already (another program's database) keeps SQLite's full care.
+    const bool fresh = version == 0 && QueryText("PRAGMA page_count", "cannot read the page count") == "0";
+    if (fresh) {
+        Exec("PRAGMA page_size=1024", "cannot set the page size");
+        Exec("PRAGMA synchronous=OFF", "cannot set synchronous=OFF");
+        QueryText("PRAGMA journal_mode=MEMORY", "cannot keep the journal in memory");
+    }
     const std::string mode = QueryText("PRAGMA journal_mode=WAL", "cannot switch to WAL mode");
     if (mode != "wal")
         Fail("cannot switch to WAL mode (the journal mode stays " + mode + ")", PrefsError::Kind::ReadOnly);
-    Exec("PRAGMA synchronous=NORMAL", "cannot set synchronous=NORMAL");
     if (version == 0) {
         const std::string create = std::string("BEGIN IMMEDIATE;") + kCreateTable +
                                    ";"
@@ -302,6 +313,7 @@ void PrefsStore::Open() {
                                    std::to_string(kLayoutVersion) + ";COMMIT;";
         Exec(create.c_str(), "cannot create the prefs table");
     }
+    Exec("PRAGMA synchronous=NORMAL", "cannot set synchronous=NORMAL");
     PrepareStatements();
 }
 

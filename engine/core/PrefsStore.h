@@ -12,6 +12,10 @@
 // commit: either costs hundreds of microseconds where a WAL commit costs about fifteen.
 // The automatic checkpoint (every 1000 log pages) stays on so that the log cannot grow
 // without bound when nobody calls Save(); the Set that triggers it pays its fsyncs.
+// A new file is made (page size, WAL mode, the table) without any fsync: nothing in it
+// is promised to outlast a power cut before the first Save(), whose checkpoint syncs the
+// log, the folder that holds it and the main file. On a first launch that spares the
+// start-up about eight fsyncs.
 //
 // Speed. A new file gets 1 KiB pages: a Set rewrites one leaf page, so a smaller page
 // halves the bytes each commit and each checkpoint write (measured: ~16 us per Set

@@ -1,7 +1,11 @@
 #include "engine/core/Resources.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -9,12 +13,31 @@
 namespace engine {
 
 std::string ReadFileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ResourceError("Cannot open " + file.string());
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw ResourceError("Cannot read " + file.string());
-    return ss.str();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        throw ResourceError("Cannot open " + file.string());
+    }
+    // One read of the size the file has; anything that is not a regular file (or grew
+    // meanwhile) is read on to its end.
+    std::string bytes;
+    size_t have = 0;
+    if (S_ISREG(st.st_mode)) bytes.resize(static_cast<size_t>(st.st_size) + 1);
+    for (;;) {
+        if (have == bytes.size()) bytes.resize(std::max<size_t>(bytes.size() * 2, 4096));
+        const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            throw ResourceError("Cannot read " + file.string());
+        }
+        if (got == 0) break;
+        have += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    bytes.resize(have);
+    return bytes;
 }
 
 ResourceStore::ResourceStore(std::filesystem::path root) : root_(std::move(root)) {

@@ -12,7 +12,9 @@
 #include <new>
 #include <stdexcept>
 
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Runtime.h"
 
 namespace engine {
 
@@ -47,7 +49,8 @@ std::string SizeProblem(long long w, long long h) {
            " pixels in all";
 }
 
-// A decoded picture: RGBA rows, top row first.
+// A decoded picture: RGBA rows, bottom row first as the texture keeps them, so that the
+// decoders write each row where it stays. A header read leaves `rgba` empty.
 struct Decoded {
     int width = 0;
     int height = 0;
@@ -90,7 +93,8 @@ std::uint32_t BigEndian32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
-bool DecodePng(std::span<const std::uint8_t> bytes, Decoded& out, std::string& why) {
+// `headerOnly`: the size and pixel layout are read and checked, the image data is not.
+bool DecodePng(std::span<const std::uint8_t> bytes, Decoded& out, std::string& why, bool headerOnly) {
     // The size stands at a fixed place of the first chunk: refuse a huge one before the
     // decoder starts.
     if (bytes.size() >= 24 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
@@ -134,12 +138,13 @@ bool DecodePng(std::span<const std::uint8_t> bytes, Decoded& out, std::string& w
     png_read_update_info(png, info);
     size_t row = static_cast<size_t>(w) * 4;
     if (png_get_rowbytes(png, info) != row) png_error(png, "unexpected pixel layout");
-    out.rgba.resize(row * h);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = out.rgba.data() + row * y;
-    png_read_image(png, rows.data());
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);
+    if (headerOnly) return true;
+    out.rgba.resize(row * h);
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = out.rgba.data() + row * (h - 1 - y);
+    png_read_image(png, rows.data());
     return true;
 }
 
@@ -178,7 +183,7 @@ struct JpegReadGuard {
     }
 };
 
-bool DecodeJpeg(std::span<const std::uint8_t> bytes, Decoded& out, std::string& why) {
+bool DecodeJpeg(std::span<const std::uint8_t> bytes, Decoded& out, std::string& why, bool headerOnly) {
     JpegErrors errors{};
     JpegReadGuard guard;
     jpeg_progress_mgr progress{};
@@ -198,6 +203,9 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, Decoded& out, std::string& 
     jpeg_read_header(&cinfo, TRUE);
     why = SizeProblem(cinfo.image_width, cinfo.image_height);
     if (!why.empty()) return false;
+    out.width = static_cast<int>(cinfo.image_width);
+    out.height = static_cast<int>(cinfo.image_height);
+    if (headerOnly) return true;
     // Print-ready files are CMYK (or YCCK), stored inverted as Adobe's programs write
     // them: the decoder hands CMYK and the ink is taken off white here.
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -209,7 +217,7 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, Decoded& out, std::string& 
     size_t row = static_cast<size_t>(cinfo.output_width) * 4;
     out.rgba.resize(row * cinfo.output_height);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW line = out.rgba.data() + row * cinfo.output_scanline;
+        JSAMPROW line = out.rgba.data() + row * (cinfo.output_height - 1 - cinfo.output_scanline);
         if (jpeg_read_scanlines(&cinfo, &line, 1) != 1) ERREXIT(&cinfo, JERR_INPUT_EMPTY);
         if (cmyk)
             for (JSAMPROW p = line; p < line + row; p += 4) {
@@ -220,9 +228,24 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, Decoded& out, std::string& 
                 p[3] = 255;
             }
     }
-    out.width = static_cast<int>(cinfo.output_width);
-    out.height = static_cast<int>(cinfo.output_height);
     return true;
+}
+
+// Reads a PNG or JPEG (told apart by their signatures): its header alone, or the whole
+// picture. False with the reason in `why` otherwise.
+bool Decode(std::span<const std::uint8_t> bytes, Decoded& out, std::string& why, bool headerOnly) {
+    if (bytes.empty()) return why = "no image data", false;
+    try {
+        if (IsPng(bytes)) return DecodePng(bytes, out, why, headerOnly);
+        if (IsJpeg(bytes)) return DecodeJpeg(bytes, out, why, headerOnly);
+        return why = "unsupported image format (PNG and JPEG are read)", false;
+    } catch (const std::bad_alloc&) {
+        return why = "not enough memory to decode the image", false;
+    }
+}
+
+std::span<const std::uint8_t> AsBytes(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
 // Encoders write into a growing byte vector. Running out of memory there is reported to
@@ -308,43 +331,58 @@ void Texture2D::SetPixelsTopDown(int width, int height, std::span<const std::uin
     width_ = width;
     height_ = height;
     pixels_ = std::move(px);
+    encoded_.reset();
+    decodeError_.clear();
 }
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
-    if (bytes.empty()) return fail("no image data");
     Decoded image;
     std::string why;
-    bool ok = false;
-    try {
-        if (IsPng(bytes))
-            ok = DecodePng(bytes, image, why);
-        else if (IsJpeg(bytes))
-            ok = DecodeJpeg(bytes, image, why);
-        else
-            return fail("unsupported image format (PNG and JPEG are read)");
-    } catch (const std::bad_alloc&) {
-        return fail("not enough memory to decode the image");
+    if (!Decode(bytes, image, why, false)) {
+        if (error) *error = why;
+        return false;
     }
-    if (!ok) return fail(why);
-    SetPixelsTopDown(image.width, image.height, image.rgba);
+    width_ = image.width;
+    height_ = image.height;
+    pixels_ = std::move(image.rgba);
+    encoded_.reset();
+    decodeError_.clear();
     return true;
 }
 
 bool Texture2D::LoadImage(const std::string& bytes, std::string* error) {
-    return LoadImage(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-        error);
+    return LoadImage(AsBytes(bytes), error);
+}
+
+void Texture2D::DecodePending() const {
+    std::shared_ptr<const Encoded> encoded = std::move(encoded_);
+    encoded_.reset();
+    Decoded image;
+    std::string why;
+    if (Decode(AsBytes(encoded->bytes), image, why, false) && image.width == width_ &&
+        image.height == height_) {
+        pixels_ = std::move(image.rgba);
+        return;
+    }
+    if (why.empty()) why = "the picture's size differs from its header's";
+    decodeError_ = "'" + encoded->source + "' is not an image: " + why;
+    pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+    if (Runtime* rt = Runtime::CurrentOrNull())
+        rt->log().Error(decodeError_ + "; it is drawn as clear pixels");
+}
+
+bool Texture2D::LoadPixelData(std::string* error) const {
+    if (encoded_) DecodePending();
+    if (error) *error = decodeError_;
+    return decodeError_.empty();
 }
 
 std::vector<std::uint8_t> Texture2D::TopDown() const {
+    const std::vector<std::uint8_t>& px = pixels();
     size_t row = static_cast<size_t>(width_) * 4;
-    std::vector<std::uint8_t> out(pixels_.size());
+    std::vector<std::uint8_t> out(px.size());
     for (int y = 0; y < height_; ++y)
-        std::memcpy(out.data() + row * y, pixels_.data() + row * (height_ - 1 - y), row);
+        std::memcpy(out.data() + row * y, px.data() + row * (height_ - 1 - y), row);
     return out;
 }
 
@@ -411,12 +449,13 @@ std::vector<std::uint8_t> Texture2D::EncodeToJPG(int quality) const {
 
 Color Texture2D::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
-    const std::uint8_t* p = pixels_.data() + (static_cast<size_t>(y) * width_ + x) * 4;
+    const std::uint8_t* p = pixels().data() + (static_cast<size_t>(y) * width_ + x) * 4;
     return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
 }
 
 void Texture2D::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (encoded_) DecodePending();
     std::uint8_t* p = pixels_.data() + (static_cast<size_t>(y) * width_ + x) * 4;
     p[0] = ToByte(c.r);
     p[1] = ToByte(c.g);
@@ -425,10 +464,18 @@ void Texture2D::SetPixel(int x, int y, Color c) {
 }
 
 std::shared_ptr<Texture2D> Texture2D::FromFile(const std::string& file) {
-    std::string bytes = ReadFileBytes(file);
+    return FromEncoded(ReadFileBytes(file), file);
+}
+
+std::shared_ptr<Texture2D> Texture2D::FromEncoded(std::string bytes, std::string source) {
+    Decoded header;
+    std::string why;
+    if (!Decode(AsBytes(bytes), header, why, true))
+        throw ResourceError("'" + source + "' is not an image: " + why);
     auto tex = std::make_shared<Texture2D>();
-    std::string error;
-    if (!tex->LoadImage(bytes, &error)) throw ResourceError("'" + file + "' is not an image: " + error);
+    tex->width_ = header.width;
+    tex->height_ = header.height;
+    tex->encoded_ = std::make_shared<const Encoded>(Encoded{std::move(bytes), std::move(source)});
     return tex;
 }
 

@@ -132,10 +132,20 @@ struct PhysicsAccess {
 namespace engine {
 
 struct PhysicsWorld::Bullet {
+    // Bullet's default pools hold 4096 contact manifolds and as many collision algorithms,
+    // 4.4 MB whose every page is written as the world is made. The busiest level peaks
+    // near 400 manifolds, most near 100; past its pool Bullet allocates each one alone.
+    static btDefaultCollisionConstructionInfo Pools() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 128;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+        return info;
+    }
+
     // The callbacks outlive the world and broadphase that call them.
     btGhostPairCallback ghostPairs;
     physics_internal::LayerFilter filter;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{Pools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -9,11 +9,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "TestFiles.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 
@@ -211,6 +214,81 @@ TEST(AudioClipTest, ClipsLoadAsResourcesByPath) {
     } catch (const ResourceError& e) {
         EXPECT_NE(std::string(e.what()).find("Broken.wav"), std::string::npos) << e.what();
     }
+    std::filesystem::remove_all(root);
+}
+
+// A clip loaded from a file has its format and length at once and reads its samples at
+// its first play. A file cut short or gone by then leaves the clip silent: it does not
+// play, its data reads as zeros, and the log names the file once.
+TEST(AudioClipTest, FileClipsReadTheirSamplesAtTheFirstPlayAndAnUnreadableFileStaysSilent) {
+    auto root = vesko::test::TempDir("vesko-audio-lazy");
+    std::filesystem::create_directories(root / "Sounds");
+    std::vector<std::int64_t> raw;
+    for (int i = 0; i < 64; ++i) raw.push_back(i * 512 - 16000);
+    const std::string wav = MakeWav(WavSpec(1, 2, 22050, 16, Payload(raw, 16, 2, 2205)));
+    for (const char* name : {"Tune", "Cut", "Gone"})
+        std::ofstream(root / "Sounds" / (std::string(name) + ".wav"), std::ios::binary) << wav;
+    const auto eager = AudioClip::FromWav(wav, "Tune");
+
+    RuntimeOptions o;
+    o.console = false;
+    o.resourcesDir = root;
+    o.dataDir = root / "data";
+    Runtime rt(o);
+    LogCapture log(rt.log());
+    auto speaker = [](const std::string& name, std::shared_ptr<AudioClip> clip) {
+        auto* go = GameObject::Create(name);
+        auto* source = go->AddComponent<AudioSource>();
+        source->clip = std::move(clip);
+        return source;
+    };
+
+    auto tune = Resources::Load<AudioClip>("Sounds/Tune");
+    ASSERT_NE(tune, nullptr);
+    EXPECT_EQ(tune->loadState(), AudioDataLoadState::Unloaded);
+    EXPECT_EQ(tune->samples(), 2205);
+    EXPECT_EQ(tune->channels(), 2);
+    EXPECT_FLOAT_EQ(tune->length(), 0.1f);
+    AudioSource* tuneSource = speaker("tune", tune);
+    tuneSource->Play();
+    EXPECT_TRUE(tuneSource->isPlaying());
+    EXPECT_EQ(tune->loadState(), AudioDataLoadState::Loaded);
+    EXPECT_EQ(tune->data(), eager->data());
+
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> damage;
+        const char* reason;
+    } cases[] = {
+        {"Cut", [](const std::filesystem::path& f) { std::filesystem::resize_file(f, 100); }, "ends before"},
+        {"Gone", [](const std::filesystem::path& f) { std::filesystem::remove(f); }, "cannot open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = root / "Sounds" / (std::string(c.name) + ".wav");
+        auto clip = Resources::Load<AudioClip>(std::string("Sounds/") + c.name);
+        ASSERT_NE(clip, nullptr);
+        c.damage(file);
+        AudioSource* source = speaker(c.name, clip);
+        source->Play();
+        EXPECT_FALSE(source->isPlaying());
+        source->PlayOneShot(clip);
+        EXPECT_FALSE(source->isPlaying());
+        EXPECT_EQ(clip->loadState(), AudioDataLoadState::Failed);
+        EXPECT_EQ(log.Count(file.string()), 1) << "said once";
+        EXPECT_TRUE(log.Contains(c.reason));
+        EXPECT_EQ(clip->data(), std::vector<float>(2205 * 2, 0.f));
+        std::vector<float> out(8, 1.f);
+        EXPECT_FALSE(clip->GetData(out, 0));
+        EXPECT_FALSE(clip->LoadAudioData());
+    }
+    // Only the sound clip is in the mix.
+    rt.Step(1.0 / 60);
+    auto voices = rt.Singleton<AudioMixer>().Voices();
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_EQ(voices[0].clip, tune);
+    std::vector<float> mixed(64);
+    rt.Singleton<AudioMixer>().Mix(mixed.data(), 32, 22050);
     std::filesystem::remove_all(root);
 }
 

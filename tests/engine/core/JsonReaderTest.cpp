@@ -39,6 +39,8 @@ TEST(JsonReaderTest, OrderedDocumentsAreTheLibraryParsersMemberForMember) {
         // Large enough for the member index; the repeats come after it is built.
         WideObject(2000, R"(,"k5":"again","last":{"nested":1},"k1999":[1])"),
         "[" + WideObject(40) + "," + WideObject(17, R"(,"k3":"x")") + "]",
+        // Indented as people write it: the whitespace inside strings is the strings'.
+        " {\n \"a b\" : [ 1 , -2.5e3 ,\ttrue , false , null ] ,\r\n  \" x \\\" [ { \" : \"\\\\\" } \n",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 80));
@@ -68,6 +70,13 @@ TEST(JsonReaderTest, BadTextIsRefusedWithTheOriginAndTheReason) {
         {WideObject(100, R"(,"k3":)"), ""},
         {std::string(300, '[') + std::string(300, ']'), "nested deeper than 256 levels at byte 256"},
         {std::string(R"({"a":1})") + '\0' + R"({"b":2})", "a NUL byte at byte 7 (JSON text has none)"},
+        {std::string(R"({"a":"x)") + '\0' + R"("})", "a NUL byte at byte 7 (JSON text has none)"},
+        // Tokens that whitespace keeps apart stay apart, and the place is the text's.
+        {"[1 2]", ""},
+        {"[true false]", ""},
+        {"[- 1]", ""},
+        {R"(["a" "b"])", ""},
+        {"{\n  \"a\": 1\n\n  x }", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 80));

@@ -50,6 +50,81 @@ void RawExec(const fs::path& file, const char* sql) {
     sqlite3_close(db);
 }
 
+// SQLite's default file system with a count of the syncs asked of it (a directory's
+// sync is part of the sync of the file made in it), installed as the default while it
+// lives.
+class SyncCountingVfs {
+public:
+    SyncCountingVfs() : real_(sqlite3_vfs_find(nullptr)), vfs_(*real_) {
+        vfs_.zName = "vesko-sync-counting";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+        vfs_.pAppData = this;
+        vfs_.xOpen = &Open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~SyncCountingVfs() {
+        sqlite3_vfs_register(real_, 1);
+        sqlite3_vfs_unregister(&vfs_);
+    }
+    int syncs() const { return syncs_; }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+        SyncCountingVfs* owner;
+        alignas(8) unsigned char rest[1];  // the real file follows
+    };
+    static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+    static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* out, int flags, int* outFlags) {
+        auto* self = static_cast<SyncCountingVfs*>(vfs->pAppData);
+        auto* f = reinterpret_cast<File*>(out);
+        f->real = reinterpret_cast<sqlite3_file*>(f->rest);
+        f->owner = self;
+        f->base.pMethods = nullptr;
+        const int rc = self->real_->xOpen(self->real_, name, f->real, flags, outFlags);
+        if (f->real->pMethods) f->base.pMethods = &kMethods;
+        return rc;
+    }
+    static const sqlite3_io_methods kMethods;
+    sqlite3_vfs* real_;
+    sqlite3_vfs vfs_;
+    int syncs_ = 0;
+};
+
+const sqlite3_io_methods SyncCountingVfs::kMethods = {
+    3,
+    [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); },
+    [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+        return Real(f)->pMethods->xRead(Real(f), b, n, o);
+    },
+    [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+        return Real(f)->pMethods->xWrite(Real(f), b, n, o);
+    },
+    [](sqlite3_file* f, sqlite3_int64 n) { return Real(f)->pMethods->xTruncate(Real(f), n); },
+    [](sqlite3_file* f, int flags) {
+        ++reinterpret_cast<File*>(f)->owner->syncs_;
+        return Real(f)->pMethods->xSync(Real(f), flags);
+    },
+    [](sqlite3_file* f, sqlite3_int64* n) { return Real(f)->pMethods->xFileSize(Real(f), n); },
+    [](sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); },
+    [](sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); },
+    [](sqlite3_file* f, int* r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); },
+    [](sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); },
+    [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); },
+    [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); },
+    [](sqlite3_file* f, int i, int n, int w, void volatile** p) {
+        return Real(f)->pMethods->xShmMap(Real(f), i, n, w, p);
+    },
+    [](sqlite3_file* f, int o, int n, int fl) { return Real(f)->pMethods->xShmLock(Real(f), o, n, fl); },
+    [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); },
+    [](sqlite3_file* f, int d) { return Real(f)->pMethods->xShmUnmap(Real(f), d); },
+    [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+        return Real(f)->pMethods->xFetch(Real(f), o, n, p);
+    },
+    [](sqlite3_file* f, sqlite3_int64 o, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), o, p); },
+};
+
 // A fresh directory per test: data/ is the data directory, the rest is scratch space.
 class PrefsStoreTest : public ::testing::Test {
 protected:
@@ -205,6 +280,36 @@ TEST_F(PrefsStoreTest, HasKeyDeleteKeyDeleteAllAndDump) {
     store.SetInt("after", 2);  // the store stays usable
     store.Save();
     EXPECT_EQ(PrefsStore(file_).GetInt("after"), 2);
+}
+
+// A first launch makes its store without a single sync: until the first Save() nothing
+// is promised to outlast a power cut, and a killed process leaves its writes in the page
+// cache (the SIGKILL test below starts on a fresh store too). The first Save() makes the
+// new file and its values durable: the main file alone, the log left out, holds them.
+TEST_F(PrefsStoreTest, ANewStoreIsMadeWithoutSyncsAndTheFirstSaveMakesItDurable) {
+    SyncCountingVfs vfs;
+    {
+        PrefsStore store(file_);
+        store.SetInt("Music", 1);
+        store.SetString("selectedCharacter", "Ninja");
+        EXPECT_EQ(vfs.syncs(), 0);
+        store.Save();
+        EXPECT_GE(vfs.syncs(), 2) << "the log and the main file";
+        sqlite3* db = nullptr;
+        sqlite3_stmt* s = nullptr;
+        const std::string uri = "file:" + file_.string() + "?immutable=1";
+        ASSERT_EQ(sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs", -1, &s, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(s, 0), 2);
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    PrefsStore again(file_);
+    EXPECT_EQ(again.GetString("selectedCharacter"), "Ninja");
+    EXPECT_EQ(again.GetInt("Music"), 1);
 }
 
 TEST_F(PrefsStoreTest, WriteSurvivesSigkillOfTheProcess) {

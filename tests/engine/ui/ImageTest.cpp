@@ -269,6 +269,81 @@ TEST(Pictures, HostileAndDamagedImagesAreRefusedWithAReason) {
     EXPECT_NEAR(tex.GetPixel(12, 8).r, 0.5f, 0.05f);
 }
 
+// A picture resource reads its file's header when it loads and its pixels when they are
+// first needed. Damage the header shows fails the load, naming the file; damage found
+// only in the pixel data leaves a picture of the header's size that reads clear, said
+// once in the log, naming the file.
+TEST(Pictures, PictureFilesDecodeOnFirstUseAndDamageInTheirDataIsLoggedOnce) {
+    Texture2D source(24, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x) source.SetPixel(x, y, {x / 24.f, y / 16.f, 0.5f, 1});
+    const std::string png = Bytes(source.EncodeToPNG()), jpeg = Bytes(source.EncodeToJPG(90));
+    Texture2D decodedJpeg;
+    ASSERT_TRUE(decodedJpeg.LoadImage(jpeg));
+    // Halfway into the coded pixels, past every table the header holds.
+    const size_t scan = jpeg.find("\xff\xda");
+    ASSERT_NE(scan, std::string::npos);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* loadError;                    // null: the header is sound and the load succeeds
+        const std::vector<std::uint8_t>* pixels;  // null: damaged data, read as clear
+    } cases[] = {
+        {"Good", png, nullptr, &source.pixels()},
+        {"GoodJpeg", jpeg, nullptr, &decodedJpeg.pixels()},
+        {"CutPng", png.substr(0, png.size() - 30), nullptr, nullptr},
+        {"CutJpeg", jpeg.substr(0, (scan + jpeg.size()) / 2), nullptr, nullptr},
+        {"SignatureOnly", png.substr(0, 8), "damaged image data: ", nullptr},
+        {"BadHeaderChecksum", png.substr(0, 29) + '\x00' + png.substr(30), "damaged image data: ", nullptr},
+        {"JpegHeaderCut", jpeg.substr(0, 20), "damaged image data: ", nullptr},
+        {"Gif", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13), "unsupported image format", nullptr},
+    };
+    fs::path res = vesko::test::TempDir("vesko-ui-lazy");
+    for (const Case& c : cases) WriteFile(res / "UI" / (std::string(c.name) + ".png"), c.bytes);
+    {
+        RuntimeOptions o = uitest::Options(100, 100);
+        o.resourcesDir = res;
+        Runtime rt(o);
+        LogCapture log(rt.log());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string file = (res / "UI" / (std::string(c.name) + ".png")).string();
+            if (c.loadError) {
+                try {
+                    Resources::Load<Sprite>(std::string("UI/") + c.name);
+                    ADD_FAILURE() << "loaded";
+                } catch (const ResourceError& e) {
+                    EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+                    EXPECT_NE(std::string(e.what()).find(c.loadError), std::string::npos) << e.what();
+                }
+                continue;
+            }
+            auto sprite = Resources::Load<Sprite>(std::string("UI/") + c.name);
+            ASSERT_TRUE(sprite);
+            const auto& tex = sprite->texture();
+            EXPECT_FALSE(tex->isDecoded()) << "nothing has asked for the pixels yet";
+            EXPECT_EQ(sprite->rect(), (Rect{0, 0, 24, 16})) << "the size is the header's";
+            std::string error;
+            EXPECT_EQ(tex->LoadPixelData(&error), c.pixels != nullptr) << error;
+            EXPECT_TRUE(tex->isDecoded());
+            EXPECT_EQ(tex->width(), 24);
+            ASSERT_EQ(tex->pixels().size(), 24u * 16 * 4);
+            if (c.pixels) {
+                EXPECT_EQ(tex->pixels(), *c.pixels);
+                EXPECT_EQ(log.Count(file), 0);
+                continue;
+            }
+            EXPECT_NE(error.find(file), std::string::npos) << error;
+            EXPECT_NE(error.find("damaged image data: "), std::string::npos) << error;
+            EXPECT_EQ(tex->pixels(), std::vector<std::uint8_t>(24 * 16 * 4, 0)) << "clear";
+            EXPECT_EQ(tex->GetPixel(3, 3), Color::clear());
+            EXPECT_FALSE(tex->LoadPixelData()) << "asked again: still damaged";
+            EXPECT_EQ(log.Count(file), 1) << "said once";
+        }
+    }
+    fs::remove_all(res);
+}
+
 // Every PNG kind becomes 8-bit RGBA: grey spread over red, green and blue, 16-bit
 // channels keeping their high byte, palettes and transparent colours made alpha.
 TEST(Pictures, PngKindsDecodeToRgba) {
