@@ -134,11 +134,12 @@ namespace engine {
 struct PhysicsWorld::Bullet {
     // Bullet's default pools hold 4096 contact manifolds and as many collision algorithms,
     // 4.4 MB whose every page is written as the world is made. The busiest level peaks
-    // near 400 manifolds, most near 100; past its pool Bullet allocates each one alone.
+    // near 400 manifolds, most near 100: 512 keeps every level's frames inside the pools
+    // (past them Bullet allocates each one alone) at an eighth of the pages.
     static btDefaultCollisionConstructionInfo Pools() {
         btDefaultCollisionConstructionInfo info;
-        info.m_defaultMaxPersistentManifoldPoolSize = 128;
-        info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+        info.m_defaultMaxPersistentManifoldPoolSize = 512;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
         return info;
     }
 
