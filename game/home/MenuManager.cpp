@@ -7,6 +7,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/StringFormat.h"
+#include "game/meta/wheel/FortuneWheelManager.h"
 #include "game/progress/GameDataManager.h"
 #include "game/round/PlayerControl.h"
 #include "game/sound/SoundManager.h"
@@ -92,6 +93,15 @@ std::string MenuManager::CoinText(int coins) {
 }
 
 void MenuManager::UpdateText() {
+    // While the wheel turns, the store already holds its prize; the balance behind the panel
+    // waits for the wheel to stop, or it would give the draw away. The wheel calls again then.
+    if (const FortuneWheelManager* wheel = engine::FindObjectOfType<FortuneWheelManager>();
+        wheel && wheel->busy())
+        return;
+    ShowBalance();
+}
+
+void MenuManager::ShowBalance() {
     GameDataManager* store = GameDataManager::instance();
     if (engine::Text* label = coinText.get()) label->text = CoinText(store ? store->coins : 0);
 }

@@ -43,8 +43,11 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    // The balance, shortened to thousands ("12.3k") from 10000 on.
+    // The balance label; it waits while the fortune wheel turns (see ShowBalance).
     void UpdateText();
+    // Shows the store's balance now, whatever is turning: the wheel calls it when it stops.
+    void ShowBalance();
+    // The balance, shortened to thousands ("12.3k") from 10000 on.
     static std::string CoinText(int coins);
     void SetAndPauseCut(int cut);
     void OnSettingsButtonClicked();

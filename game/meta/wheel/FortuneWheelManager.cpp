@@ -247,6 +247,7 @@ void FortuneWheelManager::Settle() {
     UpdateText();
     ShowTurnLook();
     if (::PowerUpManager* rows = PowerUpManager.get()) rows->CheckPowerUps();
+    if (MenuManager* menu = engine::FindObjectOfType<MenuManager>()) menu->ShowBalance();
 }
 
 void FortuneWheelManager::GiveAwardByAngle() {
@@ -308,6 +309,7 @@ engine::Routine FortuneWheelManager::CountUp() {
     // control must not keep offering a video for what is now a paid spin.
     ShowTurnLook();
     if (::PowerUpManager* rows = PowerUpManager.get()) rows->CheckPowerUps();
+    if (MenuManager* menu = engine::FindObjectOfType<MenuManager>()) menu->ShowBalance();
 }
 
 void FortuneWheelManager::ShowIntersByPause() {

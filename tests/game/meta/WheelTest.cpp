@@ -49,6 +49,11 @@ struct WheelLaunch : vesko::test::GameLaunch {
         rows = engine::FindObjectOfType<PowerUpManager>();
     }
     // Frames until the spin and the balance label's count-up are over; the frame count.
+    // The home overlay's balance label, behind the panel.
+    std::string OverlayBalance() const {
+        const MenuManager* menu = engine::FindObjectOfType<MenuManager>();
+        return menu && menu->coinText.get() ? menu->coinText->text : "";
+    }
     int SettleSpin() {
         int n = 0;
         for (; wheel->busy() && n < 600; ++n) Frames(1);
@@ -160,9 +165,11 @@ TEST_F(Wheel, ExactlyTheCostSpinsForCoinsAndTheControlWaitsForTheWheel) {
     EXPECT_FLOAT_EQ(g.wheel->TurnButton->image()->color.a, 0.5f);
     EXPECT_TRUE(g.SpinLook(1)->gameObject()->activeSelf()) << "0 coins left: the advert look";
 
-    // The panel counts the cost off; the prize shows only when the wheel stops.
+    // The panel counts the cost off; the prize shows only when the wheel stops, on the
+    // overlay's balance behind the panel too.
     g.Frames(40);
     EXPECT_EQ(g.wheel->CurrentCoinsText->text, "0");
+    EXPECT_EQ(g.OverlayBalance(), "300");
     g.Frames(40);
     EXPECT_FALSE(g.wheel->CoinsDeltaParent->activeSelf()) << "the delta goes after a second";
 
@@ -178,6 +185,7 @@ TEST_F(Wheel, ExactlyTheCostSpinsForCoinsAndTheControlWaitsForTheWheel) {
     g.SettleSpin();
     EXPECT_EQ(g.Coins(), 2000);
     EXPECT_EQ(g.wheel->CurrentCoinsText->text, "2000");
+    EXPECT_EQ(g.OverlayBalance(), "2000");
     EXPECT_FALSE(g.rows->power_scale.isShowUpgrade) << "the rows follow the balance";
     EXPECT_TRUE(g.wheel->TurnButton->interactable());
     EXPECT_FLOAT_EQ(g.wheel->TurnButton->image()->color.a, 1.f);
@@ -250,6 +258,7 @@ TEST_F(Wheel, ClosedMidSpinStillPaysAndReopenedPricesAgainstTheBalance) {
     g.Tap(g.Find("FortuneWheelPanel/Board/CloseFortuneWheelWindowButton"));
     ASSERT_FALSE(g.panel->activeSelf());
     EXPECT_EQ(g.Coins(), 500);
+    EXPECT_EQ(g.OverlayBalance(), "500") << "a spin settled at once shows at once";
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), 500);
     EXPECT_FALSE(g.rows->power_scale.isShowUpgrade) << "rows wired for the prize";
 
