@@ -399,16 +399,9 @@ TEST_F(Shop, BotBuysTheCheapestItCanAffordThroughTapsThenStartsTheLevel) {
 using vesko::test::RunCommand;
 
 // The game binary with the shopping bot on its own data folder.
-struct ShoppingBot {
-    std::filesystem::path data = vesko::test::TempDir("shopbot");
-    std::string bin = VESKO_BINARY_DIR "/bin/";
-    ~ShoppingBot() { std::filesystem::remove_all(data); }
-    std::string Prefs(const std::string& args) {
-        return RunCommand(bin + "vesko-prefs --data-dir " + data.string() + " " + args);
-    }
-    std::string Play(int seconds) {
-        return RunCommand(bin + "vesko-game --headless --autoplay-shop --seconds " + std::to_string(seconds) +
-                          " --resources " VESKO_SOURCE_DIR "/resources --data-dir " + data.string());
+struct ShoppingBot : vesko::test::GameBinary {
+    std::string Play(int seconds) const {
+        return RunCommand(Game("--autoplay-shop --seconds " + std::to_string(seconds)));
     }
 };
 

@@ -413,14 +413,8 @@ TEST(LevelChoice, LevelsBeyondFiftyReplayOneOfTheFirstFifty) {
 // pointer, catches everything, the battle starts from what the level left, the bot wins
 // it through the fire control and comes back to the next level.
 TEST(GameBinaryRound, BotClearsTheFirstLevelWinsItsBattleAndComesBack) {
-    const std::string bin = VESKO_BINARY_DIR "/bin/";
-    const auto data = vesko::test::TempDir("round");
-    auto run = [](const std::string& cmd) { return vesko::test::RunCommand(cmd); };
-    std::string out =
-        run(bin +
-            "vesko-game --headless --start-level --autoplay --seconds 120 --resources " VESKO_SOURCE_DIR
-            "/resources --data-dir " +
-            data.string());
+    vesko::test::GameBinary bin;
+    std::string out = vesko::test::RunCommand(bin.Game("--start-level --autoplay --seconds 120"));
     ASSERT_NE(out.find("autoplay: level 1 caught 40 of 40 items in "), std::string::npos) << out;
     EXPECT_NE(out.find("VK.Total Power 62\n"), std::string::npos);
     EXPECT_NE(out.find("VK.Boss Health 49.600002\n"), std::string::npos);
@@ -446,9 +440,8 @@ TEST(GameBinaryRound, BotClearsTheFirstLevelWinsItsBattleAndComesBack) {
         }
     }
     EXPECT_GE(won, 1);
-    EXPECT_EQ(run(bin + "vesko-prefs --data-dir " + data.string() + " get CurrentLevel"),
-              std::to_string(won) + "\n");
-    const int coins = std::stoi(run(bin + "vesko-prefs --data-dir " + data.string() + " get Coins"));
+    EXPECT_EQ(bin.StoredInt("CurrentLevel"), won);
+    const int coins = bin.StoredInt("Coins");
     EXPECT_GE(coins, paid);
     EXPECT_LT(coins, paid + 5 * 250) << "no more than one unfinished level's catches on top";
 }
