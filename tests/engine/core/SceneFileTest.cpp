@@ -317,9 +317,8 @@ TEST_F(SceneFileTest, TemplateFieldsReadTheirFileOnFirstUse) {
     }
 }
 
-TEST(SceneFileCap, TemplatesThatFanOutPastTheCapFailNamingTheTemplate) {
-    auto res = enginetest::TempDir("vesko-fan");
-    // Prefabs/L<k> holds ten copies of Prefabs/L<k-1>: L3 is 1 111 objects, L4 11 111.
+// Prefabs/L<k> holds ten copies of Prefabs/L<k-1>: L3 is 1 111 objects, L4 11 111.
+void WriteFanOutTemplates(const fs::path& res) {
     Write(res / "Prefabs/L0.prefab.json", R"({"objects":[{"name":"L0"}]})");
     for (int k = 1; k <= 4; ++k) {
         std::string children;
@@ -329,6 +328,12 @@ TEST(SceneFileCap, TemplatesThatFanOutPastTheCapFailNamingTheTemplate) {
         Write(res / ("Prefabs/L" + std::to_string(k) + ".prefab.json"),
               R"({"objects":[{"name":"L)" + std::to_string(k) + R"(","children":[)" + children + "]}]}");
     }
+}
+
+TEST(SceneFileCap, TemplatesThatFanOutPastTheCapFailNamingTheTemplate) {
+    auto res = enginetest::TempDir("vesko-fan");
+    // Prefabs/L<k> holds ten copies of Prefabs/L<k-1>: L3 is 1 111 objects, L4 11 111.
+    WriteFanOutTemplates(res);
     Write(res / "Scenes/Fan.json",
           R"({"objects":[{"name":"ok","template":"Prefabs/L3"},{"template":"Prefabs/L4"}]})");
     auto o = enginetest::QuietOptions();
@@ -357,17 +362,8 @@ TEST(SceneFileCap, TemplatesThatFanOutPastTheCapFailNamingTheTemplate) {
 }
 
 TEST(SceneFileCap, ScenesPastTheLoadCapAreNotLoadedAndTheGameGoesOn) {
-    // Prefabs/L<k> holds ten copies of Prefabs/L<k-1>: L3 is 1 111 objects, L4 11 111.
     auto res = vesko::test::SceneResources("vesko-scenecap", {"Start", "Wide", "Deep", "Fits", "After"});
-    Write(res / "Prefabs/L0.prefab.json", R"({"objects":[{"name":"L0"}]})");
-    for (int k = 1; k <= 4; ++k) {
-        std::string children;
-        for (int i = 0; i < 10; ++i)
-            children +=
-                std::string(i ? "," : "") + R"({"template":"Prefabs/L)" + std::to_string(k - 1) + R"("})";
-        Write(res / ("Prefabs/L" + std::to_string(k) + ".prefab.json"),
-              R"({"objects":[{"name":"L)" + std::to_string(k) + R"(","children":[)" + children + "]}]}");
-    }
+    WriteFanOutTemplates(res);
     auto copies = [](const std::string& tmpl, int n) {
         std::string objects = R"({"name":"first"})";
         for (int i = 0; i < n; ++i) objects += R"(,{"template":")" + tmpl + R"("})";
