@@ -66,27 +66,9 @@ int MainFileInt(const fs::path& file, const char* key) {
     return value;
 }
 
-// The child of a fork: the file cannot grow any more from here on.
-void RefuseGrowth() {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit none{0, RLIM_INFINITY};
-    ::setrlimit(RLIMIT_FSIZE, &none);
-}
-
-void AllowGrowth() {
-    const rlimit any{RLIM_INFINITY, RLIM_INFINITY};
-    ::setrlimit(RLIMIT_FSIZE, &any);
-}
-
+using vesko::test::AllowGrowth;
 using vesko::test::InChild;
-
-#define CHILD_CHECK(ok, code)                                            \
-    do {                                                                 \
-        if (!(ok)) {                                                     \
-            std::fprintf(stderr, "line %d: %s failed\n", __LINE__, #ok); \
-            return code;                                                 \
-        }                                                                \
-    } while (0)
+using vesko::test::RefuseGrowth;
 
 }  // namespace
 

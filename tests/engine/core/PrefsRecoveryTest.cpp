@@ -60,15 +60,6 @@ void FillDisk(const fs::path& dir) {
     ::close(fd);
 }
 
-// Fails the child with `code` and the reason when `ok` does not hold.
-#define CHILD_CHECK(ok, code)                                            \
-    do {                                                                 \
-        if (!(ok)) {                                                     \
-            std::fprintf(stderr, "line %d: %s failed\n", __LINE__, #ok); \
-            return code;                                                 \
-        }                                                                \
-    } while (0)
-
 void SeedProgress(const fs::path& dir) {
     PrefsStore store(PrefsStore::PathIn(dir));
     store.SetInt("Coins", 40);
@@ -157,16 +148,8 @@ TEST(PrefsRecoveryTest, WriteThatFailsMidSessionGoesOnInMemoryAndLosesNothingSto
     };
     const std::vector<Case> cases = {
         {"the file may not grow (size limit)", [](const fs::path&) { return true; },
-         [](const fs::path&) {
-             ::signal(SIGXFSZ, SIG_IGN);
-             const rlimit none{0, RLIM_INFINITY};
-             ::setrlimit(RLIMIT_FSIZE, &none);
-         },
-         [](const fs::path&) {
-             const rlimit any{RLIM_INFINITY, RLIM_INFINITY};
-             ::setrlimit(RLIMIT_FSIZE, &any);
-         },
-         "size limit"},
+         [](const fs::path&) { vesko::test::RefuseGrowth(); },
+         [](const fs::path&) { vesko::test::AllowGrowth(); }, "size limit"},
         {"the disk fills up", MountSmallDisk, FillDisk,
          [](const fs::path& dir) { fs::remove(dir / "filler"); }, "disk is full"},
     };
