@@ -2,6 +2,8 @@
 // the game, headless (fixed or real time, scripted input) or in a desktop window (the
 // vesko-desktop module beside this executable).
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,13 @@
 #include "game/bot/AutoPlay.h"
 
 namespace {
+
+// Ctrl-C or a TERM ends the session the way closing the window does: the current frame
+// ends, the quit callbacks run and the preferences are made durable.
+std::atomic<bool> g_stopRequested{false};
+extern "C" void OnStopSignal(int) {
+    g_stopRequested = true;
+}
 
 const char* kUsage =
     "usage: vesko-game [options]\n"
@@ -46,6 +55,10 @@ const char* kUsage =
     "                      --fixed-dt, so the moment is the same on every machine)\n"
     "  --at-seconds S      the game time of the screenshot (default 0: the first frame)\n"
     "  --no-audio          no audio device (sound goes to the null back end)\n"
+    "  --log-file FILE     where every log line goes (default vesko-game.log in the data folder;\n"
+    "                      the last run's log is kept as FILE.1)\n"
+    "  --verbose           every log line on the console too (by default it shows the bot's\n"
+    "                      lines, warnings and exceptions); VESKO_VERBOSE=1 does the same\n"
     "  --has-window        exit 0 when this build has the desktop front end (its module is\n"
     "                      present and loads), 1 otherwise\n"
     "  --help              this text\n";
@@ -64,6 +77,7 @@ struct Args {
     bool autoplayShop = false;
     std::string scene;   // empty: the first scene of the build list
     std::string server;  // empty: the shipped addresses
+    bool verbose = false;
 };
 
 [[noreturn]] void Usage(const std::string& error) {
@@ -81,6 +95,8 @@ double ParseNumber(const char* flag, const char* text, bool integer) {
 
 Args Parse(int argc, char** argv) {
     Args a;
+    a.options.logFile = "vesko-game.log";
+    if (const char* v = std::getenv("VESKO_VERBOSE"); v && *v && std::strcmp(v, "0") != 0) a.verbose = true;
     for (int i = 1; i < argc; ++i) {
         std::string f = argv[i];
         auto value = [&]() -> const char* {
@@ -132,6 +148,11 @@ Args Parse(int argc, char** argv) {
             a.desktop.atSeconds = ParseNumber("--at-seconds", value(), false);
         } else if (f == "--no-audio") {
             a.desktop.audio = false;
+        } else if (f == "--log-file") {
+            a.options.logFile = value();
+            if (a.options.logFile.empty()) Usage("--log-file needs a file name");
+        } else if (f == "--verbose") {
+            a.verbose = true;
         } else if (f == "--language") {
             a.options.systemLanguage = value();
         } else if (f == "--start-level") {
@@ -165,6 +186,11 @@ int main(int argc, char** argv) {
     if (args.headless && !args.desktop.screenshot.empty())
         Usage("--screenshot needs the window (drop --headless)");
     args.options.headless = args.headless;
+    // The game's channels log chatter at error level (a line per shot): a quiet console shows
+    // warnings and caught exceptions; the log file has everything.
+    if (!args.verbose)
+        args.options.consoleLevels =
+            engine::LogLevelBit(engine::LogLevel::Warning) | engine::LogLevelBit(engine::LogLevel::Exception);
     try {
         // Scenes name their components by type name: every layer's types, before the first load.
         game::RegisterTypes();
@@ -173,6 +199,11 @@ int main(int argc, char** argv) {
             VeskoFramework::FrameworkConfig::BaseUrl = args.server;
             VeskoFramework::FrameworkConfig::DataUrl = args.server + "cdn/";
         }
+        std::signal(SIGINT, OnStopSignal);
+        std::signal(SIGTERM, OnStopSignal);
+        rt.AddPhaseHook(engine::FramePhase::FrameBegin, [&rt] {
+            if (g_stopRequested) rt.RequestQuit();
+        });
         if (!args.script.empty()) {
             std::string text = engine::ReadFileBytes(args.script);
             rt.input().AddScript(engine::ParseInputScript(text, args.script));

@@ -313,8 +313,7 @@ bool AutoPlay::WheelVisit() {
 
 void AutoPlay::ShopReport(const std::string& line) {
     shopReport_ = line;
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    engine::Runtime::Current().log().Print(line);
 }
 
 void AutoPlay::Shop(ShopManager* shop) {
@@ -372,8 +371,19 @@ void AutoPlay::OnBattleLoaded() {
     std::snprintf(line, sizeof line, "autoplay: level %d caught %d of %d items in %.2f s", levelNumber_,
                   TotalAmmo() - ammoAtStart_, itemsAtStart_, end - startTime_);
     report_ = line;
-    std::printf("%s\n", line);
-    std::fflush(stdout);
+    ++levelsPlayed_;
+    engine::Runtime::Current().log().Print(line);
+}
+
+void AutoPlay::OnApplicationQuit() {
+    if (!play) return;
+    int coins = 0;
+    if (GameDataManager* store = GameDataManager::instance()) coins = store->coins;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "autoplay: played %d levels, battles %d won and %d lost, coins %d, %.1f s", levelsPlayed_,
+                  battlesWon_, battlesLost_, coins, engine::Time::unscaledTime());
+    engine::Runtime::Current().log().Print(line);
 }
 
 void AutoPlay::BeginBattle(BossManager* battle) {
@@ -442,8 +452,8 @@ void AutoPlay::Fight(BossManager* battle) {
                       win ? "won" : "lost", engine::Time::time() - battleStart_,
                       win ? battle->healthPoints : 0);
         battleReport_ = line;
-        std::printf("%s\n", line);
-        std::fflush(stdout);
+        ++(win ? battlesWon_ : battlesLost_);
+        engine::Runtime::Current().log().Print(line);
     }
     if (leaving_) return;
     // After a win, once the count-up has shown the reward; after a loss, once the way back is shown.

@@ -19,6 +19,8 @@
 // waits for the wheel and its count-up and prints
 //   autoplay: wheel spun for COST, prize P, coins LEFT
 // then closes the wheel and starts the level.
+// When the game quits it prints what the session came to:
+//   autoplay: played L levels, battles W won and F lost, coins C, T s
 // Installed by the game executable's --start-level, --autoplay and --autoplay-shop options.
 
 #include <string>
@@ -55,6 +57,7 @@ public:
     const std::string& lastShopReport() const { return shopReport_; }
 
     void Update() override;
+    void OnApplicationQuit() override;
 
 private:
     void BeginLevel(GameManager* level);
@@ -100,6 +103,9 @@ private:
     bool tapping_ = false;
     engine::Vector2 tapAt_;
     std::string battleReport_;
+    int levelsPlayed_ = 0;
+    int battlesWon_ = 0;
+    int battlesLost_ = 0;
 
     // The shop has been visited from this showing of the home overlay.
     bool shopVisited_ = false;
