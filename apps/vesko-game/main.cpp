@@ -55,6 +55,8 @@ const char* kUsage =
     "                      --fixed-dt, so the moment is the same on every machine)\n"
     "  --at-seconds S      the game time of the screenshot (default 0: the first frame)\n"
     "  --no-audio          no audio device (sound goes to the null back end)\n"
+    "  --msaa N            the window's multisampling (default: 4 on a GPU, none on a software\n"
+    "                      renderer such as Mesa's llvmpipe; screenshots take 4)\n"
     "  --log-file FILE     where every log line goes (default vesko-game.log in the data folder;\n"
     "                      the last run's log is kept as FILE.1)\n"
     "  --verbose           every log line on the console too (by default it shows the bot's\n"
@@ -148,6 +150,8 @@ Args Parse(int argc, char** argv) {
             a.desktop.atSeconds = ParseNumber("--at-seconds", value(), false);
         } else if (f == "--no-audio") {
             a.desktop.audio = false;
+        } else if (f == "--msaa") {
+            a.desktop.samples = static_cast<int>(ParseNumber("--msaa", value(), true));
         } else if (f == "--log-file") {
             a.options.logFile = value();
             if (a.options.logFile.empty()) Usage("--log-file needs a file name");
@@ -214,7 +218,11 @@ int main(int argc, char** argv) {
             args.desktop.frames = args.frames;
             args.desktop.seconds = args.seconds;
             // A screenshot is of a moment of game time, whatever the machine's speed.
-            if (!args.desktop.screenshot.empty()) args.desktop.fixedDt = args.fixedDt;
+            if (!args.desktop.screenshot.empty()) {
+                args.desktop.fixedDt = args.fixedDt;
+                // A picture is not paced: it gets smooth edges on any renderer.
+                if (args.desktop.samples < 0) args.desktop.samples = 4;
+            }
             try {
                 desktop = engine::DesktopModule::Create(rt, args.desktop);
             } catch (const std::exception& e) {
