@@ -49,6 +49,9 @@ const char* kUsage =
     "  --autoplay-shop     --autoplay, and before each level the bot goes into the shop from the home\n"
     "                      overlay and buys and wears the cheapest character it can afford, then\n"
     "                      spins the fortune wheel once when it has 300 coins\n"
+    "  --autoplay-skill S  the bot plays as a perfect (default), casual or slow player\n"
+    "  --autoplay-upgrades --autoplay, and on the home overlay the bot first buys every upgrade\n"
+    "                      level its coins pay for\n"
     "  --scene NAME        start in the named scene instead of the first of the build list\n"
     "  --window WxH        the window's size in points (default 540x960)\n"
     "  --screenshot FILE   write a PNG of the frame at --at-seconds, then quit (frames run at\n"
@@ -80,6 +83,8 @@ struct Args {
     std::string scene;   // empty: the first scene of the build list
     std::string server;  // empty: the shipped addresses
     bool verbose = false;
+    AutoPlay::Skill skill;
+    bool autoplayUpgrades = false;
 };
 
 [[noreturn]] void Usage(const std::string& error) {
@@ -166,6 +171,13 @@ Args Parse(int argc, char** argv) {
         } else if (f == "--autoplay-shop") {
             a.autoplay = true;
             a.autoplayShop = true;
+        } else if (f == "--autoplay-skill") {
+            const std::string name = value();
+            if (!AutoPlay::Skill::Named(name, a.skill))
+                Usage("bad value for --autoplay-skill: '" + name + "' (perfect, casual or slow)");
+        } else if (f == "--autoplay-upgrades") {
+            a.autoplay = true;
+            a.autoplayUpgrades = true;
         } else if (f == "--scene") {
             a.scene = value();
         } else if (f == "--script") {
@@ -230,8 +242,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "vesko-game: %s; running headless\n", e.what());
             }
         }
-        if (args.startLevel || args.autoplay)
+        if (args.startLevel || args.autoplay) {
+            AutoPlay::Configure(args.skill, args.autoplayUpgrades);
             AutoPlay::Install(args.startLevel, args.autoplay, args.autoplayShop);
+        }
         if (args.scene.empty())
             rt.scenes().Request(0, engine::LoadSceneMode::Single, false);
         else

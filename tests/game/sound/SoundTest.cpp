@@ -30,10 +30,11 @@ std::set<std::string> Sounding(engine::Runtime& rt, Mardel::SoundManager& sound)
     auto* mixer = rt.FindSingleton<engine::AudioMixer>();
     if (!mixer) return names;
     const std::pair<const char*, Mardel::SoundManager::Sound*> catalogue[] = {
-        {"GameMusic", &sound.GameMusic}, {"Collect", &sound.Collect},     {"CarDrop", &sound.CarDrop},
-        {"PlayLargen", &sound.PlayLargen}, {"Finsih", &sound.Finsih},     {"BossBgm", &sound.BossBgm},
-        {"Bulitt", &sound.Bulitt1},      {"Bulitt", &sound.Bulitt2},      {"BossHit", &sound.BossHit},
-        {"GameWinMusic", &sound.GameWinMusic},
+        {"GameMusic", &sound.GameMusic}, {"Collect", &sound.Collect},
+        {"CarDrop", &sound.CarDrop},     {"PlayLargen", &sound.PlayLargen},
+        {"Finsih", &sound.Finsih},       {"BossBgm", &sound.BossBgm},
+        {"Bulitt", &sound.Bulitt1},      {"Bulitt", &sound.Bulitt2},
+        {"BossHit", &sound.BossHit},     {"GameWinMusic", &sound.GameWinMusic},
     };
     for (const auto& v : mixer->Voices())
         for (const auto& [name, entry] : catalogue)
