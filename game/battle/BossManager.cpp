@@ -10,8 +10,8 @@
 #include "engine/core/Time.h"
 #include "framework/utility/UtilityDebug.h"
 #include "game/battle/AmmoManager.h"
-#include "game/battle/Turret.h"
 #include "game/battle/BossDestroy.h"
+#include "game/battle/Turret.h"
 #include "game/progress/GameDataManager.h"
 #include "game/round/GameManager.h"
 #include "game/sound/SoundManager.h"
@@ -193,7 +193,8 @@ void BossManager::OnDoubleGoldCoinsButtonClicked() {
     // Nothing happens when the video is not earned: the player still has the other buttons.
     VeskoSDK::VKSDKManager::Instance().ShowReward(
         [self, payment] {
-            if (GameDataManager* store = GameDataManager::instance()) store->AddCoins(2 * payment, "video_get", "battle_double");
+            if (GameDataManager* store = GameDataManager::instance())
+                store->AddCoins(2 * payment, "video_get", "battle_double");
             if (BossManager* me = self.get()) me->NextLevel();
         },
         nullptr);

@@ -83,7 +83,8 @@ void GameDataManager::ReportCoins(bool earned, int amount, int balance, int leve
     record.level = level;
     record.source = source;
     VeskoSDK::VK::Analytics().ConsumeOutputEvent(
-        std::move(record), earned ? VeskoSDK::ConsumeOutputEventType::output : VeskoSDK::ConsumeOutputEventType::cost);
+        std::move(record),
+        earned ? VeskoSDK::ConsumeOutputEventType::output : VeskoSDK::ConsumeOutputEventType::cost);
 }
 
 void GameDataManager::ReportCaughtCoins() {

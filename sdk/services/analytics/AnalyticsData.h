@@ -51,7 +51,14 @@ VESKO_ENUM(ConsumeOutputEventType, None, output, cost, transform)
 // the records.
 enum class AdInterType { spot_sys = 0, videospot = 1, matrixspot = 2 };
 VESKO_ENUM(AdInterType, spot_sys, videospot, matrixspot)
-enum class ConsumeOutputAction { video_get = 0, get = 1, coin_get = 2, share_get = 3, purchase = 4, cost = 5 };
+enum class ConsumeOutputAction {
+    video_get = 0,
+    get = 1,
+    coin_get = 2,
+    share_get = 3,
+    purchase = 4,
+    cost = 5
+};
 VESKO_ENUM(ConsumeOutputAction, video_get, get, coin_get, share_get, purchase, cost)
 enum class ConsumeOutputAeestType { gold = 0, vit = 1, revive = 2 };
 VESKO_ENUM(ConsumeOutputAeestType, gold, vit, revive)

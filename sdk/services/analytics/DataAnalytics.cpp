@@ -212,7 +212,8 @@ void DataAnalytics::ConsumeOutputEvent(ConsumeOutput record, ConsumeOutputEventT
 }
 
 void DataAnalytics::CustomEvent(const std::string& eventCode, const std::string& eventName,
-                                const std::string& type, const std::string& action, const std::string& pattern) {
+                                const std::string& type, const std::string& action,
+                                const std::string& pattern) {
     if (!CanReport()) {
         LogSDK("DataAnalytics.ConsumeOutputEvent.Can = false");
         return;
@@ -262,9 +263,10 @@ void DataAnalytics::ShareEvent(const std::string& location, const std::string& t
     header["type"] = type;
     if (!combineShareId.empty()) header["combineShareId"] = combineShareId;
     HttpManager::Instance().Post1(
-        "mini/events/shareEvents", std::nullopt, [](const std::string&) { LogSDK("DataAnalytics.ShareEvent.suc"); },
-        [](const std::string& text) { LogSDK("DataAnalytics.ShareEvent.error :" + text); }, std::move(header), 1,
-        0);
+        "mini/events/shareEvents", std::nullopt,
+        [](const std::string&) { LogSDK("DataAnalytics.ShareEvent.suc"); },
+        [](const std::string& text) { LogSDK("DataAnalytics.ShareEvent.error :" + text); }, std::move(header),
+        1, 0);
 }
 
 void DataAnalytics::SaveInviteeData(const HttpHeader& header) {
@@ -309,7 +311,8 @@ void DataAnalytics::SendEvent(const std::string& eventName, EventMap map) {
     }
     for (const char* member : kReserved) {
         if (map.contains(member)) {
-            LogErrorSDK("DataAnalytics.SendEvent.fail " + eventName + " brings the reserved member " + member);
+            LogErrorSDK("DataAnalytics.SendEvent.fail " + eventName + " brings the reserved member " +
+                        member);
             return;
         }
     }

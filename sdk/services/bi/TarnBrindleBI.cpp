@@ -234,7 +234,9 @@ void TarnBrindleBI::Send(std::vector<Json> batch) {
     // The tracker lives as long as the runtime whose frames deliver the answer.
     VeskoFramework::HttpManager::Instance().Post4(
         url, body,
-        [](const std::string& text) { VeskoFramework::Utility::Debug::Log("TarnBrindleBI.Send.suc " + text); },
+        [](const std::string& text) {
+            VeskoFramework::Utility::Debug::Log("TarnBrindleBI.Send.suc " + text);
+        },
         [this, batch = std::move(batch)](const std::string&) mutable {
             // Behind whatever was queued meanwhile: it goes out with a later send.
             for (Json& e : batch) _eventList.push_back(std::move(e));

@@ -44,7 +44,8 @@ struct Device {
         VeskoFramework::FrameworkConfig::BaseUrl = baseUrl;
         VeskoFramework::FrameworkConfig::DataUrl = baseUrl + "cdn/";
         VK::Init();
-        started = StepUntil([] { return VKSDKManager::Instance().GetChainState() == VKSDKManager::ChainState::Ended; });
+        started = StepUntil(
+            [] { return VKSDKManager::Instance().GetChainState() == VKSDKManager::ChainState::Ended; });
     }
     ~Device() {
         log.reset();
@@ -145,7 +146,9 @@ TEST(DataAnalytics, LevelEventsCarryTheTimeTheTypeAndTheProgress) {
         const json h = Headers(e);
         ExpectIdentity(h);
         const std::string type = json::parse(e.body)["type"];
-        const std::string device = type == "2" ? R"({"progress":45})" : type >= "3" ? R"({"progress":29})" : "";
+        const std::string device = type == "2"   ? R"({"progress":45})"
+                                   : type >= "3" ? R"({"progress":29})"
+                                                 : "";
         EXPECT_EQ(h.value("device", ""), device);
     }
 }
@@ -174,8 +177,8 @@ TEST(DataAnalytics, ClosedGatesSendNothing) {
     // Something that does go out, so that the closed ones have had their frames too.
     analytics.SendAdEvent(AdEventAction::show, AdEventType::banner, "b1");
     ASSERT_TRUE(d.Answered("DataAnalytics.SendAdEvent.suc", 1));
-    for (const char* family : {"mini/events/levelRecord", "app/events/consumeOutputEvents",
-                               "app/events/customEventsPro"})
+    for (const char* family :
+         {"mini/events/levelRecord", "app/events/consumeOutputEvents", "app/events/customEventsPro"})
         EXPECT_TRUE(server.Events(family).empty()) << family;
 }
 
@@ -224,10 +227,11 @@ TEST(DataAnalytics, ResourceAndCustomEvents) {
         EXPECT_EQ(Headers(e).value("device", ""),
                   json::parse(e.body)["eventType"] == "output" ? R"({"pattern":"classic"})" : "");
     }
-    EXPECT_EQ(resources["output"],
-              R"({"gameVersion":"1","startDayNumber":"1","startNumber":"1","action":"get",)"
-              R"("content":"[{\"goods\":\"coin\",\"num\":40,\"balance\":140},{\"goods\":\"gem\",\"num\":1,\"balance\":3}]",)"
-              R"("eventCode":"","eventType":"output","level":"5","rank":"0","source":"round","status":"0","timeConsume":"0"})");
+    EXPECT_EQ(
+        resources["output"],
+        R"({"gameVersion":"1","startDayNumber":"1","startNumber":"1","action":"get",)"
+        R"("content":"[{\"goods\":\"coin\",\"num\":40,\"balance\":140},{\"goods\":\"gem\",\"num\":1,\"balance\":3}]",)"
+        R"("eventCode":"","eventType":"output","level":"5","rank":"0","source":"round","status":"0","timeConsume":"0"})");
     EXPECT_EQ(json::parse(resources["transform"])["content"], "[]");
 
     std::set<std::string> custom;
@@ -235,10 +239,11 @@ TEST(DataAnalytics, ResourceAndCustomEvents) {
         custom.insert(e.body);
         ExpectIdentity(Headers(e));
     }
-    EXPECT_EQ(custom, (std::set<std::string>{
-                          R"({"eventCode":"c1","eventName":"open_shop","action":"tap","gameVersion":"1"})",
-                          R"({"action":"","eventCode":"c2","eventName":"close_shop","type":"","gameVersion":"1"})",
-                      }));
+    EXPECT_EQ(custom,
+              (std::set<std::string>{
+                  R"({"eventCode":"c1","eventName":"open_shop","action":"tap","gameVersion":"1"})",
+                  R"({"action":"","eventCode":"c2","eventName":"close_shop","type":"","gameVersion":"1"})",
+              }));
 }
 
 TEST(DataAnalytics, ShareInviteeAndAdvertEvents) {
@@ -295,8 +300,9 @@ TEST(DataAnalytics, ShareInviteeAndAdvertEvents) {
     EXPECT_EQ(end["clickLocation"], "");
     EXPECT_EQ(end["location"], "");
     EXPECT_EQ(end["eventCostTime"], "3000");
-    EXPECT_EQ(end["clientTime"],
-              std::to_string(static_cast<int64_t>((d.now - engine::DateTime::UnixEpoch).TotalMilliseconds())));
+    EXPECT_EQ(
+        end["clientTime"],
+        std::to_string(static_cast<int64_t>((d.now - engine::DateTime::UnixEpoch).TotalMilliseconds())));
     EXPECT_FALSE(ads["show"].contains("eventCostTime"));
 }
 

@@ -114,8 +114,7 @@ TEST(GameAnalytics, AnAutoplayRunLeavesItsLevelsCoinsAndBIBatchesOnTheServer) {
 
     std::vector<std::string> actions;
     for (const auto& e : store.Events(std::string("bi/") + kApp, 100)) {
-        EXPECT_EQ(json::parse(e.headersJson).value("sign", ""),
-                  vesko::server::Codec::Md5Hex(e.body + kKey));
+        EXPECT_EQ(json::parse(e.headersJson).value("sign", ""), vesko::server::Codec::Md5Hex(e.body + kKey));
         const json batch = json::parse(e.body);
         for (const json& event : batch["$events"]) actions.push_back(event["$action"]);
     }

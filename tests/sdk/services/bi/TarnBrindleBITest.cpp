@@ -52,7 +52,8 @@ struct Device {
         if (sdkUrl.empty()) return;
         VeskoFramework::FrameworkConfig::BaseUrl = sdkUrl;
         VK::Init();
-        started = StepUntil([] { return VKSDKManager::Instance().GetChainState() == VKSDKManager::ChainState::Ended; });
+        started = StepUntil(
+            [] { return VKSDKManager::Instance().GetChainState() == VKSDKManager::ChainState::Ended; });
     }
     ~Device() {
         log.reset();
@@ -140,21 +141,22 @@ TEST(TarnBrindleBI, TheInstallGoesOutOncePerInstallationSignedAsTheServerChecks)
             EXPECT_EQ(headers.value("Content-Type", ""), "application/json");
         }
         const json install = json::parse(batches[0].body);
-        EXPECT_EQ(MemberNames(install), (std::vector<std::string>{"$uid", "$client", "$timezone", "$events"}));
+        EXPECT_EQ(MemberNames(install),
+                  (std::vector<std::string>{"$uid", "$client", "$timezone", "$events"}));
         EXPECT_EQ(install["$uid"], VK::SDK()->GetOpenId());
         ASSERT_EQ(Actions(install), std::vector<std::string>{"$install"});
         const json& e = install["$events"][0];
-        EXPECT_EQ(MemberNames(e), (std::vector<std::string>{"$action", "$time", "$seq", "$network_type",
-                                                              "$app_version", "$conf_version", "$props", "level",
-                                                              "episode"}));
+        EXPECT_EQ(MemberNames(e),
+                  (std::vector<std::string>{"$action", "$time", "$seq", "$network_type", "$app_version",
+                                            "$conf_version", "$props", "level", "episode"}));
         EXPECT_EQ(e["$seq"], 1);
         EXPECT_EQ(e["level"], 1);
         EXPECT_EQ(e["episode"], 1);
         EXPECT_EQ(e["$conf_version"], 0);
         EXPECT_EQ(MemberNames(e["$props"]),
-                  (std::vector<std::string>{"$device_name", "$device_model", "$cpu_type", "$memory", "$gpu_name",
-                                            "$gpu_memory", "$gpu_type", "$gpu_version", "$screen_width",
-                                            "$screen_height"}));
+                  (std::vector<std::string>{"$device_name", "$device_model", "$cpu_type", "$memory",
+                                            "$gpu_name", "$gpu_memory", "$gpu_type", "$gpu_version",
+                                            "$screen_width", "$screen_height"}));
         EXPECT_EQ(e["$props"]["$screen_width"], "1080");
         EXPECT_EQ(e["$props"]["$gpu_type"], "Null") << "headless";
 
@@ -270,7 +272,8 @@ TEST(TarnBrindleBI, TheTimeZoneIsThePlusSignAndTheWholeHours) {
     const struct {
         const char* tz;
         const char* text;
-    } cases[] = {{"UTC-8", "+08"}, {"IST-5:30", "+05"}, {"EST5", "+-05"}, {"UTC0", "+00"}, {"NZST-12", "+12"}};
+    } cases[] = {
+        {"UTC-8", "+08"}, {"IST-5:30", "+05"}, {"EST5", "+-05"}, {"UTC0", "+00"}, {"NZST-12", "+12"}};
     for (const auto& c : cases) {
         vesko::test::ScopedTimeZone zone(c.tz);
         EXPECT_EQ(json::parse(TarnBrindleBI::BatchBody({}))["$timezone"], c.text) << c.tz;
