@@ -22,7 +22,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneSystem.h"
 #include "framework/bootstrap/FrameworkConfig.h"
+#include "game/round/GameManager.h"
 #include "sdk/VK.h"
 #include "sdk/VKSDKBase.h"
 #include "sdk/VKSDKManager.h"
@@ -342,4 +345,47 @@ TEST(DataAnalytics, EachGenericEventIsOneRequestWithItsFixedMembers) {
                           R"([{"eventName":"own_name","DataTime":")" + when +
                               R"(","gameversion":1,"type":"1","mode":"2","originNum":"1","num":"1"}])",
                       }));
+}
+
+TEST(DataAnalytics, BeforeTheSdkStartsEventsAreRefusedWithALine) {
+    engine::Runtime rt(vesko::test::QuietOptions());
+    engine::LogCapture log(rt.log());
+    DataAnalytics& analytics = DataAnalytics::Instance();
+    analytics.SendAdEvent(AdEventAction::show, AdEventType::banner, "b1");
+    analytics.ShareEvent("menu", "wx", ShareAction::show, "");
+    analytics.SendEvent("early", json::object());
+    EXPECT_TRUE(log.Contains("VKSDK.DataAnalytics.SendAdEvent.fail the SDK has not started"));
+    EXPECT_TRUE(log.Contains("VKSDK.DataAnalytics.ShareEvent.fail the SDK has not started"));
+    EXPECT_TRUE(log.Contains("VKSDK.DataAnalytics.SendEvent.fail the SDK has not started"));
+    EXPECT_TRUE(analytics._dataDicList.empty());
+    analytics.GameStart(2, "normal");
+    EXPECT_TRUE(log.Contains("VKSDK.DataAnalytics.SetLevelTrack.fail LevelTrack = false"));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("vk_cur_level"), 2);
+}
+
+TEST(GameAnalytics, ALevelLeftToItsCountdownStartsAndFailsWithTheBossUntouched) {
+    Server server;
+    Device d(server.process.BaseUrl());
+    ASSERT_TRUE(d.started);
+    d.rt->scenes().Request("Game", engine::LoadSceneMode::Single, false);
+    // What the start control does; then nobody plays, the countdown runs out, and the
+    // battle starts without rounds and is lost.
+    ASSERT_TRUE(d.StepUntil([] { return GameManager::instance() != nullptr; }));
+    GameManager::instance()->iSGameStarted = true;
+    for (int i = 0; i < 60 * 75 && !d.log->Contains("DataAnalytics.SetLevelTrack.suc = "); ++i)
+        d.rt->Step(1.0 / 60);
+    ASSERT_TRUE(d.Answered("DataAnalytics.SetLevelTrack.suc = ", 1));
+    for (int i = 0; i < 60 * 75 && engine::SceneManager::GetActiveScene().name != "Attack"; ++i)
+        d.rt->Step(1.0 / 60);
+    ASSERT_EQ(engine::SceneManager::GetActiveScene().name, "Attack");
+    for (int i = 0; i < 60 * 10; ++i) d.rt->Step(1.0 / 60);
+    ASSERT_TRUE(d.Answered("DataAnalytics.SetLevelTrack.suc = ", 2));
+
+    const auto events = server.Events("mini/events/levelRecord");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].body, R"({"gameVersion":"1","level":"1","model":"normal","time":"0","type":"0"})");
+    EXPECT_EQ(Headers(events[0]).value("device", ""), "");
+    // The device clock stood still, so the level took no time by it.
+    EXPECT_EQ(events[1].body, R"({"gameVersion":"1","level":"1","model":"normal","time":"0","type":"2"})");
+    EXPECT_EQ(Headers(events[1]).value("device", ""), R"({"progress":0})");
 }

@@ -112,13 +112,14 @@ TEST(GameAnalytics, AnAutoplayRunLeavesItsLevelsCoinsAndBIBatchesOnTheServer) {
         EXPECT_EQ(json::parse(payments["battle_win/" + n])[0]["num"], l.reward);
     }
 
-    std::vector<std::string> actions;
+    // Each is a batch of its own, sent one after the other; they may arrive in either order.
+    std::map<int, std::string> actions;
     for (const auto& e : store.Events(std::string("bi/") + kApp, 100)) {
         EXPECT_EQ(json::parse(e.headersJson).value("sign", ""), vesko::server::Codec::Md5Hex(e.body + kKey));
         const json batch = json::parse(e.body);
-        for (const json& event : batch["$events"]) actions.push_back(event["$action"]);
+        for (const json& event : batch["$events"]) actions[event["$seq"]] = event["$action"];
     }
-    EXPECT_EQ(actions, (std::vector<std::string>{"$install", "$login"})) << output;
+    EXPECT_EQ(actions, (std::map<int, std::string>{{1, "$install"}, {2, "$login"}})) << output;
 }
 
 TEST(GameAnalytics, WithoutAnAppIdAndKeyTheTrackerSaysOnceThatItIsOff) {
