@@ -5,7 +5,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -76,7 +76,9 @@ std::string MemoryMegabytes() {
 
 // The graphics interface in use: the window's driver, or none on a headless run.
 std::string GraphicsInterface() {
-    engine::RenderDriver* driver = engine::RenderSystem::Get().driver();
+    // Looked up, not created: a headless run has no renderer to ask.
+    const auto* render = engine::Runtime::Current().FindSingleton<engine::RenderSystem>();
+    engine::RenderDriver* driver = render ? render->driver() : nullptr;
     return driver ? driver->name() : "Null";
 }
 
