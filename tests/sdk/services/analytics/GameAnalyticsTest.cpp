@@ -37,20 +37,28 @@ struct Level {
 };
 
 // The levels the bot won and then moved on from (it played the next level's round): their
-// events went out well before the run ended. Whatever is in flight in the last frames of
-// a run goes down with the process.
+// events went out well before the run ended (whatever is in flight in the last frames of a
+// run goes down with the process). Left out too: levels started before the login brought
+// the configuration, whose level switch is closed until then (a fast headless run on a
+// busy machine can get there first); the game says so for each.
 std::vector<Level> LevelsPlayedThrough(const std::string& output) {
     std::vector<Level> won;
     std::set<int> caught;
+    int untracked = 0;
+    bool loggedIn = false;
     std::istringstream in(output);
     std::smatch m;
     for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VKSDK.SDK.GetOnLineDataSuc", 0) == 0) loggedIn = true;
+        if (!loggedIn && line.rfind("VKSDK.DataAnalytics.SetLevelTrack.fail LevelTrack = false", 0) == 0)
+            ++untracked;
         if (std::regex_search(line, m, std::regex(R"(^autoplay: level (\d+) caught)")))
             caught.insert(std::stoi(m[1]));
         if (std::regex_search(line, m, std::regex(R"(^autoplay: battle (\d+) won in .* reward (\d+))")))
             won.push_back({std::stoi(m[1]), std::stoi(m[2])});
     }
-    std::erase_if(won, [&](const Level& l) { return !caught.contains(l.number + 1); });
+    std::erase_if(won,
+                  [&](const Level& l) { return l.number <= untracked || !caught.contains(l.number + 1); });
     return won;
 }
 
