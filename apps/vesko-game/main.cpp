@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/Input.h"
@@ -20,6 +21,13 @@
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "game/RegisterTypes.h"
 #include "game/bot/AutoPlay.h"
+// The BI tracker's launch.
+#include "engine/core/Application.h"
+#include "engine/core/PlayerPrefs.h"
+#include "framework/utility/UtilityDebug.h"
+#include "sdk/SDKEvent.h"
+#include "sdk/VK.h"
+#include "sdk/services/bi/TarnBrindleBI.h"
 
 namespace {
 
@@ -66,6 +74,11 @@ const char* kUsage =
     "                      lines, warnings and exceptions); VESKO_VERBOSE=1 does the same\n"
     "  --has-window        exit 0 when this build has the desktop front end (its module is\n"
     "                      present and loads), 1 otherwise\n"
+    "  --bi-app ID         the game's app id at the BI tracking service (or $VESKO_BI_APP); its\n"
+    "                      signing key comes from $VESKO_BI_KEY or the first line of --bi-key-file\n"
+    "                      FILE, never from the command line. Without both the tracker stays off\n"
+    "  --bi-key-file FILE  the file holding the BI signing key\n"
+    "  --bi-url URL        the BI tracking service (default: the --server address)\n"
     "  --help              this text\n";
 
 struct Args {
@@ -85,6 +98,7 @@ struct Args {
     bool verbose = false;
     AutoPlay::Skill skill;
     bool autoplayUpgrades = false;
+    std::string biApp, biKeyFile, biUrl;
 };
 
 [[noreturn]] void Usage(const std::string& error) {
@@ -188,11 +202,54 @@ Args Parse(int argc, char** argv) {
                 Usage("bad value for --server: '" + url + "' (expected http://HOST:PORT/)");
             if (url.back() != '/') url += '/';
             a.server = url;
+        } else if (f == "--bi-app") {
+            a.biApp = value();
+        } else if (f == "--bi-key-file") {
+            a.biKeyFile = value();
+        } else if (f == "--bi-url") {
+            std::string url = value();
+            if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+                Usage("bad value for --bi-url: '" + url + "' (expected http://HOST:PORT)");
+            a.biUrl = url;
         } else {
             Usage("unknown option " + f);
         }
     }
     return a;
+}
+
+// The BI tracker starts once the SDK's start-up is over (the player's id is known then)
+// with the app id and key of the settings; without them it stays off, said once. The key
+// is only handed to the tracker: it is not logged, and not stored.
+void StartBI(const Args& args) {
+    std::string app = args.biApp;
+    if (app.empty())
+        if (const char* env = std::getenv("VESKO_BI_APP")) app = env;
+    std::string key;
+    if (!args.biKeyFile.empty()) {
+        std::string text = engine::ReadFileBytes(args.biKeyFile);
+        key = text.substr(0, text.find_first_of("\r\n"));
+        if (key.empty()) throw std::runtime_error("--bi-key-file " + args.biKeyFile + " holds no key");
+    } else if (const char* env = std::getenv("VESKO_BI_KEY")) {
+        key = env;
+    }
+    if (app.empty() || key.empty()) {
+        VeskoFramework::Utility::Debug::Log(
+            "TarnBrindleBI is off: no app id (--bi-app, VESKO_BI_APP) or key (VESKO_BI_KEY, --bi-key-file)");
+        return;
+    }
+    using VeskoSDK::TarnBrindleBI;
+    TarnBrindleBI::APPID = app;
+    TarnBrindleBI::APPKey = key;
+    std::string url = !args.biUrl.empty() ? args.biUrl : args.server;
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    if (!url.empty()) TarnBrindleBI::APIURL = url;
+    VeskoSDK::SDKEvent::InitComplete().Add([] {
+        TarnBrindleBI& bi = VeskoSDK::VK::BrindleBI();
+        bi.Init();
+        const int level = engine::PlayerPrefs::GetInt("CurrentLevel", 0) + 1;
+        bi.TrackLogin(engine::SystemLanguageName(engine::Application::systemLanguage()), level, -1);
+    });
 }
 
 }  // namespace
@@ -220,6 +277,7 @@ int main(int argc, char** argv) {
         rt.AddPhaseHook(engine::FramePhase::FrameBegin, [&rt] {
             if (g_stopRequested) rt.RequestQuit();
         });
+        StartBI(args);
         if (!args.script.empty()) {
             std::string text = engine::ReadFileBytes(args.script);
             rt.input().AddScript(engine::ParseInputScript(text, args.script));

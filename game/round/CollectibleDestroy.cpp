@@ -32,7 +32,7 @@ void CollectibleDestroy::OnTriggerEnter(engine::Collider* other) {
     auto* item = go ? go->GetComponent<Collectible>() : nullptr;
     if (!item || item->collected()) return;
     item->MarkCollected();
-    if (GameDataManager* store = GameDataManager::instance()) store->AddCoins(5);
+    if (GameDataManager* store = GameDataManager::instance()) store->CollectCoins(5);
     powerUpName = item->WeaponName;
     if (AmmoManager* ammo = powerUpManager.get()) ammo->AddAmmo(powerUpName);
     ProgressBarCirlce(30);
