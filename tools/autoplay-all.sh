@@ -53,7 +53,7 @@ else
     seconds=$(( (last - first + 1) * 240 ))
     "$bin/vesko-game" --headless --autoplay-upgrades --autoplay-skill "$skill" --seconds "$seconds" \
         --data-dir "$d" 2>/dev/null | tee "$d/out" | firsts >"$work/all" || true
-    grep '^autoplay: upgrade ' "$d/out" | awk '{ n++ } END { printf "upgrades bought: %d\n", n }'
+    { grep '^autoplay: upgrade ' "$d/out" || true; } | awk '{ n++ } END { printf "upgrades bought: %d\n", n }'
 fi
 
 echo "skill $skill${upgrades:+, with upgrades}"
