@@ -1,6 +1,7 @@
 #include "sdk/VK.h"
 
 #include "sdk/VKSDKManager.h"
+#include "sdk/services/rank/RankManager.h"
 #include "sdk/services/storage/ArchivesManager.h"
 #include "sdk/services/storage/StoragerManager.h"
 
@@ -40,6 +41,11 @@ StoragerManager& VK::Storager() {
 ArchivesManager& VK::Archives() {
     EnsureServices();
     return ArchivesManager::Instance();
+}
+
+RankManager& VK::Rank() {
+    EnsureServices();
+    return RankManager::GetInstance();
 }
 
 }  // namespace VeskoSDK

@@ -9,6 +9,7 @@ class VKSDKBase;
 class VKFileBase;
 class StoragerManager;
 class ArchivesManager;
+class RankManager;
 
 class VK {
 public:
@@ -22,6 +23,8 @@ public:
     static VKFileBase* File();
     static StoragerManager& Storager();
     static ArchivesManager& Archives();
+    // Leaderboards: RankManager::GetInstance().
+    static RankManager& Rank();
 
 private:
     static void EnsureServices();
