@@ -8,6 +8,7 @@
 #include "engine/core/StringFormat.h"
 #include "framework/utility/UtilityDebug.h"
 #include "game/GameSingleton.h"
+#include "game/home/LevelBoard.h"
 
 VESKO_REGISTER(GameDataManager);
 
@@ -113,6 +114,8 @@ void GameDataManager::WinLevel(int reward) {
     ++currentLevel;
     coins += reward;
     CoinsStored(before);
+    // Once the win is stored: the board then shows what the player keeps.
+    LevelBoard::Upload(currentLevel + 1);
 }
 
 void GameDataManager::SetCurrentLevel(int level) {
