@@ -20,7 +20,9 @@ void Upload(int32_t level) {
     const std::string text = std::to_string(level);
     VeskoSDK::VK::Rank().SetRank(
         kScoreKey, int64_t{level}, [text] { Log("LevelBoard.Upload level " + text); },
-        [text](const std::string& message) { LogWarning("LevelBoard.Upload level " + text + " failed: " + message); });
+        [text](const std::string& message) {
+            LogWarning("LevelBoard.Upload level " + text + " failed: " + message);
+        });
 }
 
 }  // namespace LevelBoard

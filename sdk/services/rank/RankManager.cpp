@@ -35,7 +35,9 @@ struct ProvinceAnswer {
     int32_t code = 0;
     std::optional<nlohmann::ordered_json> data;
     static void Reflect(engine::TypeBuilder<ProvinceAnswer>& t) {
-        t.Field("msg", &ProvinceAnswer::msg).Field("code", &ProvinceAnswer::code).Field("data", &ProvinceAnswer::data);
+        t.Field("msg", &ProvinceAnswer::msg)
+            .Field("code", &ProvinceAnswer::code)
+            .Field("data", &ProvinceAnswer::data);
     }
 };
 
@@ -60,8 +62,8 @@ std::string QueryEscape(const std::string& text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+            c == '_' || c == '.' || c == '~') {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -110,7 +112,8 @@ void RankManager::SetRank(const std::string& key, const Score& value, const std:
     PostScores(std::move(body), std::move(success), std::move(fail));
 }
 
-void RankManager::SetRankWithUserInfo(const std::string& key, const Score& value, Success success, Fail fail) {
+void RankManager::SetRankWithUserInfo(const std::string& key, const Score& value, Success success,
+                                      Fail fail) {
     VKSDKBase* sdk = VK::SDK();
     if (!sdk) {
         if (fail) fail(kNoPlatform);
@@ -139,7 +142,8 @@ void RankManager::WithLocation(HttpHeader body, Success success, Fail fail) {
     body["city"] = _city;
     if (_province.empty()) _province = store.GetString(kProvinceKey, "");
     body["province"] = _province;
-    if (!_city.empty() && !_province.empty()) return PostScores(std::move(body), std::move(success), std::move(fail));
+    if (!_city.empty() && !_province.empty())
+        return PostScores(std::move(body), std::move(success), std::move(fail));
     GetLocation(
         [this, body, success, fail](const std::vector<std::string>& parts) mutable {
             SetCity(Part(parts, 2));
@@ -239,8 +243,9 @@ RankData& RankManager::Merge(int32_t selfValue, RankData& board) {
         row.rank = 0;
         board.rankList.push_back(std::move(row));
     }
-    std::stable_sort(board.rankList.begin(), board.rankList.end(),
-                     [](const RankInfos& a, const RankInfos& b) { return ScoreOf(a.value) > ScoreOf(b.value); });
+    std::stable_sort(
+        board.rankList.begin(), board.rankList.end(),
+        [](const RankInfos& a, const RankInfos& b) { return ScoreOf(a.value) > ScoreOf(b.value); });
     for (size_t i = 0; i < board.rankList.size(); ++i) board.rankList[i].rank = static_cast<int32_t>(i + 1);
     if (board.rankList.size() > n) board.rankList.resize(n);
     board.userInfo.rank = kOffBoardRank;
@@ -301,7 +306,8 @@ void RankManager::GetProvinceRank(int32_t paramId, ProvinceSuccess success, Fail
         sdk->GetHttpHeader(), 1, 0);
 }
 
-void RankManager::OnProvinceAnswer(const std::string& text, const ProvinceSuccess& success, const Fail& fail) {
+void RankManager::OnProvinceAnswer(const std::string& text, const ProvinceSuccess& success,
+                                   const Fail& fail) {
     ProvinceRankResponse answer;
     try {
         answer = ProvinceRankResponse::Parse(text);
@@ -320,8 +326,8 @@ void RankManager::OnProvinceAnswer(const std::string& text, const ProvinceSucces
     if (success) success(*answer.data);
 }
 
-void RankManager::GetProvinceRankSorted(int32_t paramId, int32_t ProvinceRankData::*by, ProvinceSuccess success,
-                                        Fail fail) {
+void RankManager::GetProvinceRankSorted(int32_t paramId, int32_t ProvinceRankData::*by,
+                                        ProvinceSuccess success, Fail fail) {
     GetProvinceRank(
         paramId,
         [by, success](const ProvinceRankMap& provinces) {

@@ -161,10 +161,11 @@ private:
     // Uploads the body (rankContents first) to the save endpoint.
     void PostScores(VeskoFramework::HttpHeader body, Success success, Fail fail);
     void WithLocation(VeskoFramework::HttpHeader body, Success success, Fail fail);
-    void OnBoardAnswer(int32_t paramId, int32_t selfValue, const std::string& text, const BoardSuccess& success,
-                       const Fail& fail);
+    void OnBoardAnswer(int32_t paramId, int32_t selfValue, const std::string& text,
+                       const BoardSuccess& success, const Fail& fail);
     void OnProvinceAnswer(const std::string& text, const ProvinceSuccess& success, const Fail& fail);
-    void GetProvinceRankSorted(int32_t paramId, int32_t ProvinceRankData::*by, ProvinceSuccess success, Fail fail);
+    void GetProvinceRankSorted(int32_t paramId, int32_t ProvinceRankData::*by, ProvinceSuccess success,
+                               Fail fail);
 };
 
 }  // namespace VeskoSDK

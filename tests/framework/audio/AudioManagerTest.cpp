@@ -18,8 +18,8 @@
 #include "framework/audio/AudioManager.h"
 #include "framework/bootstrap/GI.h"
 
-using VeskoFramework::AudioManager;
 using engine::PlayerPrefs;
+using VeskoFramework::AudioManager;
 
 namespace {
 
@@ -46,7 +46,8 @@ protected:
     // The voices of one source that are sounding now.
     int Sounding(const engine::AudioSource* source) {
         int n = 0;
-        for (const auto& v : rt->Singleton<engine::AudioMixer>().SoundingVoices()) n += v.source.get() == source;
+        for (const auto& v : rt->Singleton<engine::AudioMixer>().SoundingVoices())
+            n += v.source.get() == source;
         return n;
     }
 

@@ -25,8 +25,8 @@
 #include "game/home/LeaderboardRow.h"
 #include "game/progress/GameDataManager.h"
 #include "sdk/VK.h"
-#include "sdk/VKSDKBase.h"
 #include "sdk/VKEditorConfig.h"
+#include "sdk/VKSDKBase.h"
 #include "tests/game/support/GameLaunch.h"
 
 namespace {
@@ -40,7 +40,8 @@ httplib::Headers Player(const std::string& uuid, const std::string& openid) {
 // Another player's game saving its level.
 void SaveLevel(httplib::Client& client, const std::string& uuid, const std::string& name, int level) {
     nlohmann::json body;
-    body["rankContents"] = VeskoFramework::Utility::Ecryption::Base64Encrypt("{\"score\":" + std::to_string(level) + "}");
+    body["rankContents"] =
+        VeskoFramework::Utility::Ecryption::Base64Encrypt("{\"score\":" + std::to_string(level) + "}");
     if (!name.empty()) body["userName"] = name;
     auto res = client.Post("/mini/archives/saveRankArchive", Player(uuid, "open-" + uuid), body.dump(),
                            "application/json");
@@ -98,7 +99,8 @@ TEST_F(Board, OpensFromTheOverlayWithTheOwnLevelMergedAndAWinShowsAtOnce) {
     ASSERT_TRUE(WaitFor(g, [&] { return panel->state() != State::Loading; })) << server.Output();
     ASSERT_EQ(panel->state(), State::Shown);
     // Level 20 is not on the server yet: it is merged in, and the board keeps its length.
-    EXPECT_EQ(Rows(*panel), (std::vector<std::string>{"1 Amy 第 30 关", "2 我 第 20 关", "3 玩家LESS 第 12 关"}));
+    EXPECT_EQ(Rows(*panel),
+              (std::vector<std::string>{"1 Amy 第 30 关", "2 我 第 20 关", "3 玩家LESS 第 12 关"}));
     EXPECT_FALSE(panel->status->gameObject()->activeSelf());
     EXPECT_EQ(panel->selfRow->rankText->text, "2");
     EXPECT_EQ(panel->selfRow->levelText->text, "第 20 关");
@@ -109,8 +111,10 @@ TEST_F(Board, OpensFromTheOverlayWithTheOwnLevelMergedAndAWinShowsAtOnce) {
     GameDataManager::instance()->WinLevel(0);
     g.Tap(g.Find("LeaderboardButton"));
     EXPECT_EQ(panel->state(), State::Shown);
-    EXPECT_EQ(Rows(*panel), (std::vector<std::string>{"1 Amy 第 30 关", "2 我 第 21 关", "3 玩家LESS 第 12 关"}));
-    ASSERT_TRUE(WaitFor(g, [&] { return g.Logged("VK.LevelBoard.Upload level 21", engine::LogLevel::Info); }));
+    EXPECT_EQ(Rows(*panel),
+              (std::vector<std::string>{"1 Amy 第 30 关", "2 我 第 21 关", "3 玩家LESS 第 12 关"}));
+    ASSERT_TRUE(
+        WaitFor(g, [&] { return g.Logged("VK.LevelBoard.Upload level 21", engine::LogLevel::Info); }));
 
     // The server has it as this player's score, in second place.
     auto res = client.Get("/mini/archives/getRankArchive?openId=x&paramId=1", Player("reader", "x"));

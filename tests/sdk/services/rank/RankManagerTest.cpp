@@ -84,7 +84,8 @@ struct Device {
         return true;
     }
     // Runs one request to its callback: the fail text, or nothing on success.
-    std::optional<std::string> Upload(const std::function<void(RankManager::Success, RankManager::Fail)>& send) {
+    std::optional<std::string> Upload(
+        const std::function<void(RankManager::Success, RankManager::Fail)>& send) {
         bool done = false;
         std::optional<std::string> failed;
         send([&] { done = true; },
@@ -111,8 +112,8 @@ struct Device {
         EXPECT_TRUE(StepUntil([&] { return done; }));
         return board;
     }
-    std::optional<ProvinceRankMap> Provinces(
-        void (RankManager::*read)(int32_t, RankManager::ProvinceSuccess, RankManager::Fail)) {
+    std::optional<ProvinceRankMap> Provinces(void (RankManager::*read)(int32_t, RankManager::ProvinceSuccess,
+                                                                       RankManager::Fail)) {
         bool done = false;
         std::optional<ProvinceRankMap> provinces;
         (VK::Rank().*read)(
@@ -133,7 +134,8 @@ struct Device {
     std::unique_ptr<engine::LogCapture> log;
 };
 
-vesko::test::ServerProcess::Options WithSettings(const std::filesystem::path& root, const std::string& settings) {
+vesko::test::ServerProcess::Options WithSettings(const std::filesystem::path& root,
+                                                 const std::string& settings) {
     vesko::test::ServerProcess::Options o;
     o.dataRoot = root / "data";
     o.db = "sqlite:" + (root / "server.sqlite").string();
@@ -153,14 +155,26 @@ TEST(RankMerge, OwnScoreIsPlacedRankedAndCutBackToTheBoardsLength) {
         int selfRank;
     };
     const std::vector<Case> cases = {
-        {"on the board", Board("B", {Row("A", 50), Row("B", 40), Row("C", 30)}), 60,
-         {"B 60 1", "A 50 2", "C 30 3"}, 1},
-        {"not on it and falling off", Board("D", {Row("A", 50), Row("B", 40), Row("C", 30)}), 10,
-         {"A 50 1", "B 40 2", "C 30 3"}, 10000},
-        {"not on it and getting on", Board("D", {Row("A", 50), Row("B", 40), Row("C", 30)}), 45,
-         {"A 50 1", "D 45 2", "B 40 3"}, 2},
-        {"equal values keep the earlier row first", Board("C", {Row("A", 50), Row("B", 40), Row("C", 30)}), 50,
-         {"A 50 1", "C 50 2", "B 40 3"}, 2},
+        {"on the board",
+         Board("B", {Row("A", 50), Row("B", 40), Row("C", 30)}),
+         60,
+         {"B 60 1", "A 50 2", "C 30 3"},
+         1},
+        {"not on it and falling off",
+         Board("D", {Row("A", 50), Row("B", 40), Row("C", 30)}),
+         10,
+         {"A 50 1", "B 40 2", "C 30 3"},
+         10000},
+        {"not on it and getting on",
+         Board("D", {Row("A", 50), Row("B", 40), Row("C", 30)}),
+         45,
+         {"A 50 1", "D 45 2", "B 40 3"},
+         2},
+        {"equal values keep the earlier row first",
+         Board("C", {Row("A", 50), Row("B", 40), Row("C", 30)}),
+         50,
+         {"A 50 1", "C 50 2", "B 40 3"},
+         2},
     };
     for (Case c : cases) {
         RankData& merged = RankManager::Merge(c.self, c.board);
@@ -180,9 +194,11 @@ TEST(RankMerge, ACachedBoardIsAnsweredWithoutARequestAndMergedInPlace) {
     ASSERT_TRUE(rank.HasCache(7));
 
     std::vector<std::string> seen;
-    rank.GetRank(7, RankManager::kNoSelfValue, [&](const RankData& b) { seen = Rows(b); }, nullptr);
+    rank.GetRank(
+        7, RankManager::kNoSelfValue, [&](const RankData& b) { seen = Rows(b); }, nullptr);
     EXPECT_EQ(seen, (std::vector<std::string>{"A 50 0", "B 40 0", "C 30 0"})) << "unchanged, at once";
-    rank.GetRank(7, 60, [&](const RankData& b) { seen = Rows(b); }, nullptr);
+    rank.GetRank(
+        7, 60, [&](const RankData& b) { seen = Rows(b); }, nullptr);
     EXPECT_EQ(seen, (std::vector<std::string>{"B 60 1", "A 50 2", "C 30 3"}));
     EXPECT_EQ(Rows(rank._cacheData[7]), seen) << "the cached board is the merged one";
     EXPECT_FALSE(log.Contains("HttpManager")) << "no request for a cached board";
@@ -205,8 +221,9 @@ TEST(RankServer, ThreePlayersUploadAndEveryOneReadsTheBoardTheServerRanks) {
         EXPECT_EQ(d.Upload([&](auto ok, auto fail) { VK::Rank().SetRank("score", score, name, ok, fail); }),
                   std::nullopt)
             << server.Output();
-        EXPECT_EQ(d.Upload([&](auto ok, auto fail) { VK::Rank().SetRank("score", std::string("3"), ok, fail); }),
-                  std::nullopt);
+        EXPECT_EQ(
+            d.Upload([&](auto ok, auto fail) { VK::Rank().SetRank("score", std::string("3"), ok, fail); }),
+            std::nullopt);
     }
 
     // A second start of the middle player reads the board from the server, then the cache.
@@ -214,7 +231,8 @@ TEST(RankServer, ThreePlayersUploadAndEveryOneReadsTheBoardTheServerRanks) {
     std::optional<RankData> board = d.Read(1, RankManager::kNoSelfValue);
     ASSERT_TRUE(board) << server.Output();
     std::vector<std::string> rows;
-    for (const RankInfos& r : board->rankList) rows.push_back(r.extendField + " " + r.value + " " + std::to_string(r.rank));
+    for (const RankInfos& r : board->rankList)
+        rows.push_back(r.extendField + " " + r.value + " " + std::to_string(r.rank));
     EXPECT_EQ(rows, (std::vector<std::string>{"Bo 50 1", "Cy 40 2", "Amy 30 3"}));
     EXPECT_EQ(board->userInfo.extendField, "Cy");
     EXPECT_EQ(board->userInfo.rank, 2);
@@ -234,10 +252,12 @@ TEST(RankServer, ThreePlayersUploadAndEveryOneReadsTheBoardTheServerRanks) {
     ASSERT_LT(std::find(order.begin(), order.end(), "广东"), std::find(order.begin(), order.end(), "北京"));
     auto bySum = d.Provinces(&RankManager::GetProvinceRankSortSum);
     ASSERT_TRUE(bySum);
-    EXPECT_EQ(Names(*bySum), (std::vector<std::string>{"浙江", "广东", "上海", "北京"})) << "120 each: server order";
+    EXPECT_EQ(Names(*bySum), (std::vector<std::string>{"浙江", "广东", "上海", "北京"}))
+        << "120 each: server order";
     auto byCount = d.Provinces(&RankManager::GetProvinceRankSortCount);
     ASSERT_TRUE(byCount);
-    EXPECT_EQ(Names(*byCount), (std::vector<std::string>{"浙江", "广东", "北京", "上海"})) << "3 each: server order";
+    EXPECT_EQ(Names(*byCount), (std::vector<std::string>{"浙江", "广东", "北京", "上海"}))
+        << "3 each: server order";
 }
 
 TEST(RankServer, LocationRefusalsAndAServerThatIsGone) {
