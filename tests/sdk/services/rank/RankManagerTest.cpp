@@ -214,7 +214,9 @@ TEST(RankServer, ThreePlayersUploadAndEveryOneReadsTheBoardTheServerRanks) {
         "上海": {"virtualCount": 2, "virtualSum": 120},
         "北京": {"virtualCount": 3, "virtualSum": 45}}})"));
     const std::vector<std::pair<std::string, int>> players = {{"Amy", 30}, {"Bo", 50}, {"Cy", 40}};
-    for (const auto& [name, score] : players) {
+    for (const auto& player : players) {
+        const std::string name = player.first;
+        const int score = player.second;
         Device d(root / name, server.BaseUrl());
         ASSERT_NE(VK::SDK(), nullptr);
         // Each upload only raises a score: a lower one later leaves the best.
