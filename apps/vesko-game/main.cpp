@@ -2,6 +2,8 @@
 // the game, headless (fixed or real time, scripted input) or in a desktop window (the
 // vesko-desktop module beside this executable).
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,13 @@
 #include "game/bot/AutoPlay.h"
 
 namespace {
+
+// Ctrl-C or a TERM ends the session the way closing the window does: the current frame
+// ends, the quit callbacks run and the preferences are made durable.
+std::atomic<bool> g_stopRequested{false};
+extern "C" void OnStopSignal(int) {
+    g_stopRequested = true;
+}
 
 const char* kUsage =
     "usage: vesko-game [options]\n"
@@ -40,12 +49,21 @@ const char* kUsage =
     "  --autoplay-shop     --autoplay, and before each level the bot goes into the shop from the home\n"
     "                      overlay and buys and wears the cheapest character it can afford, then\n"
     "                      spins the fortune wheel once when it has 300 coins\n"
+    "  --autoplay-skill S  the bot plays as a perfect (default), casual or slow player\n"
+    "  --autoplay-upgrades --autoplay, and on the home overlay the bot first buys every upgrade\n"
+    "                      level its coins pay for\n"
     "  --scene NAME        start in the named scene instead of the first of the build list\n"
     "  --window WxH        the window's size in points (default 540x960)\n"
     "  --screenshot FILE   write a PNG of the frame at --at-seconds, then quit (frames run at\n"
     "                      --fixed-dt, so the moment is the same on every machine)\n"
     "  --at-seconds S      the game time of the screenshot (default 0: the first frame)\n"
     "  --no-audio          no audio device (sound goes to the null back end)\n"
+    "  --msaa N            the window's multisampling (default: 4 on a GPU, none on a software\n"
+    "                      renderer such as Mesa's llvmpipe; screenshots take 4)\n"
+    "  --log-file FILE     where every log line goes (default vesko-game.log in the data folder;\n"
+    "                      the last run's log is kept as FILE.1)\n"
+    "  --verbose           every log line on the console too (by default it shows the bot's\n"
+    "                      lines, warnings and exceptions); VESKO_VERBOSE=1 does the same\n"
     "  --has-window        exit 0 when this build has the desktop front end (its module is\n"
     "                      present and loads), 1 otherwise\n"
     "  --help              this text\n";
@@ -64,6 +82,9 @@ struct Args {
     bool autoplayShop = false;
     std::string scene;   // empty: the first scene of the build list
     std::string server;  // empty: the shipped addresses
+    bool verbose = false;
+    AutoPlay::Skill skill;
+    bool autoplayUpgrades = false;
 };
 
 [[noreturn]] void Usage(const std::string& error) {
@@ -81,6 +102,8 @@ double ParseNumber(const char* flag, const char* text, bool integer) {
 
 Args Parse(int argc, char** argv) {
     Args a;
+    a.options.logFile = "vesko-game.log";
+    if (const char* v = std::getenv("VESKO_VERBOSE"); v && *v && std::strcmp(v, "0") != 0) a.verbose = true;
     for (int i = 1; i < argc; ++i) {
         std::string f = argv[i];
         auto value = [&]() -> const char* {
@@ -132,6 +155,13 @@ Args Parse(int argc, char** argv) {
             a.desktop.atSeconds = ParseNumber("--at-seconds", value(), false);
         } else if (f == "--no-audio") {
             a.desktop.audio = false;
+        } else if (f == "--msaa") {
+            a.desktop.samples = static_cast<int>(ParseNumber("--msaa", value(), true));
+        } else if (f == "--log-file") {
+            a.options.logFile = value();
+            if (a.options.logFile.empty()) Usage("--log-file needs a file name");
+        } else if (f == "--verbose") {
+            a.verbose = true;
         } else if (f == "--language") {
             a.options.systemLanguage = value();
         } else if (f == "--start-level") {
@@ -141,6 +171,13 @@ Args Parse(int argc, char** argv) {
         } else if (f == "--autoplay-shop") {
             a.autoplay = true;
             a.autoplayShop = true;
+        } else if (f == "--autoplay-skill") {
+            const std::string name = value();
+            if (!AutoPlay::Skill::Named(name, a.skill))
+                Usage("bad value for --autoplay-skill: '" + name + "' (perfect, casual or slow)");
+        } else if (f == "--autoplay-upgrades") {
+            a.autoplay = true;
+            a.autoplayUpgrades = true;
         } else if (f == "--scene") {
             a.scene = value();
         } else if (f == "--script") {
@@ -165,6 +202,11 @@ int main(int argc, char** argv) {
     if (args.headless && !args.desktop.screenshot.empty())
         Usage("--screenshot needs the window (drop --headless)");
     args.options.headless = args.headless;
+    // The game's channels log chatter at error level (a line per shot): a quiet console shows
+    // warnings and caught exceptions; the log file has everything.
+    if (!args.verbose)
+        args.options.consoleLevels =
+            engine::LogLevelBit(engine::LogLevel::Warning) | engine::LogLevelBit(engine::LogLevel::Exception);
     try {
         // Scenes name their components by type name: every layer's types, before the first load.
         game::RegisterTypes();
@@ -173,6 +215,11 @@ int main(int argc, char** argv) {
             VeskoFramework::FrameworkConfig::BaseUrl = args.server;
             VeskoFramework::FrameworkConfig::DataUrl = args.server + "cdn/";
         }
+        std::signal(SIGINT, OnStopSignal);
+        std::signal(SIGTERM, OnStopSignal);
+        rt.AddPhaseHook(engine::FramePhase::FrameBegin, [&rt] {
+            if (g_stopRequested) rt.RequestQuit();
+        });
         if (!args.script.empty()) {
             std::string text = engine::ReadFileBytes(args.script);
             rt.input().AddScript(engine::ParseInputScript(text, args.script));
@@ -183,7 +230,11 @@ int main(int argc, char** argv) {
             args.desktop.frames = args.frames;
             args.desktop.seconds = args.seconds;
             // A screenshot is of a moment of game time, whatever the machine's speed.
-            if (!args.desktop.screenshot.empty()) args.desktop.fixedDt = args.fixedDt;
+            if (!args.desktop.screenshot.empty()) {
+                args.desktop.fixedDt = args.fixedDt;
+                // A picture is not paced: it gets smooth edges on any renderer.
+                if (args.desktop.samples < 0) args.desktop.samples = 4;
+            }
             try {
                 desktop = engine::DesktopModule::Create(rt, args.desktop);
             } catch (const std::exception& e) {
@@ -191,8 +242,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "vesko-game: %s; running headless\n", e.what());
             }
         }
-        if (args.startLevel || args.autoplay)
+        if (args.startLevel || args.autoplay) {
+            AutoPlay::Configure(args.skill, args.autoplayUpgrades);
             AutoPlay::Install(args.startLevel, args.autoplay, args.autoplayShop);
+        }
         if (args.scene.empty())
             rt.scenes().Request(0, engine::LoadSceneMode::Single, false);
         else

@@ -126,6 +126,11 @@ void BossManager::ShowWinUI() {
     StartCoroutine(CountUp());
     if (AmmoManager* ammo = AmmoManager::instance()) ammo->ResetPowerUpCounts();
     SetShown(GameWin.get(), true);
+    if (Mardel::SoundManager* sound = Sound()) {
+        // The fanfare in place of the battle's loop, until the level's music comes back.
+        sound->StopMusic();
+        sound->PlaySound(sound->GameWinMusic);
+    }
     StartCoroutine(GameMusicLater());
     VeskoSDK::VKSDKManager::Instance().ShowIntersByPause(0, nullptr, "");
 }
@@ -173,6 +178,8 @@ void BossManager::OnDoubleGoldCoinsButtonClicked() {
     VeskoSDK::VKSDKManager::Instance().ShowReward(
         [self, payment] {
             if (GameDataManager* store = GameDataManager::instance()) store->AddCoins(2 * payment);
+            if (Mardel::SoundManager* sound = Mardel::SoundManager::Instance())
+                sound->PlaySound(sound->PowerUp);
             if (BossManager* me = self.get()) me->NextLevel();
         },
         nullptr);

@@ -37,7 +37,8 @@ void CollectibleDestroy::OnTriggerEnter(engine::Collider* other) {
     if (AmmoManager* ammo = powerUpManager.get()) ammo->AddAmmo(powerUpName);
     ProgressBarCirlce(30);
     if (VibrationManager* vibration = VibrationManager::Instance()) vibration->ShortVibrate();
-    if (Mardel::SoundManager* sound = Mardel::SoundManager::Instance()) sound->PlaySound(sound->Collect);
+    if (Mardel::SoundManager* sound = Mardel::SoundManager::Instance())
+        sound->PlayCatch(powerUpName == "BigBullet");
     engine::Destroy(go);
 }
 

@@ -95,6 +95,7 @@ void GameManager::GameEnd() {
                                         " Big Bullet");
     VeskoFramework::Utility::Debug::Log(engine::ToText(small + 2 * big));
     if (GameDataManager* store = GameDataManager::instance()) store->SetBossHealth(totalDamage * 0.8f);
+    if (Mardel::SoundManager* sound = Mardel::SoundManager::Instance()) sound->PlaySound(sound->Finsih);
     StartCoroutine(LoadBattleLater());
     isGameEnd = true;
 }
