@@ -2,6 +2,7 @@
 
 #include "engine/RegisterTypes.h"
 #include "engine/core/TypeInfo.h"
+#include "framework/audio/AudioManager.h"
 #include "framework/bootstrap/GameLoader.h"
 #include "framework/routines/GCoroutineMono.h"
 #include "framework/routines/TimerObject.h"
@@ -15,6 +16,7 @@ void RegisterTypes() {
         engine::TypeRegistry::Register(GCoroutineMono::StaticType());
         engine::TypeRegistry::Register(GameLoader::StaticType());
         engine::TypeRegistry::Register(TimerObject::StaticType());
+        engine::TypeRegistry::Register(AudioManager::StaticType());
         return true;
     }();
     (void)registered;

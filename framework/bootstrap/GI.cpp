@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Guard.h"
 #include "engine/core/Runtime.h"
+#include "framework/audio/AudioManager.h"
 #include "framework/bootstrap/CameraManager.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/bootstrap/SceneManager.h"
@@ -79,6 +80,7 @@ void GI::Init() {
     // The audio manager's component lives on this object and keeps it across scene loads.
     engine::GameObject* audio = engine::GameObject::Create("AudioManager");
     engine::DontDestroyOnLoad(audio);
+    audio->AddComponent<AudioManager>();
 }
 
 }  // namespace VeskoFramework
