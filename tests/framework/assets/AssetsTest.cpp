@@ -151,7 +151,8 @@ protected:
         std::vector<fs::path> out;
         std::error_code ec;
         for (const auto& e : fs::recursive_directory_iterator(dataDir, ec))
-            if (e.is_regular_file() && e.path().string().find("Caches") != std::string::npos) out.push_back(e.path());
+            if (e.is_regular_file() && e.path().string().find("Caches") != std::string::npos)
+                out.push_back(e.path());
         return out;
     }
 
@@ -255,7 +256,8 @@ TEST_F(Assets, CacheFileIsJpegOnlyForAJpgUrl) {
         std::string path;
         std::string signature;
     };
-    const Case cases[] = {{"img/photo.jpg", "\xff\xd8\xff"}, {"img/photo.jpeg", "\x89PNG"}, {"img/icon.png", "\x89PNG"}};
+    const Case cases[] = {
+        {"img/photo.jpg", "\xff\xd8\xff"}, {"img/photo.jpeg", "\x89PNG"}, {"img/icon.png", "\x89PNG"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         Got got;
@@ -310,18 +312,16 @@ TEST_F(Assets, BadPicturesFailWithAReasonAndWriteNothing) {
     EXPECT_TRUE(CacheFiles().empty());
     EXPECT_TRUE(Loader().allLoadsTexture().empty());
     // A URL without a full stop has no cache name.
-    EXPECT_THROW(Loader().GetTexture("http://localhost/none", ImageLoder::Callback(), true, true), std::invalid_argument);
+    EXPECT_THROW(Loader().GetTexture("http://localhost/none", ImageLoder::Callback(), true, true),
+                 std::invalid_argument);
 }
 
 TEST_F(Assets, HostileUrlsGetCacheNamesInsideTheCacheFolder) {
     const std::string folder = CacheFolder();
     const std::string hostile[] = {
-        base + "a.b/../../../../tmp/evil",
-        base + "x./..",
-        base + "x.png/..%2f..%2fevil",
-        std::string("http://h/a.png\0/../../evil", 26),
-        base + "q.png?v=2#frag",
-        base + "long." + std::string(400, 'z'),
+        base + "a.b/../../../../tmp/evil", base + "x./..",
+        base + "x.png/..%2f..%2fevil",     std::string("http://h/a.png\0/../../evil", 26),
+        base + "q.png?v=2#frag",           base + "long." + std::string(400, 'z'),
     };
     for (const std::string& url : hostile) {
         SCOPED_TRACE(url);
@@ -362,7 +362,8 @@ TEST_F(Assets, DamagedCacheFileIsReplacedByAFreshDownload) {
 
 TEST_F(Assets, WebFileLoadReportsProgressAndCallsBackOnceOnSuccessAndFailure) {
     AssetsManager& assets = GI::Assets();
-    EXPECT_EQ(assets.GetStreamingAssetsPath("cfg.txt"), engine::Application::streamingAssetsPath() + "/cfg.txt");
+    EXPECT_EQ(assets.GetStreamingAssetsPath("cfg.txt"),
+              engine::Application::streamingAssetsPath() + "/cfg.txt");
 
     int calls = 0;
     LoadWebFileResult got;

@@ -18,6 +18,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -180,6 +181,23 @@ TEST_F(UiHelpers, CanvasFixFromTemplateDataWaitsForItsFirstFrameAndFollowsTheRef
     EXPECT_EQ(scaler->uiScaleMode, engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
     EXPECT_EQ(scaler->referenceResolution, Vector2(1080, 1920));
     EXPECT_NEAR(screen->GetComponent<engine::Canvas>()->scaleFactor(), 1, 1e-4);
+}
+
+TEST_F(UiHelpers, CanvasFixWhenEnabledFitsAgainEachTimeForTheScreenOfThatMoment) {
+    Start(1080, 1920);
+    GameObject* go = rt->world().CreateObject("AlertCanvas", nullptr, true, true);
+    go->SetActive(false);
+    go->AddComponent<engine::Canvas>();
+    auto* scaler = go->AddComponent<engine::CanvasScaler>();
+    go->AddComponent<CanvasFix>()->_fixLifeCycle = CanvasFix::FixLifeCycle::WhenEnabled;
+    go->SetActive(true);
+    EXPECT_EQ(scaler->matchWidthOrHeight, 0);
+    EXPECT_EQ(scaler->uiScaleMode, engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    engine::Screen::SetResolution(1536, 2048);
+    go->SetActive(false);
+    go->SetActive(true);
+    EXPECT_EQ(scaler->matchWidthOrHeight, 1);
+    EXPECT_NEAR(go->GetComponent<engine::Canvas>()->scaleFactor(), 2048 / 1080.f, 1e-4);
 }
 
 TEST_F(UiHelpers, ListLaysOutRowsFromTheTopAndKeepsOnlyTheVisibleCells) {
