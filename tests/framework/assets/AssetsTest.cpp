@@ -46,12 +46,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const engine::Color kRed{1, 0, 0, 1};
+const engine::Color kBlue{0, 0, 1, 1};
+
 // A 4 x 2 picture whose lower left pixel is red and the rest blue.
 std::shared_ptr<engine::Texture2D> Picture() {
     auto t = std::make_shared<engine::Texture2D>(4, 2);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x) t->SetPixel(x, y, engine::Color(0, 0, 1, 1));
-    t->SetPixel(0, 0, engine::Color(1, 0, 0, 1));
+        for (int x = 0; x < 4; ++x) t->SetPixel(x, y, kBlue);
+    t->SetPixel(0, 0, kRed);
     return t;
 }
 std::string Bytes(const std::vector<std::uint8_t>& v) {
@@ -197,7 +200,7 @@ TEST_F(Assets, ImageIsDownloadedOnceThenServedFromMemoryAndItsFileFromTheNextRun
     EXPECT_EQ(first.key, url);
     ASSERT_NE(first.texture, nullptr);
     EXPECT_EQ(first.texture->width(), 4);
-    EXPECT_EQ(first.texture->GetPixel(0, 0), engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(first.texture->GetPixel(0, 0), kRed);
     const fs::path file = CacheFolder() + VeskoFramework::Utility::Ecryption::MD5HashString(url) + ".png";
     EXPECT_EQ(ReadFile(file).substr(0, 4), "\x89PNG");
     EXPECT_EQ(Loader().GetCahePath(url), "file://" + file.string());
@@ -218,8 +221,8 @@ TEST_F(Assets, ImageIsDownloadedOnceThenServedFromMemoryAndItsFileFromTheNextRun
     Get(url, third, true, true);
     ASSERT_TRUE(StepUntil([&] { return third.calls > 0; }));
     EXPECT_EQ(third.key, "file://" + file.string());
-    EXPECT_EQ(third.texture->GetPixel(0, 0), engine::Color(1, 0, 0, 1));
-    EXPECT_EQ(third.texture->GetPixel(3, 1), engine::Color(0, 0, 1, 1));
+    EXPECT_EQ(third.texture->GetPixel(0, 0), kRed);
+    EXPECT_EQ(third.texture->GetPixel(3, 1), kBlue);
     EXPECT_EQ(Requests("/img/a.png"), 1) << "no second download";
     // Found in memory under its file key from then on.
     Got fourth;
@@ -353,7 +356,7 @@ TEST_F(Assets, DamagedCacheFileIsReplacedByAFreshDownload) {
     ASSERT_TRUE(StepUntil([&] { return got.calls > 0; }));
     EXPECT_EQ(got.failures, 0);
     EXPECT_EQ(got.key, url);
-    EXPECT_EQ(got.texture->GetPixel(0, 0), engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(got.texture->GetPixel(0, 0), kRed);
     EXPECT_EQ(Requests("/img/b.png"), 1);
     EXPECT_EQ(log->Count("doload image fail url:file://" + file), 1);
     std::string repaired;
