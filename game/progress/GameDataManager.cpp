@@ -8,9 +8,9 @@
 #include "engine/core/StringFormat.h"
 #include "framework/utility/UtilityDebug.h"
 #include "game/GameSingleton.h"
+#include "game/home/LevelBoard.h"
 #include "sdk/VK.h"
 #include "sdk/services/analytics/DataAnalytics.h"
-#include "game/home/LevelBoard.h"
 
 VESKO_REGISTER(GameDataManager);
 
