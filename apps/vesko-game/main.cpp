@@ -2,6 +2,7 @@
 // the game, headless (fixed or real time, scripted input) or in a desktop window (the
 // vesko-desktop module beside this executable).
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,15 +10,20 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/core/Input.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/frontend/DesktopModule.h"
+#include "engine/net/WebRequestSystem.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "game/RegisterTypes.h"
 #include "game/bot/AutoPlay.h"
+#include "sdk/SDKConfig.h"
+#include "sdk/VK.h"
+#include "sdk/VKEditorConfig.h"
 
 namespace {
 
@@ -48,6 +54,9 @@ const char* kUsage =
     "  --no-audio          no audio device (sound goes to the null back end)\n"
     "  --has-window        exit 0 when this build has the desktop front end (its module is\n"
     "                      present and loads), 1 otherwise\n"
+    "  --archives 1|2      cloud archives on: the SDK runs on the development platform with archives\n"
+    "                      enabled, uploading and restoring through channel 1 (JSON, Base64) or 2\n"
+    "                      (gzip); off by default\n"
     "  --help              this text\n";
 
 struct Args {
@@ -64,6 +73,7 @@ struct Args {
     bool autoplayShop = false;
     std::string scene;   // empty: the first scene of the build list
     std::string server;  // empty: the shipped addresses
+    int archives = 0;    // 0: off; 1 or 2: the archive channel
 };
 
 [[noreturn]] void Usage(const std::string& error) {
@@ -151,11 +161,37 @@ Args Parse(int argc, char** argv) {
                 Usage("bad value for --server: '" + url + "' (expected http://HOST:PORT/)");
             if (url.back() != '/') url += '/';
             a.server = url;
+        } else if (f == "--archives") {
+            std::string channel = value();
+            if (channel != "1" && channel != "2")
+                Usage("bad value for --archives: '" + channel + "' (expected 1 or 2)");
+            a.archives = channel[0] - '0';
         } else {
             Usage("unknown option " + f);
         }
     }
     return a;
+}
+
+// The SDK on the development platform with cloud archives on the given channel, started
+// before the first scene: the splash's own start then finds it running and goes on.
+void StartWithArchives(int channel) {
+    VeskoSDK::SDKConfig::AddEditorComponent = true;
+    VeskoSDK::VKEditorConfig::IsArchive = true;
+    VeskoSDK::SDKConfig::ArchivesChannel = channel;
+    VeskoSDK::VK::Init();
+}
+
+// Requests the quit callbacks sent (an archive upload, say) get a few seconds to be
+// answered, frame by frame, before the process ends and would cut them off.
+void FinishTransfers(engine::Runtime& rt) {
+    constexpr double kFrame = 1.0 / 60;
+    auto* web = rt.FindSingleton<engine::WebRequestSystem>();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (web && web->inFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(kFrame));
+        rt.Step(kFrame);
+    }
 }
 
 }  // namespace
@@ -193,6 +229,7 @@ int main(int argc, char** argv) {
         }
         if (args.startLevel || args.autoplay)
             AutoPlay::Install(args.startLevel, args.autoplay, args.autoplayShop);
+        if (args.archives) StartWithArchives(args.archives);
         if (args.scene.empty())
             rt.scenes().Request(0, engine::LoadSceneMode::Single, false);
         else
@@ -208,6 +245,7 @@ int main(int argc, char** argv) {
             rt.Run(args.fixedDt, args.frames, args.seconds, args.realtime);
             rt.Shutdown();
         }
+        FinishTransfers(rt);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vesko-game: %s\n", e.what());
         return 1;
