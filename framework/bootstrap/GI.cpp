@@ -9,6 +9,7 @@
 #include "framework/bootstrap/CameraManager.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/bootstrap/SceneManager.h"
+#include "framework/config/ConfigReader.h"
 #include "framework/http/HttpManager.h"
 #include "framework/routines/CoroutineManager.h"
 #include "framework/routines/TimerManager.h"
@@ -36,6 +37,7 @@ void GI::StaticInit() {
         VeskoFramework::SceneManager::Instance();
         HttpManager::Instance();
         if (FrameworkConfig::UseFMCamera()) CameraManager::Instance();
+        ConfigReader::Instance();
         Utility::Debug::LogFM("VKFramework Init Completed");
     } catch (...) {
         s.failed = true;
@@ -57,6 +59,11 @@ TimerManager& GI::Timer() {
 VeskoFramework::SceneManager& GI::SceneManager() {
     StaticInit();
     return VeskoFramework::SceneManager::Instance();
+}
+
+ConfigReader& GI::Config() {
+    StaticInit();
+    return ConfigReader::Instance();
 }
 
 HttpManager& GI::Http() {

@@ -13,6 +13,7 @@ class CoroutineManager;
 class TimerManager;
 class SceneManager;
 class HttpManager;
+class ConfigReader;
 
 class GI {
 public:
@@ -22,6 +23,7 @@ public:
     static TimerManager& Timer();
     static VeskoFramework::SceneManager& SceneManager();
     static HttpManager& Http();
+    static ConfigReader& Config();
     // The framework's UI camera; its first use creates it even when the canvases do not
     // render through it.
     static engine::Camera* Camera();

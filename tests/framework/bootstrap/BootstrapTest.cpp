@@ -62,6 +62,7 @@ const Lines kStartLines = {
     "VKFM.CoroutineManager init",
     "VKFM.TimerManager.init",
     "VKFM.HttpManager init",
+    "VKFM.ConfigReader init",
     "VKFM.VKFramework Init Completed",
 };
 
@@ -109,7 +110,7 @@ TEST_F(Bootstrap, UICameraComesWithTheStartUpOnlyWhenTheCanvasesUseIt) {
     FrameworkConfig::UseFMCamera() = true;
     CreateLoader();
     Lines expected = kStartLines;
-    expected.insert(expected.end() - 1, "VKFM.CameraManager init");
+    expected.insert(expected.begin() + 4, "VKFM.CameraManager init");
     EXPECT_EQ(FrameworkLines(), expected);
     engine::GameObject* go = engine::GameObject::Find("FMCamera");
     ASSERT_NE(go, nullptr);

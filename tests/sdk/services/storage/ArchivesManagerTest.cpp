@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -81,7 +81,8 @@ struct Device {
         SDKConfig::ArchivesChannel = channel;
         if (beforeStart) beforeStart();
         VK::Init();
-        started = StepUntil([] { return VKSDKManager::Instance().GetChainState() == VKSDKManager::ChainState::Ended; });
+        started = StepUntil(
+            [] { return VKSDKManager::Instance().GetChainState() == VKSDKManager::ChainState::Ended; });
     }
     ~Device() {
         if (rt) Quit();
@@ -153,7 +154,8 @@ std::string Trimmed(std::string s) {
 }
 
 std::string Prefs(const std::filesystem::path& dir, const std::string& args) {
-    return Trimmed(vesko::test::RunCommand(VESKO_BINARY_DIR "/bin/vesko-prefs --data-dir " + dir.string() + " " + args));
+    return Trimmed(
+        vesko::test::RunCommand(VESKO_BINARY_DIR "/bin/vesko-prefs --data-dir " + dir.string() + " " + args));
 }
 
 class Archives : public ::testing::TestWithParam<int> {};
@@ -227,7 +229,8 @@ TEST_P(Archives, UploadedOnTimerAtPoolSizeOnPauseAndOnQuitThenRestoredOnAReinsta
     EXPECT_EQ(PlayerPrefs::GetInt("vk_login_times"), 2) << "the restored count, then this start-up";
     EXPECT_GT(PlayerPrefs::GetInt("Vk_DataVersion"), 1);
     for (const std::string& key : PendingKeys())
-        EXPECT_TRUE(key.rfind("vk_login", 0) == 0 || key == "vk_cur_login_date") << key << " restored into the pool";
+        EXPECT_TRUE(key.rfind("vk_login", 0) == 0 || key == "vk_cur_login_date")
+            << key << " restored into the pool";
 }
 
 TEST_P(Archives, NoPendingEntryIsLostToAServerThatIsDownFailsAnswersGarbageOrDiesMidUpload) {
@@ -346,7 +349,8 @@ TEST_P(Archives, TheGameUploadsOnQuitAndAReinstallOnTheSameAccountGetsItBack) {
     ASSERT_EQ(uuid.size(), 32u);
     Prefs(second, "set " + std::string(kUuidKey) + " string " + uuid);
     game(second);
-    EXPECT_EQ(Prefs(second, "get vk_login_times"), "2") << "restored from the first folder's archive, then counted";
+    EXPECT_EQ(Prefs(second, "get vk_login_times"), "2")
+        << "restored from the first folder's archive, then counted";
     EXPECT_EQ(Prefs(second, "get vk_cur_login_date"), Prefs(first, "get vk_cur_login_date"));
 
     int status = -1;
@@ -357,18 +361,18 @@ TEST_P(Archives, TheGameUploadsOnQuitAndAReinstallOnTheSameAccountGetsItBack) {
 INSTANTIATE_TEST_SUITE_P(Channels, Archives, ::testing::Values(1, 2),
                          [](const auto& info) { return "Channel" + std::to_string(info.param); });
 
-
 namespace {
 
 // A stand-in server that logs the player in with `archivesVersion` and answers saves and
 // downloads as the test says.
 struct Scripted {
     explicit Scripted(int archivesVersion) {
-        http.http().Get("/mini/login/login", [archivesVersion](const httplib::Request&, httplib::Response& res) {
-            res.set_content(R"({"code":200,"msg":"success","data":{"archivesVersion":)" +
-                                std::to_string(archivesVersion) + R"(,"userTag":"t"}})",
-                            "application/json");
-        });
+        http.http().Get("/mini/login/login",
+                        [archivesVersion](const httplib::Request&, httplib::Response& res) {
+                            res.set_content(R"({"code":200,"msg":"success","data":{"archivesVersion":)" +
+                                                std::to_string(archivesVersion) + R"(,"userTag":"t"}})",
+                                            "application/json");
+                        });
         auto save = [this](const httplib::Request&, httplib::Response& res) {
             ++saves;
             res.set_content(saveAnswer, "application/json");
@@ -379,9 +383,10 @@ struct Scripted {
                         [this](const httplib::Request&, httplib::Response& res) {
                             res.set_content(download, "application/json");
                         });
-        http.http().Get("/mini/archives/mongoGetArchives", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(download, "application/octet-stream");
-        });
+        http.http().Get("/mini/archives/mongoGetArchives",
+                        [this](const httplib::Request&, httplib::Response& res) {
+                            res.set_content(download, "application/octet-stream");
+                        });
         http.Start();
     }
     vesko::test::LocalHttpServer http;
@@ -472,8 +477,9 @@ TEST(ArchivesPool, DownloadFollowsTheVersionsAndChannelAndRestoresOnlyAWholeRead
     const std::string envelope =
         json{{"msg", "success"},
              {"code", 200},
-             {"data", {{"archivesVersion", 5},
-                       {"archivesContent", VeskoFramework::Utility::Ecryption::Base64Encrypt(content)}}}}
+             {"data",
+              {{"archivesVersion", 5},
+               {"archivesContent", VeskoFramework::Utility::Ecryption::Base64Encrypt(content)}}}}
             .dump();
     const auto gz = VeskoFramework::Utility::Ecryption::GzipEncryptByte(
         json{{"archivesVersion", 5}, {"archivesContent", content}}.dump());
