@@ -182,8 +182,8 @@ void StartWithArchives(int channel) {
     VeskoSDK::VK::Init();
 }
 
-// Requests the quit callbacks sent (an archive upload, say) get a few seconds to be
-// answered, frame by frame, before the process ends and would cut them off.
+// Requests the quit callbacks sent (the archive upload) get a few seconds to be answered,
+// frame by frame, before the process ends and would cut them off.
 void FinishTransfers(engine::Runtime& rt) {
     constexpr double kFrame = 1.0 / 60;
     auto* web = rt.FindSingleton<engine::WebRequestSystem>();
@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
             rt.Run(args.fixedDt, args.frames, args.seconds, args.realtime);
             rt.Shutdown();
         }
-        FinishTransfers(rt);
+        if (args.archives) FinishTransfers(rt);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vesko-game: %s\n", e.what());
         return 1;

@@ -97,7 +97,8 @@ std::string ConfigReader::DecryptConfig(std::span<uint8_t> content, bool bom, in
     const auto mask = static_cast<uint8_t>(k & 0xFF);
     for (uint8_t& b : content) b ^= mask;
     std::span<const uint8_t> rest = content;
-    if (!bom && rest.size() >= 3 && rest[0] == 0xEF && rest[1] == 0xBB && rest[2] == 0xBF) rest = rest.subspan(3);
+    if (!bom && rest.size() >= 3 && rest[0] == 0xEF && rest[1] == 0xBB && rest[2] == 0xBF)
+        rest = rest.subspan(3);
     return Utility::Ecryption::DecodeUtf8(rest);
 }
 
@@ -177,7 +178,8 @@ std::vector<ConfigReader::Row> ConfigReader::ParseToList(std::string_view _conte
     const std::map<int, std::string> titles = ParseTitle1(SplitCells(lines[0]));
     for (std::size_t i = 3; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
-        if (std::optional<Row> row = ParseContent1(SplitCells(lines[i]), titles)) rows.push_back(std::move(*row));
+        if (std::optional<Row> row = ParseContent1(SplitCells(lines[i]), titles))
+            rows.push_back(std::move(*row));
     }
     return rows;
 }
@@ -186,34 +188,36 @@ std::map<std::string, int> ConfigReader::ParseTitle2(const std::vector<std::stri
     std::map<std::string, int> columns;
     for (std::size_t i = 0; i < title.size(); ++i) {
         if (title[i].empty())
-            throw std::invalid_argument("ConfigReader.ParseTitle2: column " + std::to_string(i + 1) + " has no title");
+            throw std::invalid_argument("ConfigReader.ParseTitle2: column " + std::to_string(i + 1) +
+                                        " has no title");
         if (!columns.emplace(title[i], static_cast<int>(i)).second)
-            throw std::invalid_argument("ConfigReader.ParseTitle2: the title \"" + title[i] + "\" names two columns");
+            throw std::invalid_argument("ConfigReader.ParseTitle2: the title \"" + title[i] +
+                                        "\" names two columns");
     }
     return columns;
 }
 
 std::optional<ConfigReader::Value> ConfigReader::ParseValue(CellType type, const std::string& value) {
     switch (type) {
-    case CellType::Int32: {
-        long long n = 0;
-        if (!csv::ParseInteger(value, n) || n < INT32_MIN || n > INT32_MAX) return Value(int32_t{0});
-        return Value(static_cast<int32_t>(n));
-    }
-    case CellType::String:
-        return Value(value);
-    case CellType::Float: {
-        double d = 0;
-        if (!csv::ParseDouble(value, d) || std::fabs(d) > 3.4028234663852886e38) return Value(0.f);
-        return Value(static_cast<float>(d));
-    }
-    case CellType::Bool: {
-        bool b = false;
-        csv::ParseBool(value, b);
-        return Value(b);
-    }
-    case CellType::Other:
-        break;
+        case CellType::Int32: {
+            long long n = 0;
+            if (!csv::ParseInteger(value, n) || n < INT32_MIN || n > INT32_MAX) return Value(int32_t{0});
+            return Value(static_cast<int32_t>(n));
+        }
+        case CellType::String:
+            return Value(value);
+        case CellType::Float: {
+            double d = 0;
+            if (!csv::ParseDouble(value, d) || std::fabs(d) > 3.4028234663852886e38) return Value(0.f);
+            return Value(static_cast<float>(d));
+        }
+        case CellType::Bool: {
+            bool b = false;
+            csv::ParseBool(value, b);
+            return Value(b);
+        }
+        case CellType::Other:
+            break;
     }
     return std::nullopt;
 }
@@ -271,13 +275,13 @@ void ConfigReader::NoColumn(const std::string& title) {
 }
 
 void ConfigReader::ShortRow(std::size_t line, const std::string& title) {
-    throw std::invalid_argument("ConfigReader.ParseByAttribute: line " + std::to_string(line) + " has no cell for \"" +
-                                title + "\"");
+    throw std::invalid_argument("ConfigReader.ParseByAttribute: line " + std::to_string(line) +
+                                " has no cell for \"" + title + "\"");
 }
 
 void ConfigReader::BadCell(std::size_t line, const std::string& title, const std::exception& e) {
-    throw std::invalid_argument("ConfigReader.ParseByAttribute: line " + std::to_string(line) + ", column \"" + title +
-                                "\": " + e.what());
+    throw std::invalid_argument("ConfigReader.ParseByAttribute: line " + std::to_string(line) +
+                                ", column \"" + title + "\": " + e.what());
 }
 
 }  // namespace VeskoFramework

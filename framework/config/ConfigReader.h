@@ -61,7 +61,8 @@ public:
     std::map<int, std::string> ParseTitle1(const std::vector<std::string>& title);
     // Title -> cell of one row, or null for a row to skip (its first cell is empty). Extra
     // cells are logged; a title met twice throws std::invalid_argument.
-    std::optional<Row> ParseContent1(const std::vector<std::string>& content, const std::map<int, std::string>& titleDic);
+    std::optional<Row> ParseContent1(const std::vector<std::string>& content,
+                                     const std::map<int, std::string>& titleDic);
     // Title -> column index; an empty or repeated title throws std::invalid_argument.
     std::map<std::string, int> ParseTitle2(const std::vector<std::string>& title);
     // The cell as the type: 0, 0 or false when it does not parse; null for Other.

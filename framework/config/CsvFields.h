@@ -75,7 +75,8 @@ M Convert(const std::string& cell) {
         return static_cast<M>(n);
     } else {
         double d = 0;
-        if (!ParseDouble(cell, d) || (std::is_same_v<M, float> && std::abs(d) > std::numeric_limits<float>::max()))
+        if (!ParseDouble(cell, d) ||
+            (std::is_same_v<M, float> && std::abs(d) > std::numeric_limits<float>::max()))
             Unconvertible(cell, "a number");
         return static_cast<M>(d);
     }
@@ -90,7 +91,8 @@ public:
     CsvFields& Field(M T::*member, CsvFieldAttribute attribute) {
         Entry e{attribute, {}};
         if (attribute.customProc) {
-            e.fill = [member, name = *attribute.customProc](T& row, const std::string& cell, const CsvFields& self) {
+            e.fill = [member, name = *attribute.customProc](T& row, const std::string& cell,
+                                                            const CsvFields& self) {
                 std::any value = self.Call(name, row, cell);
                 if (M* v = std::any_cast<M>(&value)) {
                     row.*member = std::move(*v);

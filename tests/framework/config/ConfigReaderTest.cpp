@@ -104,7 +104,8 @@ TEST_F(Config, ParseToListKeepsCellsAsTheyAreAndToleratesRaggedRows) {
     EXPECT_EQ(rows[0], (ConfigReader::Row{{"id", "1"}, {"name", " amy "}}));
     EXPECT_EQ(rows[1], (ConfigReader::Row{{"id", "2"}, {"name", "bob"}}));
     EXPECT_EQ(rows[2], (ConfigReader::Row{{"id", "3"}})) << "a short row lacks the missing columns";
-    EXPECT_EQ(Warnings(), std::vector<std::string>{"The table format error"}) << "once for the one extra cell";
+    EXPECT_EQ(Warnings(), std::vector<std::string>{"The table format error"})
+        << "once for the one extra cell";
 
     EXPECT_THROW(reader().ParseToList("id,id\na\nb\n1,2\n"), std::invalid_argument);
 }
@@ -187,9 +188,11 @@ TEST_F(Config, ScrambledTablesReadBackWithOrWithoutTheirByteOrderMark) {
         return s;
     };
     EXPECT_EQ(reader().DecryptConfig(scramble(0x37), false, 0x37), plain.substr(3));
-    EXPECT_EQ(reader().DecryptConfig(scramble(0x137), true, 0x37), plain) << "only the key's low 8 bits count";
+    EXPECT_EQ(reader().DecryptConfig(scramble(0x137), true, 0x37), plain)
+        << "only the key's low 8 bits count";
     VeskoFramework::FrameworkConfig::ConfigKey = 0x21;
-    EXPECT_EQ(reader().DecryptConfig(scramble(0x21), false, -1), plain.substr(3)) << "-1: the framework's key";
+    EXPECT_EQ(reader().DecryptConfig(scramble(0x21), false, -1), plain.substr(3))
+        << "-1: the framework's key";
     std::vector<uint8_t> bytes(plain.begin(), plain.end());
     reader().DecryptConfig(std::span<uint8_t>(bytes), true, 0x21);
     EXPECT_EQ(bytes[0], 0xEF ^ 0x21) << "the caller's bytes are unscrambled in place";

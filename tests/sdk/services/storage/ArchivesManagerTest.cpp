@@ -25,9 +25,11 @@
 #include "ServerProcess.h"
 #include "TestCommand.h"
 #include "TestFiles.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/utility/UtilityEcryption.h"
 #include "sdk/SDKConfig.h"
@@ -466,6 +468,11 @@ TEST(ArchivesPool, AFailedUploadPutsItsBatchBackUnderNewerValues) {
         ASSERT_TRUE(d.Settled());
         EXPECT_EQ(PlayerPrefs::GetInt("Vk_DataVersion"), 7);
         EXPECT_EQ(PendingKeys(), std::vector<std::string>{"last_archives_time"});
+
+        // The W key sends at once.
+        d.rt->input().AddScript(engine::ParseInputScript(
+            std::to_string(engine::Time::unscaledTime() + 0.05) + " key W down\n", "keys"));
+        ASSERT_TRUE(d.StepUntil([&] { return server.saves == 3; }));
     }
 }
 
