@@ -156,6 +156,7 @@ void ArchivesManager::Init() {
                     LogErrorSDK("ArchivesManager.Init.skip unreadable pending entry " + key);
                     continue;
                 }
+                lastWrite_[c->k] = ++writes_;
                 pool.push_back(std::move(*c));
             }
             _categorys = std::move(pool);
@@ -178,6 +179,7 @@ void ArchivesManager::SetFloat(const std::string& key, float value) {
 
 void ArchivesManager::Add(const std::string& key, KeyType type,
                           std::variant<std::string, int32_t, float> value) {
+    lastWrite_[key] = ++writes_;
     auto it = FindKey(_categorys, key);
     if (it != _categorys.end()) {
         // The type follows the value: the store now holds this key with this type, and an
@@ -192,18 +194,27 @@ void ArchivesManager::Add(const std::string& key, KeyType type,
 }
 
 void ArchivesManager::DeleteKey(const std::string& key) {
+    lastWrite_[key] = ++writes_;
     auto it = FindKey(_categorys, key);
     if (it != _categorys.end()) _categorys.erase(it);
+    // Stored too: a deleted value must not come back with the pool at the next start.
+    Persist();
 }
 
 void ArchivesManager::Persist() {
-    // Unanswered batches first, the pool over them: a restart resends both, each key with
-    // its newest value.
+    // The unanswered batches' current entries and the pool: a restart resends them all,
+    // each key with its newest value.
     ojson all = ojson::object();
     for (const auto& [id, batch] : inFlight_)
-        for (const Category& c : batch) all[c.k] = c.ToJson();
+        for (std::size_t i = 0; i < batch.entries.size(); ++i)
+            if (IsCurrent(batch, i)) all[batch.entries[i].k] = batch.entries[i].ToJson();
     for (const Category& c : _categorys) all[c.k] = c.ToJson();
     engine::PlayerPrefs::SetString(_cacheKey, all.empty() ? std::string() : all.dump());
+}
+
+bool ArchivesManager::IsCurrent(const Batch& batch, std::size_t i) const {
+    auto it = lastWrite_.find(batch.entries[i].k);
+    return it != lastWrite_.end() && it->second == batch.writes[i];
 }
 
 bool ArchivesManager::IsArchive() const {
@@ -230,7 +241,9 @@ void ArchivesManager::Send() {
         return;
     }
     const int id = nextBatch_++;
-    inFlight_[id] = std::move(_categorys);
+    Batch& batch = inFlight_[id];
+    for (const Category& c : _categorys) batch.writes.push_back(lastWrite_[c.k]);
+    batch.entries = std::move(_categorys);
     _categorys.clear();
     Persist();
     if (!LoginData()) {
@@ -243,7 +256,7 @@ void ArchivesManager::Send() {
 }
 
 void ArchivesManager::Upload(int id, int32_t ver) {
-    const std::string content = ContentOf(inFlight_.at(id));
+    const std::string content = ContentOf(inFlight_.at(id).entries);
     const int32_t gameVersion = GameVersion();
     LogSDK("ArchivesManager.UpLoading.LocalVersion:" + std::to_string(ver) +
            " OnlineVersion:" + std::to_string(LoginData()->archivesVersion));
@@ -290,8 +303,8 @@ void ArchivesManager::OnUploadAnswer(int id, int32_t ver, const std::string& tex
 void ArchivesManager::PutBack(int id) {
     auto batch = inFlight_.find(id);
     if (batch == inFlight_.end()) return;
-    for (Category& c : batch->second)
-        if (FindKey(_categorys, c.k) == _categorys.end()) _categorys.push_back(std::move(c));
+    for (std::size_t i = 0; i < batch->second.entries.size(); ++i)
+        if (IsCurrent(batch->second, i)) _categorys.push_back(std::move(batch->second.entries[i]));
     inFlight_.erase(batch);
     Persist();
 }

@@ -6,8 +6,8 @@
 // The pool is persisted under "ArchivesManager_cache" after every change, together with
 // the batches whose upload has not been answered yet: a batch leaves the stored pool only
 // when the server has taken it, so a process that ends mid-upload sends it again on its
-// next run. A failed upload puts its batch back, a key set again meanwhile keeping its
-// newer value. An entry's type follows the last value set under its key, so every
+// next run. A failed upload puts its batch back, except the keys written or deleted since
+// it left, whose newer state wins. An entry's type follows the last value set under its key, so every
 // uploaded value is of the kind its type names. Main thread only.
 
 #include <cstdint>
@@ -84,7 +84,7 @@ public:
     void SetString(const std::string& key, const std::string& value);
     void SetInt(const std::string& key, int32_t value);
     void SetFloat(const std::string& key, float value);
-    // Removes the key's pending entry, if any.
+    // Removes the key's pending entry, if any, from the pool and its stored copy.
     void DeleteKey(const std::string& key);
     // Downloads the server copy when it is newer and reports through `callback`.
     void GetOnlineData(GetOnlineDataCallback callback);
@@ -99,7 +99,11 @@ public:
     float CurrentTimer() const { return _curTimer; }
 
 private:
-    using Batch = std::vector<Category>;
+    // A batch on its way, with the number of the write that gave each entry its value.
+    struct Batch {
+        std::vector<Category> entries;
+        std::vector<uint64_t> writes;
+    };
 
     void Add(const std::string& key, KeyType type, std::variant<std::string, int32_t, float> value);
     void Send();
@@ -110,6 +114,8 @@ private:
     void Upload(int id, int32_t ver);
     void OnUploadAnswer(int id, int32_t ver, const std::string& text, const char* errorTag);
     void PutBack(int id);
+    // Whether entry `i` of `batch` still holds its key's latest value.
+    bool IsCurrent(const Batch& batch, std::size_t i) const;
     void DownloadJson(const GetOnlineDataCallback& callback);
     void DownloadCompressed(const GetOnlineDataCallback& callback);
     // Writes the archive content's entries straight into the preferences store.
@@ -119,6 +125,11 @@ private:
     float _curTimer = 0;
     std::map<int, Batch> inFlight_;
     int nextBatch_ = 1;
+    // The number of each key's latest write or deletion: an unanswered batch's entry is
+    // current only while no later one came, so a failed batch never brings back a value
+    // that a newer one (pending, on its way or already uploaded) or a deletion replaced.
+    std::map<std::string, uint64_t> lastWrite_;
+    uint64_t writes_ = 0;
     bool hooked_ = false;
 };
 

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -376,7 +377,8 @@ struct Scripted {
                                             "application/json");
                         });
         auto save = [this](const httplib::Request&, httplib::Response& res) {
-            ++saves;
+            const int n = ++saves;
+            if (onSave) return onSave(n, res);
             res.set_content(saveAnswer, "application/json");
         };
         http.http().Post("/mini/archives/saveArchives", save);
@@ -393,6 +395,8 @@ struct Scripted {
     }
     vesko::test::LocalHttpServer http;
     std::string saveAnswer = R"({"code":200,"msg":"success"})";
+    // Answers the n-th save instead, on the server's threads.
+    std::function<void(int n, httplib::Response&)> onSave;
     std::string download;
     std::atomic<int> saves{0};
 };
@@ -438,6 +442,7 @@ TEST(ArchivesPool, FilledAndKeptWhileArchivesAreOffOneEntryPerKeyTypedByItsLastV
     }
     Device d(dir, 2, ClosedUrl(), [] { VKEditorConfig::IsArchive = false; });
     EXPECT_TRUE(IsPending("vk_kind")) << "the pool is loaded again at the next start";
+    EXPECT_FALSE(IsPending("vk_gone")) << "and a deletion was stored with it";
     ASSERT_FALSE(VK::Archives().Pending().empty());
     const Category& first = VK::Archives().Pending().front();
     EXPECT_EQ(first.k, "vk_login_times") << "in the order the keys were first written";
@@ -473,6 +478,40 @@ TEST(ArchivesPool, AFailedUploadPutsItsBatchBackUnderNewerValues) {
         d.rt->input().AddScript(engine::ParseInputScript(
             std::to_string(engine::Time::unscaledTime() + 0.05) + " key W down\n", "keys"));
         ASSERT_TRUE(d.StepUntil([&] { return server.saves == 3; }));
+    }
+}
+
+TEST(ArchivesPool, AnOlderBatchThatFailsAfterANewerOneWasTakenBringsNothingBack) {
+    for (int channel : {1, 2}) {
+        SCOPED_TRACE(channel);
+        Scripted server(0);
+        std::promise<void> newerTaken;
+        auto taken = newerTaken.get_future().share();
+        // The first batch is refused only once the second one has been taken.
+        server.onSave = [&](int n, httplib::Response& res) {
+            if (n == 1) {
+                taken.wait_for(std::chrono::seconds(5));
+                res.set_content(R"({"code":500,"msg":"busy"})", "application/json");
+                return;
+            }
+            res.set_content(R"({"code":200,"msg":"success"})", "application/json");
+            if (n == 2) newerTaken.set_value();
+        };
+        {
+            Device d(vesko::test::TempDir("archives-order"), channel, server.http.BaseUrl());
+            ASSERT_TRUE(d.started);
+            VK::Storager().SetInt("vk_a", 1);
+            VK::Storager().SetInt("vk_gone", 1);
+            VK::Archives().Flash();
+            ASSERT_TRUE(d.StepUntil([&] { return server.saves == 1; })) << "the first batch is at the server";
+            VK::Storager().SetInt("vk_a", 2);
+            VK::Storager().DeleteKey("vk_gone");
+            VK::Archives().Flash();
+            ASSERT_TRUE(d.Settled());
+            EXPECT_EQ(server.saves, 2);
+            EXPECT_FALSE(IsPending("vk_a")) << "the refused 1 would overwrite the 2 the server holds";
+            EXPECT_FALSE(IsPending("vk_gone")) << "deleted while its batch was on its way";
+        }
     }
 }
 
