@@ -34,6 +34,7 @@
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/utility/UtilityEcryption.h"
 #include "sdk/SDKConfig.h"
+#include "sdk/SDKEvent.h"
 #include "sdk/VK.h"
 #include "sdk/VKEditorConfig.h"
 #include "sdk/VKSDKBase.h"
@@ -200,6 +201,12 @@ TEST_P(Archives, UploadedOnTimerAtPoolSizeOnPauseAndOnQuitThenRestoredOnAReinsta
         d.rt->SetPaused(false);
         EXPECT_EQ(d.archives().UploadsInFlight(), 0u);
 
+        // The mini-game host hiding the game.
+        store.SetInt("vk_hidden", 1);
+        SDKEvent::WeChatHide().Invoke();
+        EXPECT_EQ(d.archives().UploadsInFlight(), 1u);
+        ASSERT_TRUE(d.Settled());
+
         store.SetInt("vk_quit", 7);
         d.Quit();
     }
@@ -208,6 +215,7 @@ TEST_P(Archives, UploadedOnTimerAtPoolSizeOnPauseAndOnQuitThenRestoredOnAReinsta
     EXPECT_EQ(stored["vk_volume"], Entry(2, "vk_volume", 0.1));
     EXPECT_EQ(stored["vk_bulk_0"], Entry(1, "vk_bulk_0", 0));
     EXPECT_EQ(stored["vk_paused"], Entry(1, "vk_paused", 1));
+    EXPECT_EQ(stored["vk_hidden"], Entry(1, "vk_hidden", 1));
     EXPECT_EQ(stored["vk_quit"], Entry(1, "vk_quit", 7));
     EXPECT_EQ(stored["vk_login_times"], Entry(1, "vk_login_times", 1));
     EXPECT_TRUE(stored.contains("last_archives_time"));
