@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,12 +13,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "engine/core/Input.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/frontend/DesktopModule.h"
+#include "engine/net/WebRequestSystem.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "game/RegisterTypes.h"
 #include "game/bot/AutoPlay.h"
@@ -28,6 +31,9 @@
 #include "sdk/SDKEvent.h"
 #include "sdk/VK.h"
 #include "sdk/services/bi/TarnBrindleBI.h"
+#include "sdk/SDKConfig.h"
+#include "sdk/VK.h"
+#include "sdk/VKEditorConfig.h"
 
 namespace {
 
@@ -79,6 +85,9 @@ const char* kUsage =
     "                      FILE, never from the command line. Without both the tracker stays off\n"
     "  --bi-key-file FILE  the file holding the BI signing key\n"
     "  --bi-url URL        the BI tracking service (default: the --server address)\n"
+    "  --archives 1|2      cloud archives on: the SDK runs on the development platform with archives\n"
+    "                      enabled, uploading and restoring through channel 1 (JSON, Base64) or 2\n"
+    "                      (gzip); off by default\n"
     "  --help              this text\n";
 
 struct Args {
@@ -99,6 +108,7 @@ struct Args {
     AutoPlay::Skill skill;
     bool autoplayUpgrades = false;
     std::string biApp, biKeyFile, biUrl;
+    int archives = 0;    // 0: off; 1 or 2: the archive channel
 };
 
 [[noreturn]] void Usage(const std::string& error) {
@@ -211,6 +221,11 @@ Args Parse(int argc, char** argv) {
             if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
                 Usage("bad value for --bi-url: '" + url + "' (expected http://HOST:PORT)");
             a.biUrl = url;
+        } else if (f == "--archives") {
+            std::string channel = value();
+            if (channel != "1" && channel != "2")
+                Usage("bad value for --archives: '" + channel + "' (expected 1 or 2)");
+            a.archives = channel[0] - '0';
         } else {
             Usage("unknown option " + f);
         }
@@ -250,6 +265,27 @@ void StartBI(const Args& args) {
         const int level = engine::PlayerPrefs::GetInt("CurrentLevel", 0) + 1;
         bi.TrackLogin(engine::SystemLanguageName(engine::Application::systemLanguage()), level, -1);
     });
+}
+
+// The SDK on the development platform with cloud archives on the given channel, started
+// before the first scene: the splash's own start then finds it running and goes on.
+void StartWithArchives(int channel) {
+    VeskoSDK::SDKConfig::AddEditorComponent = true;
+    VeskoSDK::VKEditorConfig::IsArchive = true;
+    VeskoSDK::SDKConfig::ArchivesChannel = channel;
+    VeskoSDK::VK::Init();
+}
+
+// Requests the quit callbacks sent (the archive upload) get a few seconds to be answered,
+// frame by frame, before the process ends and would cut them off.
+void FinishTransfers(engine::Runtime& rt) {
+    constexpr double kFrame = 1.0 / 60;
+    auto* web = rt.FindSingleton<engine::WebRequestSystem>();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (web && web->inFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(kFrame));
+        rt.Step(kFrame);
+    }
 }
 
 }  // namespace
@@ -304,6 +340,7 @@ int main(int argc, char** argv) {
             AutoPlay::Configure(args.skill, args.autoplayUpgrades);
             AutoPlay::Install(args.startLevel, args.autoplay, args.autoplayShop);
         }
+        if (args.archives) StartWithArchives(args.archives);
         if (args.scene.empty())
             rt.scenes().Request(0, engine::LoadSceneMode::Single, false);
         else
@@ -319,6 +356,7 @@ int main(int argc, char** argv) {
             rt.Run(args.fixedDt, args.frames, args.seconds, args.realtime);
             rt.Shutdown();
         }
+        if (args.archives) FinishTransfers(rt);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vesko-game: %s\n", e.what());
         return 1;

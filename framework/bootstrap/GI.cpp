@@ -11,6 +11,7 @@
 #include "framework/bootstrap/CameraManager.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/bootstrap/SceneManager.h"
+#include "framework/config/ConfigReader.h"
 #include "framework/http/HttpManager.h"
 #include "framework/routines/CoroutineManager.h"
 #include "framework/routines/TimerManager.h"
@@ -41,6 +42,7 @@ void GI::StaticInit() {
         if (FrameworkConfig::UseFMCamera()) CameraManager::Instance();
         GantObjectPoolManager::Instance();
         AssetsManager::Instance();
+        ConfigReader::Instance();
         Utility::Debug::LogFM("VKFramework Init Completed");
     } catch (...) {
         s.failed = true;
@@ -62,6 +64,11 @@ TimerManager& GI::Timer() {
 VeskoFramework::SceneManager& GI::SceneManager() {
     StaticInit();
     return VeskoFramework::SceneManager::Instance();
+}
+
+ConfigReader& GI::Config() {
+    StaticInit();
+    return ConfigReader::Instance();
 }
 
 HttpManager& GI::Http() {

@@ -15,6 +15,7 @@ class SceneManager;
 class HttpManager;
 class IGantObjectPoolManager;
 class AssetsManager;
+class ConfigReader;
 
 class GI {
 public:
@@ -24,6 +25,7 @@ public:
     static TimerManager& Timer();
     static VeskoFramework::SceneManager& SceneManager();
     static HttpManager& Http();
+    static ConfigReader& Config();
     // The framework's UI camera; its first use creates it even when the canvases do not
     // render through it.
     static engine::Camera* Camera();

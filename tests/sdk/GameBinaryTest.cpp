@@ -66,7 +66,7 @@ TEST(GameBinary, TwoRunsOnAFreshDataFolderStartUpAndCountLogins) {
     Result first = Game(data, server.BaseUrl());
     ASSERT_EQ(first.status, 0);
     std::vector<std::string> framework = WithPrefix(first.lines, "VKFM.");
-    framework.resize(std::min<size_t>(framework.size(), 7));
+    framework.resize(std::min<size_t>(framework.size(), 8));
     EXPECT_EQ(framework, (std::vector<std::string>{
                              "VKFM.VKFramework Init Start Version: 1.0.7",
                              "VKFM.CoroutineManager init",
@@ -74,6 +74,7 @@ TEST(GameBinary, TwoRunsOnAFreshDataFolderStartUpAndCountLogins) {
                              "VKFM.HttpManager init",
                              "VKFM.GantObjectPoolManager init",
                              "VKFM.AssetsManager init",
+                             "VKFM.ConfigReader init",
                              "VKFM.VKFramework Init Completed",
                          }));
     std::vector<std::string> sdk = WithPrefix(first.lines, "VKSDK.VKSDKManager.");

@@ -64,6 +64,7 @@ const Lines kStartLines = {
     "VKFM.HttpManager init",
     "VKFM.GantObjectPoolManager init",
     "VKFM.AssetsManager init",
+    "VKFM.ConfigReader init",
     "VKFM.VKFramework Init Completed",
 };
 
