@@ -6,10 +6,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Guard.h"
 #include "engine/core/Runtime.h"
+#include "framework/alert/AlertManager.h"
 #include "framework/bootstrap/CameraManager.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/bootstrap/SceneManager.h"
+#include "framework/dialog/DialogManager.h"
 #include "framework/http/HttpManager.h"
+#include "framework/language/LanguageManager.h"
+#include "framework/language/SpriteManager.h"
 #include "framework/routines/CoroutineManager.h"
 #include "framework/routines/TimerManager.h"
 #include "framework/utility/UtilityDebug.h"
@@ -36,6 +40,10 @@ void GI::StaticInit() {
         VeskoFramework::SceneManager::Instance();
         HttpManager::Instance();
         if (FrameworkConfig::UseFMCamera()) CameraManager::Instance();
+        DialogManager::Instance();
+        AlertManager::Instance();
+        LanguageManager::Instance();
+        SpriteManager::Instance();
         Utility::Debug::LogFM("VKFramework Init Completed");
     } catch (...) {
         s.failed = true;
@@ -67,6 +75,30 @@ HttpManager& GI::Http() {
 engine::Camera* GI::Camera() {
     StaticInit();
     return CameraManager::Instance().FMCamera();
+}
+
+DialogManager& GI::DialogMgr() {
+    StaticInit();
+    return DialogManager::Instance();
+}
+
+AlertManager& GI::Alert() {
+    StaticInit();
+    return AlertManager::Instance();
+}
+
+AlertManager& GI::AlertMgr() {
+    return Alert();
+}
+
+LanguageManager& GI::Language() {
+    StaticInit();
+    return LanguageManager::Instance();
+}
+
+ISpriteManager& GI::Sprite() {
+    StaticInit();
+    return SpriteManager::Instance();
 }
 
 void GI::Init() {
