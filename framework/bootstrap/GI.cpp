@@ -7,6 +7,7 @@
 #include "engine/core/Guard.h"
 #include "engine/core/Runtime.h"
 #include "framework/alert/AlertManager.h"
+#include "framework/assets/AssetsManager.h"
 #include "framework/bootstrap/CameraManager.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/bootstrap/SceneManager.h"
@@ -16,6 +17,7 @@
 #include "framework/language/SpriteManager.h"
 #include "framework/routines/CoroutineManager.h"
 #include "framework/routines/TimerManager.h"
+#include "framework/ui/GantObjectPoolManager.h"
 #include "framework/utility/UtilityDebug.h"
 
 namespace VeskoFramework {
@@ -43,7 +45,9 @@ void GI::StaticInit() {
         DialogManager::Instance();
         AlertManager::Instance();
         LanguageManager::Instance();
+        GantObjectPoolManager::Instance();
         SpriteManager::Instance();
+        AssetsManager::Instance();
         Utility::Debug::LogFM("VKFramework Init Completed");
     } catch (...) {
         s.failed = true;
@@ -70,6 +74,16 @@ VeskoFramework::SceneManager& GI::SceneManager() {
 HttpManager& GI::Http() {
     StaticInit();
     return HttpManager::Instance();
+}
+
+IGantObjectPoolManager& GI::PoolMgr() {
+    StaticInit();
+    return GantObjectPoolManager::Instance();
+}
+
+AssetsManager& GI::Assets() {
+    StaticInit();
+    return AssetsManager::Instance();
 }
 
 engine::Camera* GI::Camera() {

@@ -17,6 +17,8 @@ class DialogManager;
 class AlertManager;
 class LanguageManager;
 class ISpriteManager;
+class IGantObjectPoolManager;
+class AssetsManager;
 
 class GI {
 public:
@@ -35,6 +37,8 @@ public:
     static AlertManager& AlertMgr();
     static LanguageManager& Language();
     static ISpriteManager& Sprite();
+    static IGantObjectPoolManager& PoolMgr();
+    static AssetsManager& Assets();
 
     // Creates the persistent scene object "AudioManager", once per process. Called by
     // the GameLoader.
