@@ -47,10 +47,12 @@ def mask():
 
 
 def toast():
-    bubble = ui("AlertBg", (0.5, 0.5), (0.5, 0.5), (0, 0), (500, 120),
+    # Two lines fit the bubble's height: a text wider than the bubble may be wraps once.
+    bubble = ui("AlertBg", (0.5, 0.5), (0.5, 0.5), (0, 0), (500, 130),
                 [image("rounded", BUBBLE, sliced=True)],
-                [ui("MessgaeText", (0, 0), (1, 1), (0, 0), (0, 0), [wrapped("", 44, WHITE)])])
-    return template(ui("CW_Alert", (0.5, 0.5), (0.5, 0.5), (0, -260), (1000, 160),
+                [ui("MessgaeText", (0, 0), (1, 1), (0, 0), (0, 0), [wrapped("", 40, WHITE)])])
+    # In the lower third of the screen, clear of the panels' middle.
+    return template(ui("CW_Alert", (0.5, 0.3), (0.5, 0.3), (0, 0), (1000, 160),
                        [{"type": "Alert"}, {"type": "Animator", "fields": {"controllerPath": "Animators/CW_Alert"}}],
                        [bubble]))
 

@@ -6,14 +6,14 @@
 #   tools/screenshot.sh [OUT_DIR] [MOMENT...]
 #
 # Moments: splash, home, home-settings, wheel, wheel-rules, level-start, level-midplay, render-demo,
-# shop, menu, battle-midfire, battle-win, battle-lose (all when none are named).
+# shop, menu, battle-midfire, battle-win, battle-lose, toast, loading, alert (all when none are named).
 # OUT_DIR defaults to docs/screenshots.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/docs/screenshots}"
 shift || true
 moments=("$@")
-[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings wheel wheel-rules level-start level-midplay render-demo shop menu battle-midfire battle-win battle-lose)
+[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings wheel wheel-rules level-start level-midplay render-demo shop menu battle-midfire battle-win battle-lose toast loading alert)
 
 "$root/scripts/setup-deps.sh"
 "$root/scripts/build.sh" --target vesko-game vesko-prefs >/dev/null
@@ -74,6 +74,11 @@ run() {
       battle-midfire) shoot battle-midfire "${BATTLE_MIDFIRE_AT:-13.6}" --autoplay ;;
       battle-win) shoot battle-win "${BATTLE_WIN_AT:-18.1}" --autoplay ;;
       battle-lose) shoot battle-lose "${BATTLE_LOSE_AT:-73}" --start-level --fixed-dt 0.1 ;;
+      # The alerts over the home overlay, shown 2 s into the run by --show-alert, in the
+      # game's own language.
+      toast) shoot toast 2.6 --show-alert toast --language zh_CN.UTF-8 ;;
+      loading) shoot loading 2.8 --show-alert loading --language zh_CN.UTF-8 ;;
+      alert) shoot alert 2.8 --show-alert alert --language zh_CN.UTF-8 ;;
       *) echo "screenshot.sh: unknown moment '$m'" >&2; return 2 ;;
     esac
   done
