@@ -215,9 +215,11 @@ int main(int argc, char** argv) {
                 w > h ? engine::Vector2{1920, 1080} : engine::Vector2{1080, 1920};
         }
         if (!args.showAlert.empty()) {
-            rt.AddPhaseHook(engine::FramePhase::FrameBegin, [&rt, kind = args.showAlert, shown = false]() mutable {
-                if (shown || rt.time().time < 2.0) return;
-                shown = true;
+            // The runtime may copy its hooks: the flag is shared by every copy.
+            auto shown = std::make_shared<bool>(false);
+            rt.AddPhaseHook(engine::FramePhase::FrameBegin, [&rt, kind = args.showAlert, shown] {
+                if (*shown || rt.time().time < 2.0) return;
+                *shown = true;
                 ShowAlert(kind);
             });
         }
