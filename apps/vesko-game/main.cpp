@@ -10,13 +10,13 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Application.h"
 #include "engine/core/Input.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneSystem.h"
-#include "engine/frontend/DesktopModule.h"
-#include "engine/core/Application.h"
 #include "engine/core/Time.h"
+#include "engine/frontend/DesktopModule.h"
 #include "framework/alert/AlertManager.h"
 #include "framework/alert/AlertOK.h"
 #include "framework/bootstrap/FrameworkConfig.h"
@@ -72,8 +72,8 @@ struct Args {
     bool startLevel = false;
     bool autoplay = false;
     bool autoplayShop = false;
-    std::string scene;   // empty: the first scene of the build list
-    std::string server;  // empty: the shipped addresses
+    std::string scene;      // empty: the first scene of the build list
+    std::string server;     // empty: the shipped addresses
     std::string showAlert;  // empty: none
 };
 
@@ -146,7 +146,8 @@ Args Parse(int argc, char** argv) {
         } else if (f == "--language") {
             std::string lang = value();
             if (engine::ParseSystemLanguage(lang) == engine::SystemLanguage::Unknown)
-                Usage("unknown language for --language: '" + lang + "' (expected a locale such as zh_CN or en_US, "
+                Usage("unknown language for --language: '" + lang +
+                      "' (expected a locale such as zh_CN or en_US, "
                       "or ChineseSimplified, English, ...)");
             a.options.systemLanguage = lang;
         } else if (f == "--show-alert") {

@@ -53,7 +53,8 @@ void Alert::Init(const std::string& str, float time) {
         else if (float limit = kMaxScreenShare * ScreenWidthInCanvasUnits(text); w > limit)
             w = limit;
         if (engine::Image* bg = _bgImage.get())
-            if (auto* rt = bg->rectTransform()) rt->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, w);
+            if (auto* rt = bg->rectTransform())
+                rt->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, w);
     }
     engine::Ref<Alert> self(this);
     CoroutineManager::Instance().Delay(time, [self] {

@@ -21,7 +21,8 @@ void SetShown(engine::Component* c, bool shown) {
 // A button's label: the text on its first child.
 void SetLabel(engine::Button* button, const std::string& text) {
     if (!button || button->transform()->childCount() == 0) return;
-    if (auto* label = button->transform()->GetChild(0)->gameObject()->GetComponent<engine::Text>()) label->SetText(text);
+    if (auto* label = button->transform()->GetChild(0)->gameObject()->GetComponent<engine::Text>())
+        label->SetText(text);
 }
 }  // namespace
 

@@ -53,7 +53,8 @@ protected:
     int Toasts() const {
         engine::Transform* canvas = AlertManager::Instance().AlertCanvas()->transform();
         int n = 0;
-        for (int i = 0; i < canvas->childCount(); ++i) n += canvas->GetChild(i)->gameObject()->GetComponent<Alert>() != nullptr;
+        for (int i = 0; i < canvas->childCount(); ++i)
+            n += canvas->GetChild(i)->gameObject()->GetComponent<Alert>() != nullptr;
         return n;
     }
     static bool Shown(engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
@@ -102,7 +103,8 @@ TEST_F(Alerts, TheToastBubbleIsAtLeast500WideAndAtMostOverHalfTheScreen) {
         FrameworkConfig::ReferenceResolution() = {1080, 1920};
         Alert* longOne = AlertManager::Instance().Show(std::string(200, 'W'), 1.6f);
         EXPECT_FLOAT_EQ(BubbleWidth(longOne), 604.8f);
-        EXPECT_FLOAT_EQ(BubbleWidth(longOne) * AlertManager::Instance().AlertCanvas()->scaleFactor(), 0.56f * width);
+        EXPECT_FLOAT_EQ(BubbleWidth(longOne) * AlertManager::Instance().AlertCanvas()->scaleFactor(),
+                        0.56f * width);
         EXPECT_FLOAT_EQ(longOne->bgImage()->rectTransform()->rect().height, height) << "the height is kept";
     }
 }
@@ -184,10 +186,10 @@ TEST_F(Alerts, ConfirmationButtonsReachTheirActionsOnceTheAlertHasClosed) {
         EXPECT_EQ(Shown(a->cancelBtn.get()), c.withCancel);
         EXPECT_EQ(a->transform()->parent(), alerts.AlertCanvas()->transform());
         Seconds(0.5);
-        engine::Button* button = std::string(c.press) == "close" ? a->CloseButton.get()
+        engine::Button* button = std::string(c.press) == "close"    ? a->CloseButton.get()
                                  : std::string(c.press) == "cancel" ? a->cancelBtn.get()
-                                 : c.withCancel ? a->okBtn1.get()
-                                                : a->okBtn.get();
+                                 : c.withCancel                     ? a->okBtn1.get()
+                                                                    : a->okBtn.get();
         ASSERT_NE(button, nullptr);
         button->Press();
         EXPECT_TRUE(calls.empty()) << "not before the hide animation";
