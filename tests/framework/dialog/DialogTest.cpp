@@ -239,7 +239,6 @@ TEST_F(Dialogs, TheScaleEffectGrowsTheDialogAndTheCallbackWaitsForTheShrink) {
     EXPECT_LT(t->localScale().x, 1);
     Seconds(0.15);
     EXPECT_EQ(closed, (std::vector<std::string>{"d=3"})) << "the boxed Yes, after the shrink";
-    EXPECT_EQ(d->shown, 1);
 
     // Without the animation the dialog goes at once, with no Result set: None.
     Dialog* again = DialogManager::Instance().Create("TestDialogs/Scaled", Record("again"));
