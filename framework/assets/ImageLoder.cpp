@@ -14,6 +14,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/net/WebRequest.h"
+#include "framework/assets/AssetsManager.h"
 #include "framework/routines/CoroutineManager.h"
 #include "framework/utility/UtilityDebug.h"
 #include "framework/utility/UtilityEcryption.h"
@@ -48,24 +49,6 @@ std::string CacheSuffix(const std::string& url) {
     return suffix;
 }
 
-// A local path as a file URL: bytes that a URL reads specially (and any other outside
-// the unreserved set) are escaped, so the request layer reads back exactly this path.
-std::string FileUrl(const std::string& path) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (const char ch : path) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (NameSafe(c) || c == '/' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
 // The text after the source's last full stop; what decides the cache file's encoding.
 std::string Extension(const std::string& source) {
     const std::size_t dot = source.rfind('.');
@@ -83,12 +66,13 @@ std::string ImageLoder::CacheFilePath(const std::string& url) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec)
-        Utility::Debug::LogWarningFM("ImageLoder.CacheFilePath cannot create " + folder + ": " + ec.message());
+        Utility::Debug::LogWarningFM("ImageLoder.CacheFilePath cannot create " + folder + ": " +
+                                     ec.message());
     return folder + Utility::Ecryption::MD5HashString(url) + suffix;
 }
 
 std::string ImageLoder::GetCahePath(const std::string& url) {
-    return FileUrl(CacheFilePath(url));
+    return AssetsManager::FileUrl(CacheFilePath(url));
 }
 
 const ImageLoder::CacheImage* ImageLoder::Find(const std::string& key) const {
@@ -100,30 +84,31 @@ const ImageLoder::CacheImage* ImageLoder::Find(const std::string& key) const {
 void ImageLoder::GetTexture(const std::string& url, Callback callback, bool cacheToMemory, bool cacheToLocal,
                             FailCallback fail) {
     KeyedCallback keyed;
-    if (callback) keyed = [callback = std::move(callback)](Texture t, const std::string&) { callback(std::move(t)); };
+    if (callback)
+        keyed = [callback = std::move(callback)](Texture t, const std::string&) { callback(std::move(t)); };
     GetTexture(url, std::move(keyed), cacheToMemory, cacheToLocal, std::move(fail));
 }
 
-void ImageLoder::GetTexture(const std::string& url, KeyedCallback callback, bool cacheToMemory, bool cacheToLocal,
-                            FailCallback fail) {
+void ImageLoder::GetTexture(const std::string& url, KeyedCallback callback, bool cacheToMemory,
+                            bool cacheToLocal, FailCallback fail) {
     if (const CacheImage* hit = Find(url)) {
         if (callback) callback(hit->texture, url);
         return;
     }
     const std::string path = CacheFilePath(url);
-    const std::string fileUrl = FileUrl(path);
+    const std::string fileUrl = AssetsManager::FileUrl(path);
     if (const CacheImage* hit = Find(fileUrl)) {
         if (callback) callback(hit->texture, fileUrl);
         return;
     }
     std::error_code ec;
     const bool cached = cacheToLocal && fs::is_regular_file(path, ec);
-    CoroutineManager::Instance().StartCoroutine(
-        DoLoad(cached ? fileUrl : url, url, std::move(callback), cacheToMemory, cacheToLocal, std::move(fail)));
+    CoroutineManager::Instance().StartCoroutine(DoLoad(cached ? fileUrl : url, url, std::move(callback),
+                                                       cacheToMemory, cacheToLocal, std::move(fail)));
 }
 
-engine::Routine ImageLoder::DoLoad(std::string source, std::string url, KeyedCallback callback, bool cacheToMemory,
-                                   bool cacheToLocal, FailCallback fail) {
+engine::Routine ImageLoder::DoLoad(std::string source, std::string url, KeyedCallback callback,
+                                   bool cacheToMemory, bool cacheToLocal, FailCallback fail) {
     std::shared_ptr<engine::WebRequest> req;
     std::string error;
     const bool sent = engine::GuardWith(
@@ -170,7 +155,8 @@ void ImageLoder::WriteCacheFile(const std::string& source, const engine::Texture
                                Utility::Debug::LogWarningFM("ImageLoder.WriteCacheFile " + what);
                            }))
         return;
-    const std::vector<std::uint8_t> bytes = Extension(source) == "jpg" ? texture.EncodeToJPG() : texture.EncodeToPNG();
+    const std::vector<std::uint8_t> bytes =
+        Extension(source) == "jpg" ? texture.EncodeToJPG() : texture.EncodeToPNG();
     // Written aside and renamed over the old file, so that a crash or a full disk never
     // leaves a cut-off picture under the cache name.
     const std::string temp = path + ".part" + std::to_string(::getpid());

@@ -66,13 +66,18 @@ TEST(GameBinary, TwoRunsOnAFreshDataFolderStartUpAndCountLogins) {
     Result first = Game(data, server.BaseUrl());
     ASSERT_EQ(first.status, 0);
     std::vector<std::string> framework = WithPrefix(first.lines, "VKFM.");
-    framework.resize(std::min<size_t>(framework.size(), 5));
+    framework.resize(std::min<size_t>(framework.size(), 10));
     EXPECT_EQ(framework, (std::vector<std::string>{
                              "VKFM.VKFramework Init Start Version: 1.0.7",
                              "VKFM.CoroutineManager init",
                              "VKFM.TimerManager.init",
                              "VKFM.HttpManager init",
                              "VKFM.DialogManager init",
+                             "VKFM.AlertManager init",
+                             "VKFM.GantObjectPoolManager init",
+                             "VKFM.SpriteManager init",
+                             "VKFM.AssetsManager init",
+                             "VKFM.VKFramework Init Completed",
                          }));
     std::vector<std::string> sdk = WithPrefix(first.lines, "VKSDK.VKSDKManager.");
     ASSERT_GE(sdk.size(), 2u);
