@@ -18,6 +18,7 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri
   clang-format
   clang libclang-rt-14-dev lld
+  libxxhash-dev xdotool
 )
 
 missing=()

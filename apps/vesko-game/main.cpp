@@ -2,19 +2,30 @@
 // the game, headless (fixed or real time, scripted input) or in a desktop window (the
 // vesko-desktop module beside this executable).
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "engine/core/Input.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/frontend/DesktopModule.h"
+#include "engine/replay/ReplayBuild.h"
+#include "engine/replay/ReplayPlayer.h"
+#include "engine/replay/ReplayReader.h"
+#include "engine/replay/ReplayRecorder.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "game/RegisterTypes.h"
 #include "game/bot/AutoPlay.h"
@@ -48,6 +59,12 @@ const char* kUsage =
     "  --no-audio          no audio device (sound goes to the null back end)\n"
     "  --has-window        exit 0 when this build has the desktop front end (its module is\n"
     "                      present and loads), 1 otherwise\n"
+    "  --record FILE       write a replay of the session to FILE as it is played\n"
+    "  --replay FILE       play FILE back (headless and unpaced; --realtime paces it, --window WxH\n"
+    "                      shows it) and check its digests: exit 0 when every one matches, 1 at\n"
+    "                      the first frame that differs\n"
+    "  --at-frame N        with --replay: the frame of --screenshot\n"
+    "  --any-build         with --replay: play a record of another build (version or data) too\n"
     "  --help              this text\n";
 
 struct Args {
@@ -64,6 +81,12 @@ struct Args {
     bool autoplayShop = false;
     std::string scene;   // empty: the first scene of the build list
     std::string server;  // empty: the shipped addresses
+    std::string record;
+    std::string replay;
+    long atFrame = -1;
+    bool anyBuild = false;
+    bool windowAsked = false;
+    std::set<std::string> given;  // the options on the command line
 };
 
 [[noreturn]] void Usage(const std::string& error) {
@@ -83,6 +106,7 @@ Args Parse(int argc, char** argv) {
     Args a;
     for (int i = 1; i < argc; ++i) {
         std::string f = argv[i];
+        a.given.insert(f);
         auto value = [&]() -> const char* {
             if (i + 1 >= argc) Usage("missing value for " + f);
             return argv[++i];
@@ -126,6 +150,7 @@ Args Parse(int argc, char** argv) {
                 Usage("bad value for --window: '" + s + "' (expected WxH)");
             a.desktop.width = w;
             a.desktop.height = h;
+            a.windowAsked = true;
         } else if (f == "--screenshot") {
             a.desktop.screenshot = value();
         } else if (f == "--at-seconds") {
@@ -151,6 +176,14 @@ Args Parse(int argc, char** argv) {
                 Usage("bad value for --server: '" + url + "' (expected http://HOST:PORT/)");
             if (url.back() != '/') url += '/';
             a.server = url;
+        } else if (f == "--record") {
+            a.record = value();
+        } else if (f == "--replay") {
+            a.replay = value();
+        } else if (f == "--at-frame") {
+            a.atFrame = static_cast<long>(ParseNumber("--at-frame", value(), true));
+        } else if (f == "--any-build") {
+            a.anyBuild = true;
         } else {
             Usage("unknown option " + f);
         }
@@ -158,10 +191,143 @@ Args Parse(int argc, char** argv) {
     return a;
 }
 
+// How the session was started, as a replay needs it to start the same way.
+std::map<std::string, std::string> SessionOptions(const Args& a) {
+    std::map<std::string, std::string> s;
+    if (!a.scene.empty()) s["scene"] = a.scene;
+    if (!a.server.empty()) s["server"] = a.server;
+    if (!a.options.systemLanguage.empty()) s["language"] = a.options.systemLanguage;
+    if (a.startLevel) s["startLevel"] = "1";
+    if (a.autoplay) s["autoplay"] = "1";
+    if (a.autoplayShop) s["autoplayShop"] = "1";
+    return s;
+}
+
+// The options a replay takes from its record refuse to be given again.
+void CheckReplayOptions(const Args& a) {
+    for (const char* f : {"--record", "--script", "--scene", "--server", "--language", "--start-level", "--autoplay",
+                          "--autoplay-shop", "--screen", "--data-dir", "--frames", "--seconds", "--fixed-dt",
+                          "--at-seconds"})
+        if (a.given.count(f))
+            Usage(std::string("--replay plays the session as it was recorded: ") + f + " cannot go with it");
+    if (a.atFrame >= 0 && a.desktop.screenshot.empty()) Usage("--at-frame goes with --screenshot");
+    if (!a.desktop.screenshot.empty() && a.headless) Usage("--screenshot needs the window (drop --headless)");
+}
+
+// A folder of its own for the replayed session's data, removed when the replay ends.
+struct ScratchDir {
+    std::filesystem::path path;
+    ScratchDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "vesko-replay-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a folder for the replay's data");
+        path = tmpl;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+int Replay(Args& args) {
+    CheckReplayOptions(args);
+    engine::ReplayData data = engine::ReplayReader::Read(args.replay);
+    const long total = static_cast<long>(data.frames.size());
+    if (args.atFrame > total)
+        Usage("--at-frame " + std::to_string(args.atFrame) + " is past the record's " + std::to_string(total) +
+              " frames");
+    ScratchDir scratch;
+    engine::ReplayPlayer::PrepareDataDir(data, scratch.path);
+    auto& session = data.header.session;
+    engine::RuntimeOptions options = args.options;
+    options.dataDir = scratch.path;
+    options.screenWidth = data.header.screenWidth;
+    options.screenHeight = data.header.screenHeight;
+    options.seed = data.header.seed;
+    if (session.count("language")) options.systemLanguage = session["language"];
+    // Headless unless the window is asked for: a replay is a check first.
+    const bool window = args.windowAsked || !args.desktop.screenshot.empty();
+    options.headless = !window;
+    game::RegisterTypes();
+    engine::Runtime rt(options);
+    if (std::string why = engine::ReplayBuild::Difference(rt, data); !why.empty()) {
+        if (!args.anyBuild) {
+            std::fprintf(stderr,
+                         "vesko-game: %s was recorded on another build (%s); --any-build plays it anyway\n",
+                         args.replay.c_str(), why.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "vesko-game: %s was recorded on another build (%s); playing it anyway\n",
+                     args.replay.c_str(), why.c_str());
+    }
+    if (session.count("server")) {
+        VeskoFramework::FrameworkConfig::BaseUrl = session["server"];
+        VeskoFramework::FrameworkConfig::DataUrl = session["server"] + "cdn/";
+    }
+    const bool startLevel = session.count("startLevel") > 0, autoplay = session.count("autoplay") > 0;
+    engine::ReplayPlayer player(rt, std::move(data));
+    std::unique_ptr<engine::FrontEnd> desktop;
+    if (window) {
+        if (!args.desktop.screenshot.empty()) {
+            args.desktop.fixedDt = 1.0 / 60;  // unpaced: the player gives each frame its step
+            args.desktop.atSeconds = player.TimeAfter(args.atFrame < 0 ? 0 : args.atFrame);
+        }
+        try {
+            desktop = engine::DesktopModule::Create(rt, args.desktop);
+        } catch (const std::exception& e) {
+            if (!args.desktop.screenshot.empty()) throw;
+            std::fprintf(stderr, "vesko-game: %s; running headless\n", e.what());
+        }
+    }
+    if (startLevel || autoplay) AutoPlay::Install(startLevel, autoplay, session.count("autoplayShop") > 0);
+    if (session.count("scene"))
+        rt.scenes().Request(session["scene"], engine::LoadSceneMode::Single, false);
+    else
+        rt.scenes().Request(0, engine::LoadSceneMode::Single, false);
+    if (desktop) {
+        while (!player.done() && desktop->Frame()) {
+        }
+        desktop->Finish();
+    } else {
+        using clock = std::chrono::steady_clock;
+        auto next = clock::now();
+        while (!player.done() && !rt.quitRequested()) {
+            if (args.realtime) {
+                next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(player.nextStep()));
+                std::this_thread::sleep_until(next);
+            }
+            rt.Step(player.nextStep());
+        }
+        rt.Shutdown();
+    }
+    if (player.failed()) {
+        std::printf("replay: %s\n", player.failure().c_str());
+        return 1;
+    }
+    if (desktop && desktop->screenshotWritten()) {
+        std::printf("replay: %ld frames to the screenshot, digests match\n", player.framesPlayed());
+        return 0;
+    }
+    if (player.framesPlayed() < total) {
+        std::printf("replay: stopped after %ld of %ld frames\n", player.framesPlayed(), total);
+        return 1;
+    }
+    std::printf("replay: %ld frames, digests match\n", total);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Args args = Parse(argc, argv);
+    if (!args.replay.empty()) {
+        try {
+            return Replay(args);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vesko-game: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (args.atFrame >= 0 || args.anyBuild) Usage("--at-frame and --any-build go with --replay");
     if (args.headless && !args.desktop.screenshot.empty())
         Usage("--screenshot needs the window (drop --headless)");
     args.options.headless = args.headless;
@@ -191,14 +357,32 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "vesko-game: %s; running headless\n", e.what());
             }
         }
+        std::unique_ptr<engine::ReplayRecorder> recorder;
+        if (!args.record.empty())
+            recorder = std::make_unique<engine::ReplayRecorder>(rt, args.record, SessionOptions(args));
+        // After the last frame, before the quit sequence: the record ends where play did.
+        auto endRecord = [&]() -> bool {
+            if (!recorder) return true;
+            std::string error;
+            if (!recorder->Finish(&error)) {
+                std::fprintf(stderr, "vesko-game: %s\n", error.c_str());
+                return false;
+            }
+            std::printf("record: %ld frames in %s\n", recorder->frames(), args.record.c_str());
+            return true;
+        };
         if (args.startLevel || args.autoplay)
             AutoPlay::Install(args.startLevel, args.autoplay, args.autoplayShop);
         if (args.scene.empty())
             rt.scenes().Request(0, engine::LoadSceneMode::Single, false);
         else
             rt.scenes().Request(args.scene, engine::LoadSceneMode::Single, false);
+        bool recorded = true;
         if (desktop) {
-            desktop->Run();
+            while (desktop->Frame()) {
+            }
+            recorded = endRecord();
+            desktop->Finish();
             if (!args.desktop.screenshot.empty() && !desktop->screenshotWritten()) {
                 std::fprintf(stderr, "vesko-game: the run ended before %g s; no screenshot taken\n",
                              args.desktop.atSeconds);
@@ -206,8 +390,10 @@ int main(int argc, char** argv) {
             }
         } else {
             rt.Run(args.fixedDt, args.frames, args.seconds, args.realtime);
+            recorded = endRecord();
             rt.Shutdown();
         }
+        if (!recorded) return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vesko-game: %s\n", e.what());
         return 1;
