@@ -26,7 +26,7 @@ record() {
   grep -E '^(autoplay|record):' "$data/log" | sed "s/^/$name: /"
   rm -rf "$data"
   # The check, at once: a record that does not replay is no golden replay.
-  "$bin/vesko-game" --replay "$out/$name.vreplay" | sed "s/^/$name: /"
+  "$bin/vesko-game" --replay "$out/$name.vreplay" 2>&1 | grep -E "^replay:" | sed "s/^/$name: /"
 }
 
 names=("$@")

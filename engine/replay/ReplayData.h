@@ -56,6 +56,8 @@ struct ReplayFrame {
     std::vector<InputEvent> input;
     std::vector<WebAnswer> answers;
     int digest = -1;  // index into ReplayData::digests
+    // The hash of every active object's transform as the frame ended (WorldDigest::Transforms).
+    std::optional<std::uint64_t> transforms;
 };
 
 struct ReplayData {
@@ -79,6 +81,7 @@ enum class ReplayTag : std::uint8_t {
     Screen = 0x12,
     Answer = 0x13,
     Digest = 0x14,
+    Transforms = 0x15,  // the frame's WorldDigest::Transforms (u64)
     Resources = 0x7E,
     End = 0x7F,
 };

@@ -85,7 +85,15 @@ void ReplayPlayer::EndFrame(long frame) {
     if (failed_ || index < 0 || index >= frameCount()) return;
     played_ = index + 1;
     const ReplayFrame& f = data_.frames[static_cast<std::size_t>(index)];
-    if (f.digest >= 0) Check(played_, data_.digests[static_cast<std::size_t>(f.digest)]);
+    if (f.transforms && !firstDiffering_ && WorldDigest::Transforms(runtime_.world()) != *f.transforms)
+        firstDiffering_ = played_;
+    if (f.digest >= 0) {
+        Check(played_, data_.digests[static_cast<std::size_t>(f.digest)]);
+        // The digest names what differs; the frame hashes tell since when.
+        if (!failed_ && firstDiffering_)
+            Fail(firstDiffering_, "the world's transforms differ from the record, though the digest of frame " +
+                                      std::to_string(played_) + " names no object (their order differs)");
+    }
     if (!failed_ && played_ >= frameCount()) runtime_.RequestQuit();
 }
 
@@ -111,7 +119,11 @@ void ReplayPlayer::Diverged(const std::string& what) {
 void ReplayPlayer::Fail(long frame, const std::string& what) {
     if (failed_) return;
     failed_ = true;
-    failure_ = "frame " + std::to_string(frame) + ": " + what;
+    if (firstDiffering_ && firstDiffering_ < frame)
+        failure_ = "frame " + std::to_string(firstDiffering_) + ": play differs from the record; at frame " +
+                   std::to_string(frame) + ": " + what;
+    else
+        failure_ = "frame " + std::to_string(frame) + ": " + what;
     runtime_.RequestQuit();
 }
 

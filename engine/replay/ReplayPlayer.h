@@ -65,6 +65,7 @@ private:
     ReplayData data_;
     long base_ = 0;
     long played_ = 0;
+    long firstDiffering_ = 0;  // the first frame whose transforms differ, 0 while none has
     std::pair<int, int> screen_;
     bool failed_ = false;
     bool attached_ = false;

@@ -240,6 +240,12 @@ ReplayData ReplayReader::Parse(std::string_view bytes, const std::string& label)
                 data.digests.push_back(std::move(d));
                 break;
             }
+            case ReplayTag::Transforms: {
+                ReplayFrame& f = frame();
+                if (f.transforms) c.Fail("a second transform hash in one frame");
+                f.transforms = c.Fixed64();
+                break;
+            }
             case ReplayTag::Resources: {
                 const std::size_t n = c.Count(2);
                 for (std::size_t i = 0; i < n; ++i) {

@@ -69,6 +69,7 @@ double ReplayRecorder::BeginFrame(long, double dt) {
 
 void ReplayRecorder::EndFrame(long frame) {
     frames_ = frame - base_;
+    writer_.Transforms(WorldDigest::Transforms(runtime_.world()));
     if (frames_ % interval_ == 0) WriteDigest();
 }
 

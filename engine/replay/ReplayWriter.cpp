@@ -136,6 +136,11 @@ void ReplayWriter::Digest(const ReplayDigest& d) {
     Flush();
 }
 
+void ReplayWriter::Transforms(std::uint64_t hash) {
+    Tag(ReplayTag::Transforms);
+    Fixed64(hash);
+}
+
 void ReplayWriter::End(const std::map<std::string, std::string>& resources, long frames) {
     Tag(ReplayTag::Resources);
     Varint(resources.size());
@@ -167,6 +172,7 @@ std::string ReplayWriter::Encode(const ReplayData& data) {
         if (f.screen) w.Screen(f.screen->first, f.screen->second);
         for (const WebAnswer& a : f.answers) w.Answer(a);
         for (const InputEvent& e : f.input) w.Input(e);
+        if (f.transforms) w.Transforms(*f.transforms);
         if (f.digest >= 0) w.Digest(data.digests[static_cast<std::size_t>(f.digest)]);
     }
     w.End(data.resources, static_cast<long>(data.frames.size()));

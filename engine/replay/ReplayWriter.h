@@ -26,6 +26,7 @@ public:
     void Input(const InputEvent& event);
     void Answer(const WebAnswer& answer);
     void Digest(const ReplayDigest& digest);
+    void Transforms(std::uint64_t hash);
     void End(const std::map<std::string, std::string>& resources, long frames);
     // Writes out what is buffered; false once a write to the file has failed.
     bool Flush();

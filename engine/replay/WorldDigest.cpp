@@ -1,5 +1,7 @@
 #include "engine/replay/WorldDigest.h"
 
+// The streaming state on the stack: its layout is part of the header.
+#define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
 
 #include <cstring>
@@ -59,6 +61,20 @@ void WorldDigest::Objects(World& world, std::vector<Object>& out) {
         const std::uint32_t ordinal = seen[path]++;
         out.push_back({Key(path, ordinal), TransformHash(go), go});
     }
+}
+
+std::uint64_t WorldDigest::Transforms(const World& world) {
+    XXH3_state_t state;
+    XXH3_64bits_reset(&state);
+    for (const GameObject* go : world.objects()) {
+        if (!go->activeInHierarchy() || go->isTemplate()) continue;
+        const Transform* t = go->transform();
+        const Vector3 p = t->localPosition(), s = t->localScale();
+        const Quaternion r = t->localRotation();
+        const float values[10] = {p.x, p.y, p.z, r.x, r.y, r.z, r.w, s.x, s.y, s.z};
+        XXH3_64bits_update(&state, values, sizeof values);
+    }
+    return XXH3_64bits_digest(&state);
 }
 
 std::string WorldDigest::PathOf(const World& world, const GameObject* object) {

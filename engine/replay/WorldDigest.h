@@ -25,6 +25,9 @@ public:
 
     // The active objects in the world's order.
     static void Objects(World& world, std::vector<Object>& out);
+    // One hash of the transforms of the active objects, in the world's order: cheap enough
+    // for every frame, so that a replay finds the first frame that differs.
+    static std::uint64_t Transforms(const World& world);
     // The path the key of an object of Objects() stands for ("A/B/C", "#k" for the k-th
     // object after the first with the same path).
     static std::string PathOf(const World& world, const GameObject* object);
