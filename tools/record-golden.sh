@@ -30,13 +30,15 @@ record() {
 }
 
 names=("$@")
-[ ${#names[@]} -eq 0 ] && names=(level1 home-shop-wheel)
+[ ${#names[@]} -eq 0 ] && names=(level1 home-shop-wheel shop-scene)
 for n in "${names[@]}"; do
   case "$n" in
     # The first level played by the bot, then its battle to the outcome and the reward.
     level1) record level1 0 --autoplay --seconds 25 ;;
     # The home overlay with coins to spend: the shop (a purchase), the fortune wheel (a spin).
     home-shop-wheel) record home-shop-wheel 1200 --autoplay-shop --seconds 40 ;;
-    *) echo "record-golden: no golden replay named '$n' (level1, home-shop-wheel)" >&2; exit 2 ;;
+    # Started in a named scene (--scene), as QA opens the shop directly.
+    shop-scene) record shop-scene 1200 --scene Shop --seconds 2 ;;
+    *) echo "record-golden: no golden replay named '$n' (level1, home-shop-wheel, shop-scene)" >&2; exit 2 ;;
   esac
 done

@@ -237,7 +237,8 @@ int Replay(Args& args) {
               " frames");
     ScratchDir scratch;
     engine::ReplayPlayer::PrepareDataDir(data, scratch.path);
-    auto& session = data.header.session;
+    // A copy: the record goes to the player below.
+    auto session = data.header.session;
     engine::RuntimeOptions options = args.options;
     options.dataDir = scratch.path;
     options.screenWidth = data.header.screenWidth;

@@ -30,7 +30,7 @@ std::string Replay(const std::string& args, int* status) {
 }
 
 TEST(GoldenReplay, EachReplaysToItsDigests) {
-    for (const char* name : {"level1", "home-shop-wheel"}) {
+    for (const char* name : {"level1", "home-shop-wheel", "shop-scene"}) {
         int status = -1;
         const std::string out = Replay("--replay " + kGolden + name + ".vreplay", &status);
         EXPECT_EQ(status, 0) << "the golden replay '" << name << "' no longer plays as recorded:\n"
