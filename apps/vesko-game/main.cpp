@@ -205,9 +205,9 @@ std::map<std::string, std::string> SessionOptions(const Args& a) {
 
 // The options a replay takes from its record refuse to be given again.
 void CheckReplayOptions(const Args& a) {
-    for (const char* f : {"--record", "--script", "--scene", "--server", "--language", "--start-level", "--autoplay",
-                          "--autoplay-shop", "--screen", "--data-dir", "--frames", "--seconds", "--fixed-dt",
-                          "--at-seconds"})
+    for (const char* f :
+         {"--record", "--script", "--scene", "--server", "--language", "--start-level", "--autoplay",
+          "--autoplay-shop", "--screen", "--data-dir", "--frames", "--seconds", "--fixed-dt", "--at-seconds"})
         if (a.given.count(f))
             Usage(std::string("--replay plays the session as it was recorded: ") + f + " cannot go with it");
     if (a.atFrame >= 0 && a.desktop.screenshot.empty()) Usage("--at-frame goes with --screenshot");
@@ -233,8 +233,8 @@ int Replay(Args& args) {
     engine::ReplayData data = engine::ReplayReader::Read(args.replay);
     const long total = static_cast<long>(data.frames.size());
     if (args.atFrame > total)
-        Usage("--at-frame " + std::to_string(args.atFrame) + " is past the record's " + std::to_string(total) +
-              " frames");
+        Usage("--at-frame " + std::to_string(args.atFrame) + " is past the record's " +
+              std::to_string(total) + " frames");
     ScratchDir scratch;
     engine::ReplayPlayer::PrepareDataDir(data, scratch.path);
     // A copy: the record goes to the player below.
@@ -293,7 +293,8 @@ int Replay(Args& args) {
         auto next = clock::now();
         while (!player.done() && !rt.quitRequested()) {
             if (args.realtime) {
-                next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(player.nextStep()));
+                next += std::chrono::duration_cast<clock::duration>(
+                    std::chrono::duration<double>(player.nextStep()));
                 std::this_thread::sleep_until(next);
             }
             rt.Step(player.nextStep());

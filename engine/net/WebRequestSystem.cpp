@@ -130,7 +130,8 @@ void WebRequestSystem::ExpireWaiting() {
         r->system_ = nullptr;
         r->FinishWith(
             WebRequest::Result::ConnectionError,
-            "Timeout was reached (no connection came free within " + std::to_string(r->timeout) + " s)", true);
+            "Timeout was reached (no connection came free within " + std::to_string(r->timeout) + " s)",
+            true);
     }
 }
 
@@ -208,8 +209,8 @@ void WebRequestSystem::PumpReplay(WebAnswerLog& log) {
         }
         if (it->second->method() != answer->method || it->second->url() != answer->url) {
             log.Diverged("the record answers request " + std::to_string(answer->sequence) + " (" +
-                         answer->method + " " + answer->url + "), but this replay sent " + it->second->method() +
-                         " " + it->second->url());
+                         answer->method + " " + answer->url + "), but this replay sent " +
+                         it->second->method() + " " + it->second->url());
             return;
         }
         auto request = std::move(it->second);

@@ -4,8 +4,8 @@
 // between requests to the same host.
 
 #include <cstddef>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <unordered_map>

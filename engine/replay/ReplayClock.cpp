@@ -34,8 +34,9 @@ void ReplayClock::Install(Runtime& runtime, std::int64_t startTicks, int utcOffs
     Runtime* rt = &runtime;
     DateTime::UtcClock() = [rt, startTicks] {
         const double ticks = std::floor(rt->time().realtimeSinceStartup * TimeSpan::TicksPerSecond);
-        return DateTime(std::min<std::int64_t>(startTicks + static_cast<std::int64_t>(ticks), DateTime::MaxTicks),
-                        DateTimeKind::Utc);
+        return DateTime(
+            std::min<std::int64_t>(startTicks + static_cast<std::int64_t>(ticks), DateTime::MaxTicks),
+            DateTimeKind::Utc);
     };
 }
 

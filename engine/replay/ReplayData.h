@@ -42,7 +42,7 @@ struct ReplayHeader {
 // The world at the end of a frame, as changes since the file's previous digest: objects by
 // a key (the hash of their path among the active objects), the store by key.
 struct ReplayDigest {
-    std::vector<std::pair<std::uint64_t, std::string>> names;  // keys first seen here, with their paths
+    std::vector<std::pair<std::uint64_t, std::string>> names;      // keys first seen here, with their paths
     std::vector<std::pair<std::uint64_t, std::uint64_t>> changed;  // key, transform hash
     std::vector<std::uint64_t> removed;
     std::vector<PrefsEntry> storeChanged;
@@ -74,8 +74,8 @@ namespace engine {
 
 // The records after the header, one byte each, then their fields.
 enum class ReplayTag : std::uint8_t {
-    Frame = 0x01,         // a frame with the time step of the one before
-    FrameWithStep = 0x02, // a frame, then its time step (f64)
+    Frame = 0x01,          // a frame with the time step of the one before
+    FrameWithStep = 0x02,  // a frame, then its time step (f64)
     Input = 0x10,
     Focus = 0x11,
     Screen = 0x12,

@@ -81,7 +81,8 @@ const json& Field(const json& j, const char* name, const std::string& label) {
     return *it;
 }
 
-std::int64_t Integer(const json& j, const char* name, std::int64_t lo, std::int64_t hi, const std::string& label) {
+std::int64_t Integer(const json& j, const char* name, std::int64_t lo, std::int64_t hi,
+                     const std::string& label) {
     const json& v = Field(j, name, label);
     if (!v.is_number_integer()) Bad(label, std::string("\"") + name + "\" is not an integer");
     std::int64_t n = v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)

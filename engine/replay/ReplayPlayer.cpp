@@ -91,8 +91,9 @@ void ReplayPlayer::EndFrame(long frame) {
         Check(played_, data_.digests[static_cast<std::size_t>(f.digest)]);
         // The digest names what differs; the frame hashes tell since when.
         if (!failed_ && firstDiffering_)
-            Fail(firstDiffering_, "the world's transforms differ from the record, though the digest of frame " +
-                                      std::to_string(played_) + " names no object (their order differs)");
+            Fail(firstDiffering_,
+                 "the world's transforms differ from the record, though the digest of frame " +
+                     std::to_string(played_) + " names no object (their order differs)");
     }
     if (!failed_ && played_ >= frameCount()) runtime_.RequestQuit();
 }

@@ -122,7 +122,8 @@ void ReplayRecorder::WriteDigest() {
     for (PrefsEntry& e : WorldDigest::Store(runtime_)) now.emplace(std::move(e.key), std::move(e.value));
     for (auto& [key, value] : now) {
         auto it = store_.find(key);
-        if (it == store_.end() || !WorldDigest::Same(it->second, value)) d.storeChanged.push_back({key, value});
+        if (it == store_.end() || !WorldDigest::Same(it->second, value))
+            d.storeChanged.push_back({key, value});
     }
     for (auto& [key, value] : store_)
         if (!now.count(key)) d.storeRemoved.push_back(key);

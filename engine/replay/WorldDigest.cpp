@@ -95,8 +95,8 @@ std::string WorldDigest::DescribeTransform(const GameObject* object) {
     const Quaternion r = t->localRotation();
     std::ostringstream o;
     o.precision(9);
-    o << "position (" << p.x << ", " << p.y << ", " << p.z << "), rotation (" << r.x << ", " << r.y << ", " << r.z
-      << ", " << r.w << "), scale (" << s.x << ", " << s.y << ", " << s.z << ")";
+    o << "position (" << p.x << ", " << p.y << ", " << p.z << "), rotation (" << r.x << ", " << r.y << ", "
+      << r.z << ", " << r.w << "), scale (" << s.x << ", " << s.y << ", " << s.z << ")";
     return o.str();
 }
 

@@ -8,7 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        engine::ReplayReader::Parse(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.vreplay");
+        engine::ReplayReader::Parse(std::string_view(reinterpret_cast<const char*>(data), size),
+                                    "fuzz.vreplay");
     } catch (const engine::ReplayError&) {
     }
     return 0;

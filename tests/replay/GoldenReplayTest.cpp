@@ -33,9 +33,10 @@ TEST(GoldenReplay, EachReplaysToItsDigests) {
     for (const char* name : {"level1", "home-shop-wheel", "shop-scene"}) {
         int status = -1;
         const std::string out = Replay("--replay " + kGolden + name + ".vreplay", &status);
-        EXPECT_EQ(status, 0) << "the golden replay '" << name << "' no longer plays as recorded:\n"
-                             << out << "If this change of play is meant (the game's data or code changed on purpose),"
-                             << " record it again: tools/record-golden.sh " << name;
+        EXPECT_EQ(status, 0)
+            << "the golden replay '" << name << "' no longer plays as recorded:\n"
+            << out << "If this change of play is meant (the game's data or code changed on purpose),"
+            << " record it again: tools/record-golden.sh " << name;
         EXPECT_NE(out.find("digests match"), std::string::npos) << out;
     }
 }
@@ -71,9 +72,10 @@ TEST(GoldenReplay, ALevelChangedByOneItemIsAnotherBuildAndFailsWhereItDiffers) {
     out = Replay("--replay " + file + " --resources " + res.string() + " --any-build", &status);
     EXPECT_EQ(status, 1) << out;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(out, m,
-                                  std::regex("replay: frame ([0-9]+): play differs from the record; at frame "
-                                             "([0-9]+): object 'Level01 \\(Clone\\)/[A-Za-z]+' is not where")))
+    ASSERT_TRUE(
+        std::regex_search(out, m,
+                          std::regex("replay: frame ([0-9]+): play differs from the record; at frame "
+                                     "([0-9]+): object 'Level01 \\(Clone\\)/[A-Za-z]+' is not where")))
         << out;
     EXPECT_LT(std::stol(m[1]), std::stol(m[2]));
 }

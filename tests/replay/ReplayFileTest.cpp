@@ -116,10 +116,12 @@ TEST(ReplayFile, ForeignOrDamagedFilesSayWhatIsWrong) {
         {good.substr(0, body) + "\x09", "an unknown record 9"},
         {good.substr(0, body) + "\x10\x00", "a record before the first frame"},
         {good.substr(0, body) + "\x01", "the first frame has no time step"},
-        {good.substr(0, body) + std::string("\x02\0\0\0\0\0\0\xf0\x7f", 9), "a frame's time step out of range"},
+        {good.substr(0, body) + std::string("\x02\0\0\0\0\0\0\xf0\x7f", 9),
+         "a frame's time step out of range"},
         {good.substr(0, body) + std::string("\x02\0\0\0\0\0\0\0\0\x14\xff\xff\xff\xff\x0f", 15),
          "beyond the end of the file"},
-        {good.substr(0, body) + std::string("\x02\0\0\0\0\0\0\0\0\x7f\x01", 11), "the last frame has no digest"},
+        {good.substr(0, body) + std::string("\x02\0\0\0\0\0\0\0\0\x7f\x01", 11),
+         "the last frame has no digest"},
         {good.substr(0, body), "without its end (the recording did not finish)"},
     };
     for (const auto& [bytes, expected] : cases) {

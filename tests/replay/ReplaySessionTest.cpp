@@ -65,14 +65,16 @@ struct Play {
     void After(int frame) {
         if (request && request->isDone() && !answered) {
             answered = true;
-            seen.push_back("frame " + std::to_string(frame) + ": answer " + std::to_string(request->responseCode()) +
-                           " " + request->GetResponseHeader("X-Answer") + " " + request->downloadHandler().text());
+            seen.push_back("frame " + std::to_string(frame) + ": answer " +
+                           std::to_string(request->responseCode()) + " " +
+                           request->GetResponseHeader("X-Answer") + " " + request->downloadHandler().text());
         }
         if (frame % 15 == 0) {
             namespace R = VeskoFramework::Utility::Random;
-            seen.push_back("frame " + std::to_string(frame) + ": " + engine::DateTime::Now().ToString() + " draws " +
-                           std::to_string(R::GetRandom(1000)) + " " + std::to_string(R::PassedProbability(50.f)) +
-                           " level " + std::to_string(LevelLoader::TemplateIndex(70, 50)) + " pointer " +
+            seen.push_back("frame " + std::to_string(frame) + ": " + engine::DateTime::Now().ToString() +
+                           " draws " + std::to_string(R::GetRandom(1000)) + " " +
+                           std::to_string(R::PassedProbability(50.f)) + " level " +
+                           std::to_string(LevelLoader::TemplateIndex(70, 50)) + " pointer " +
                            std::to_string(engine::Input::GetMouseButton(0)) + " coins " +
                            std::to_string(engine::PlayerPrefs::GetInt("Coins")));
         }
@@ -151,7 +153,9 @@ TEST_F(ReplaySession, ReplaysWhatTheOutsideGaveInTheSameFramesWithoutTheServer) 
 
 TEST_F(ReplaySession, StopsAtTheFirstFrameThatDiffersNamingIt) {
     const std::pair<std::string, std::string> cases[] = {
-        {"move", "frame 33: play differs from the record; at frame 40: object 'Mover' is not where the record has it"},
+        {"move",
+         "frame 33: play differs from the record; at frame 40: object 'Mover' is not where the record has "
+         "it"},
         {"store", "frame 50: store key 'Score': recorded int 7, replayed int 8"},
         {"url", "the record answers request 1 (GET " + recorded_.url + "hello), but this replay sent GET " +
                     recorded_.url + "other"},
