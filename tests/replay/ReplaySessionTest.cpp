@@ -7,9 +7,11 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LocalHttpServer.h"
@@ -103,10 +105,15 @@ protected:
         engine::Runtime rt(vesko::test::QuietOptions(data));
         engine::ReplayRecorder recorder(rt, file_, {}, kDigestInterval);
         recorded_.url = server_.BaseUrl();
-        for (int f = 1; f <= kFrames; ++f) {
+        // Frames run unpaced: on a busy machine the answer may take more of them, which the
+        // record keeps like any other frames.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int f = 1; f <= kFrames || (!recorded_.answered && std::chrono::steady_clock::now() < giveUp);
+             ++f) {
             recorded_.Before(f);
             rt.Step(Step(f));
             recorded_.After(f);
+            if (f > kFrames) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::string error;
         ASSERT_TRUE(recorder.Finish(&error)) << error;
