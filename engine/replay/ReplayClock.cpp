@@ -23,7 +23,10 @@ int ReplayClock::SystemOffsetSeconds() {
     return static_cast<int>(tm.tm_gmtoff);
 }
 
-void ReplayClock::Install(Runtime& runtime, std::int64_t startTicks, int utcOffsetSeconds) {
+std::optional<std::string> ReplayClock::Install(Runtime& runtime, std::int64_t startTicks,
+                                                int utcOffsetSeconds) {
+    std::optional<std::string> previous;
+    if (const char* tz = std::getenv("TZ")) previous = tz;
     // POSIX zones count west of Greenwich as positive: UTC+8 is "VRT-08:00:00".
     const int west = -utcOffsetSeconds;
     const int a = std::abs(west);
@@ -38,6 +41,15 @@ void ReplayClock::Install(Runtime& runtime, std::int64_t startTicks, int utcOffs
             std::min<std::int64_t>(startTicks + static_cast<std::int64_t>(ticks), DateTime::MaxTicks),
             DateTimeKind::Utc);
     };
+    return previous;
+}
+
+void ReplayClock::RestoreZone(const std::optional<std::string>& zone) {
+    if (zone)
+        setenv("TZ", zone->c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 }  // namespace engine

@@ -32,7 +32,7 @@ ReplayPlayer::ReplayPlayer(Runtime& runtime, ReplayData data) : runtime_(runtime
     screen_ = {data_.header.screenWidth, data_.header.screenHeight};
     runtime.screen().width = data_.header.screenWidth;
     runtime.screen().height = data_.header.screenHeight;
-    ReplayClock::Install(runtime, data_.header.clockTicks, data_.header.utcOffsetSeconds);
+    zone_ = ReplayClock::Install(runtime, data_.header.clockTicks, data_.header.utcOffsetSeconds);
     runtime.input().LockToReplay();
     runtime.SetSessionTap(this);
     WebRequestSystem::SetAnswerLog(runtime, this);
@@ -41,6 +41,7 @@ ReplayPlayer::ReplayPlayer(Runtime& runtime, ReplayData data) : runtime_(runtime
 
 ReplayPlayer::~ReplayPlayer() {
     Detach();
+    ReplayClock::RestoreZone(zone_);
 }
 
 void ReplayPlayer::Detach() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -69,6 +70,7 @@ private:
     std::pair<int, int> screen_;
     bool failed_ = false;
     bool attached_ = false;
+    std::optional<std::string> zone_;  // the process time zone before the session's
     std::string failure_;
     // The next answer to give: frame index, answer index.
     std::size_t answerFrame_ = 0, answerIndex_ = 0;

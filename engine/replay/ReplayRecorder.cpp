@@ -32,7 +32,7 @@ ReplayRecorder::ReplayRecorder(Runtime& runtime, const std::filesystem::path& fi
     h.session = std::move(session);
     for (const PrefsEntry& e : h.store) store_[e.key] = e.value;
     // The session's clock from its first read on, the same as its replay's.
-    ReplayClock::Install(runtime, h.clockTicks, h.utcOffsetSeconds);
+    zone_ = ReplayClock::Install(runtime, h.clockTicks, h.utcOffsetSeconds);
     screenW_ = h.screenWidth;
     screenH_ = h.screenHeight;
     base_ = runtime.time().frameCount;
@@ -46,6 +46,7 @@ ReplayRecorder::ReplayRecorder(Runtime& runtime, const std::filesystem::path& fi
 
 ReplayRecorder::~ReplayRecorder() {
     Detach();
+    ReplayClock::RestoreZone(zone_);
 }
 
 void ReplayRecorder::Detach() {

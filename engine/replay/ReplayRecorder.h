@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -64,6 +65,7 @@ private:
     long lastDigest_ = -1;
     int screenW_ = 0, screenH_ = 0;
     bool attached_ = false;
+    std::optional<std::string> zone_;                           // the process time zone before the session's
     std::unordered_map<std::uint64_t, std::uint64_t> objects_;  // as of the last digest
     std::map<std::string, PrefsValue> store_;
     std::vector<WorldDigest::Object> scratch_;
