@@ -85,10 +85,9 @@ std::int64_t Integer(const json& j, const char* name, std::int64_t lo, std::int6
                      const std::string& label) {
     const json& v = Field(j, name, label);
     if (!v.is_number_integer()) Bad(label, std::string("\"") + name + "\" is not an integer");
-    std::int64_t n = v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)
-                         ? hi + (hi < INT64_MAX ? 1 : 0)
-                         : v.get<std::int64_t>();
-    if (n < lo || n > hi)
+    const bool huge = v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(hi);
+    const std::int64_t n = huge ? hi : v.get<std::int64_t>();
+    if (huge || n < lo || n > hi)
         Bad(label, std::string("\"") + name + "\" is " + v.dump() + ", outside " + std::to_string(lo) + ".." +
                        std::to_string(hi));
     return n;

@@ -14,8 +14,10 @@ namespace engine {
 
 class ReplayReader {
 public:
-    // Larger files are refused before they are read.
-    static constexpr std::size_t kMaxFileBytes = std::size_t{1} << 30;
+    // Larger files are refused before they are read: what a file holds takes some twenty
+    // times its size in memory once read, and a session of many hours stays below this
+    // (the bot's 400 seconds take 0.8 MB, three minutes in the window 0.2 MB).
+    static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
     static ReplayData Read(const std::filesystem::path& file);
     // `label` names the data in messages.

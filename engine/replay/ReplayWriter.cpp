@@ -60,7 +60,8 @@ void ReplayWriter::Header(const ReplayHeader& header) {
 }
 
 void ReplayWriter::Frame(double dt) {
-    if (anyFrame_ && dt == lastDt_ && !std::signbit(dt)) {
+    // By bits, so that the step read back is the one recorded (-0 included).
+    if (anyFrame_ && std::memcmp(&dt, &lastDt_, sizeof dt) == 0) {
         Tag(ReplayTag::Frame);
     } else {
         Tag(ReplayTag::FrameWithStep);
