@@ -60,7 +60,6 @@ public:
         queue_.clear();
         script_.clear();
     }
-    bool lockedToReplay() const { return replayOnly_; }
     void Replay(const InputEvent& e) { replay_.push_back(e); }
 
 private:

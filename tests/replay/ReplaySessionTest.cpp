@@ -60,6 +60,9 @@ struct Play {
             e.position = {100, 200};
             engine::Runtime::Current().input().Feed(e);
         }
+        // The window losing focus and getting it back, between frames; on replay the
+        // front end's calls are ignored and the record's focus is played.
+        if (frame == 20 || frame == 26) engine::Runtime::Current().SetPaused(frame == 20);
         if (frame == 33) mover->transform()->SetPosition({twist == "move" ? 1.5f : 1.f, 0, 0});
         if (frame == 41) engine::PlayerPrefs::SetInt("Score", twist == "store" ? 8 : 7);
     }
@@ -79,6 +82,9 @@ struct Play {
                            std::to_string(LevelLoader::TemplateIndex(70, 50)) + " pointer " +
                            std::to_string(engine::Input::GetMouseButton(0)) + " coins " +
                            std::to_string(engine::PlayerPrefs::GetInt("Coins")));
+            if (frame >= 19 && frame <= 27)
+                seen.push_back("frame " + std::to_string(frame) + ": paused " +
+                               std::to_string(engine::Runtime::Current().paused()));
         }
     }
 };
