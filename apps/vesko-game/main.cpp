@@ -2,9 +2,9 @@
 // the game, headless (fixed or real time, scripted input) or in a desktop window (the
 // vesko-desktop module beside this executable).
 
+#include <unistd.h>
 #include <atomic>
 #include <csignal>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,12 +15,13 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "engine/core/Application.h"
+#include "engine/core/DateTime.h"
 #include "engine/core/Input.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
@@ -28,12 +29,13 @@
 #include "engine/core/Time.h"
 #include "engine/frontend/DesktopModule.h"
 #include "engine/net/WebRequestSystem.h"
-#include "framework/alert/AlertManager.h"
-#include "framework/alert/AlertOK.h"
 #include "engine/replay/ReplayBuild.h"
+#include "engine/replay/ReplayClock.h"
 #include "engine/replay/ReplayPlayer.h"
 #include "engine/replay/ReplayReader.h"
 #include "engine/replay/ReplayRecorder.h"
+#include "framework/alert/AlertManager.h"
+#include "framework/alert/AlertOK.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/bootstrap/GI.h"
 #include "framework/language/LanguageManager.h"
@@ -43,12 +45,11 @@
 #include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
 #include "framework/utility/UtilityDebug.h"
+#include "sdk/SDKConfig.h"
 #include "sdk/SDKEvent.h"
 #include "sdk/VK.h"
-#include "sdk/services/bi/TarnBrindleBI.h"
-#include "sdk/SDKConfig.h"
-#include "sdk/VK.h"
 #include "sdk/VKEditorConfig.h"
+#include "sdk/services/bi/TarnBrindleBI.h"
 
 namespace {
 
@@ -87,7 +88,10 @@ const char* kUsage =
     "  --window WxH        the window's size in points (default 540x960)\n"
     "  --screenshot FILE   write a PNG of the frame at --at-seconds, then quit (frames run at\n"
     "                      --fixed-dt, so the moment is the same on every machine)\n"
-    "  --at-seconds S      the game time of the screenshot (default 0: the first frame)\n"
+    "  --at-seconds S      the game time of the screenshot (default 0: the first frame); a\n"
+    "                      screenshot's random draws and wall clock are fixed (--seed, and noon of\n"
+    "                      2027-01-01 at UTC+8), so the moment comes out the same on every run\n"
+    "  --seed N            the session's random seed (default: drawn from the system)\n"
     "  --no-audio          no audio device (sound goes to the null back end)\n"
     "  --msaa N            the window's multisampling (default: 4 on a GPU, none on a software\n"
     "                      renderer such as Mesa's llvmpipe; screenshots take 4)\n"
@@ -135,8 +139,8 @@ struct Args {
     bool autoplayUpgrades = false;
     std::string biApp, biKeyFile, biUrl;
     std::string biReplayKey;  // a replay's stand-in key (its requests never leave)
-    int archives = 0;    // 0: off; 1 or 2: the archive channel
-    std::string showAlert;  // empty: none
+    int archives = 0;         // 0: off; 1 or 2: the archive channel
+    std::string showAlert;    // empty: none
     std::string record;
     std::string replay;
     long atFrame = -1;
@@ -217,6 +221,8 @@ Args Parse(int argc, char** argv) {
             a.desktop.audio = false;
         } else if (f == "--msaa") {
             a.desktop.samples = static_cast<int>(ParseNumber("--msaa", value(), true));
+        } else if (f == "--seed") {
+            a.options.seed = static_cast<std::uint64_t>(ParseNumber("--seed", value(), true));
         } else if (f == "--log-file") {
             a.options.logFile = value();
             if (a.options.logFile.empty()) Usage("--log-file needs a file name");
@@ -413,11 +419,28 @@ std::map<std::string, std::string> SessionOptions(const Args& a) {
 
 // The options a replay takes from its record refuse to be given again.
 void CheckReplayOptions(const Args& a) {
-    for (const char* f :
-         {"--record", "--script", "--scene", "--server", "--language", "--start-level", "--autoplay",
-          "--autoplay-shop", "--autoplay-skill", "--autoplay-upgrades", "--archives", "--show-alert", "--bi-app",
-          "--bi-key-file", "--bi-url", "--screen", "--data-dir", "--frames", "--seconds", "--fixed-dt",
-          "--at-seconds"})
+    for (const char* f : {"--record",
+                          "--seed",
+                          "--script",
+                          "--scene",
+                          "--server",
+                          "--language",
+                          "--start-level",
+                          "--autoplay",
+                          "--autoplay-shop",
+                          "--autoplay-skill",
+                          "--autoplay-upgrades",
+                          "--archives",
+                          "--show-alert",
+                          "--bi-app",
+                          "--bi-key-file",
+                          "--bi-url",
+                          "--screen",
+                          "--data-dir",
+                          "--frames",
+                          "--seconds",
+                          "--fixed-dt",
+                          "--at-seconds"})
         if (a.given.count(f))
             Usage(std::string("--replay plays the session as it was recorded: ") + f + " cannot go with it");
     if (a.atFrame >= 0 && a.desktop.screenshot.empty()) Usage("--at-frame goes with --screenshot");
@@ -553,6 +576,8 @@ int main(int argc, char** argv) {
     if (args.headless && !args.desktop.screenshot.empty())
         Usage("--screenshot needs the window (drop --headless)");
     args.options.headless = args.headless;
+    const bool fixedMoment = !args.desktop.screenshot.empty() && args.record.empty();
+    if (fixedMoment && !args.options.seed) args.options.seed = 20270101;
     // The game's channels log chatter at error level (a line per shot): a quiet console shows
     // warnings and caught exceptions; the log file has everything.
     if (!args.verbose)
@@ -562,6 +587,10 @@ int main(int argc, char** argv) {
         // Scenes name their components by type name: every layer's types, before the first load.
         game::RegisterTypes();
         engine::Runtime rt(args.options);
+        // The session clock of a record, started at a fixed moment (the process ends with it).
+        if (fixedMoment)
+            engine::ReplayClock::Install(
+                rt, engine::DateTime(2027, 1, 1, 4, 0, 0, 0, engine::DateTimeKind::Utc).Ticks(), 8 * 3600);
         std::signal(SIGINT, OnStopSignal);
         std::signal(SIGTERM, OnStopSignal);
         rt.AddPhaseHook(engine::FramePhase::FrameBegin, [&rt] {
