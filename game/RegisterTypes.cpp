@@ -36,6 +36,10 @@
 #include "game/sound/VibrationManager.h"
 #include "sdk/RegisterTypes.h"
 
+// The round's arena and its feedback.
+#include "game/round/ArenaBounds.h"
+#include "game/round/RoundFeedback.h"
+
 namespace game {
 
 void RegisterTypes() {
@@ -75,6 +79,9 @@ void RegisterTypes() {
         engine::TypeRegistry::Register(UiManager::StaticType());
         engine::TypeRegistry::Register(VibrationManager::StaticType());
         engine::TypeRegistry::Register(VirtualCameraSwitcher::StaticType());
+        // The round's arena and its feedback.
+        engine::TypeRegistry::Register(ArenaBounds::StaticType());
+        engine::TypeRegistry::Register(RoundFeedback::StaticType());
         return true;
     }();
     (void)registered;
