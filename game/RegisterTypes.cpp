@@ -36,7 +36,8 @@
 #include "game/sound/VibrationManager.h"
 #include "sdk/RegisterTypes.h"
 
-// The round's arena and its feedback.
+// The round's arena, and the feedback of the round and the battle.
+#include "game/battle/BattleFeedback.h"
 #include "game/round/ArenaBounds.h"
 #include "game/round/RoundFeedback.h"
 
@@ -79,9 +80,10 @@ void RegisterTypes() {
         engine::TypeRegistry::Register(UiManager::StaticType());
         engine::TypeRegistry::Register(VibrationManager::StaticType());
         engine::TypeRegistry::Register(VirtualCameraSwitcher::StaticType());
-        // The round's arena and its feedback.
+        // The round's arena, and the feedback of the round and the battle.
         engine::TypeRegistry::Register(ArenaBounds::StaticType());
         engine::TypeRegistry::Register(RoundFeedback::StaticType());
+        engine::TypeRegistry::Register(BattleFeedback::StaticType());
         return true;
     }();
     (void)registered;

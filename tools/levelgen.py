@@ -169,7 +169,7 @@ THEMES = [
     ("Park", {"Crate": "FruitCrate", "Ball": "Ball", "Gem": "Gift", "Can": "Juice",
               "BigCrate": "Bench", "Barrel": "Tree", "BigBall": "Bush"}, "#A8DC8CFF", "#A0683FFF"),
     ("Town", {"Crate": "Parcel", "Ball": "Ball", "Gem": "Cone", "Can": "Hydrant",
-              "BigCrate": "House", "Barrel": "Tree", "BigBall": "Bush"}, "#E9DDCBFF", "#8E99ACFF"),
+              "BigCrate": "House", "Barrel": "Tree", "BigBall": "Bush"}, "#F2C6A0FF", "#8E99ACFF"),
     ("Beach", {"Crate": "Sandcastle", "Ball": "BeachBall", "Gem": "Cone", "Can": "Bucket",
                "BigCrate": "Car", "Barrel": "Palm", "BigBall": "Boulder"}, "#F5E3B5FF", "#5BC0EBFF"),
 ]

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/Reflect.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 

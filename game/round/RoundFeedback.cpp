@@ -54,6 +54,7 @@ void RoundFeedback::Reflect(engine::TypeBuilder<RoundFeedback>& t) {
         .Field("coinPill", &RoundFeedback::coinPill)
         .Field("coinLabels", &RoundFeedback::coinLabels)
         .Field("ringFlash", &RoundFeedback::ringFlash)
+        .Field("progressBar", &RoundFeedback::progressBar)
         .Field("progressFill", &RoundFeedback::progressFill)
         .Field("progressText", &RoundFeedback::progressText)
         .Field("banner", &RoundFeedback::banner)
@@ -210,6 +211,10 @@ void RoundFeedback::UpdateFlights(float dt) {
 void RoundFeedback::UpdateProgress() {
     GameManager* level = GameManager::instance();
     if (!level) return;
+    if (engine::GameObject* bar = progressBar.get()) {
+        const bool shown = PlayerControl::isMove() || level->isGameEnd;
+        if (bar->activeSelf() != shown) bar->SetActive(shown);
+    }
     const int total = std::max(level->totalAmmo, level->count);
     const int left = level->count;
     if (engine::Image* fill = progressFill.get())

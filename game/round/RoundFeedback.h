@@ -30,6 +30,8 @@ public:
     // Labels taken in turn for the flying "+5"; anchored at the canvas's lower left.
     std::vector<engine::Ref<engine::Text>> coinLabels;
     engine::Ref<engine::Image> ringFlash;
+    // Shown while the level is played, not over the home overlay.
+    engine::Ref<engine::GameObject> progressBar;
     engine::Ref<engine::Image> progressFill;
     engine::Ref<engine::Text> progressText;
     engine::Ref<engine::GameObject> banner;

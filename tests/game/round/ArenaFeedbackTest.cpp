@@ -112,7 +112,8 @@ TEST_F(ArenaRound, CatchesAndGrowthAreShownAndPayOnlyWhatTheRulesPay) {
     EXPECT_EQ(g.Coins(), coins + 5);
 
     // The thirtieth catch grows the hole once, by the rule's step; the ring flashes.
-    for (int i = 1; i < 30; ++i) zone->OnTriggerEnter(items[static_cast<size_t>(i)]->GetComponent<engine::Collider>());
+    for (int i = 1; i < 30; ++i)
+        zone->OnTriggerEnter(items[static_cast<size_t>(i)]->GetComponent<engine::Collider>());
     EXPECT_TRUE(feedback->ringFlash->gameObject()->activeSelf());
     EXPECT_LE(feedback->flightsUnderWay(), static_cast<int>(feedback->coinLabels.size())) << "a bounded pool";
     g.Frames(60);
