@@ -126,7 +126,8 @@ void BattleFeedback::Hit(int damage, engine::Vector3 where) {
     text->gameObject()->SetActive(true);
     // Spread a little, so that a stream of hits does not stack its numbers on one spot.
     // Toward the camera and over the hit, clear of the rounds piling up at the boss.
-    engine::Vector3 from{where.x + (Random() - 0.5f) * 1.6f, where.y + 1.0f + Random() * 0.5f, where.z - 2.5f};
+    engine::Vector3 from{where.x + (Random() - 0.5f) * 1.6f, where.y + 1.0f + Random() * 0.5f,
+                         where.z - 2.5f};
     numbers_.push_back({engine::Ref<engine::TextMesh>(text), from, 0, damage >= bigDamage ? 1.5f : 1.f});
     UpdateNumbers(0);
 }
@@ -168,8 +169,8 @@ void BattleFeedback::UpdateFlash(float dt) {
     float k = 0.65f * (1 - u);
     for (auto& f : flashes_)
         if (engine::MeshRenderer* r = f.renderer.get())
-            r->color = {f.rest.r + (1 - f.rest.r) * k, f.rest.g + (1 - f.rest.g) * k, f.rest.b + (1 - f.rest.b) * k,
-                        f.rest.a};
+            r->color = {f.rest.r + (1 - f.rest.r) * k, f.rest.g + (1 - f.rest.g) * k,
+                        f.rest.b + (1 - f.rest.b) * k, f.rest.a};
     if (u >= 1) flashAge_ = -1;
 }
 
@@ -190,8 +191,10 @@ void BattleFeedback::UpdateWin(float dt) {
             engine::Vector2 from{left ? -20.f : w + 20, h * (0.72f + 0.1f * Random())};
             float speed = 900 + 700 * Random();
             float angle = (left ? 0.35f : kPi - 0.35f) + (Random() - 0.5f) * 0.9f;
-            confettiPieces_.push_back(
-                {from, {std::cos(angle) * speed, std::sin(angle) * speed}, (Random() - 0.5f) * 900, Random() * 0.25f});
+            confettiPieces_.push_back({from,
+                                       {std::cos(angle) * speed, std::sin(angle) * speed},
+                                       (Random() - 0.5f) * 900,
+                                       Random() * 0.25f});
         }
         coinPieces_.clear();
         for (size_t i = 0; i < coins.size(); ++i)

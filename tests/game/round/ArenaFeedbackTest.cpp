@@ -11,11 +11,13 @@
 #include <string>
 
 #include "TestFiles.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/round/ArenaBounds.h"
 #include "game/round/CollectibleDestroy.h"
@@ -135,6 +137,34 @@ TEST_F(ArenaRound, TheLevelsEndShowsItsBannerAndTheBattleStillLoadsASecondLater)
     EXPECT_EQ(feedback->bannerText->text, "过关!");
     g.Frames(62);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Attack");
+}
+
+TEST_F(ArenaRound, AnArrowAtTheEdgePointsToTheNearestItemOnlyWhileNoneIsInView) {
+    auto& g = Launch();
+    RoundFeedback* feedback = RoundFeedback::instance();
+    ASSERT_NE(feedback, nullptr);
+    auto items = engine::GameObject::FindGameObjectsWithTag("weapons");
+    ASSERT_GE(items.size(), 3u);
+    for (size_t i = 2; i < items.size(); ++i) engine::Destroy(items[i]);
+    engine::Transform* player = Player();
+    engine::Camera* cam = engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    const engine::Vector3 me = player->position();
+    // The nearer of the two far off to one side, the other further off to the other.
+    items[0]->transform()->SetPosition(me + engine::Vector3{9, 0.3f, 0});
+    items[1]->transform()->SetPosition(me + engine::Vector3{-14, 0.3f, 0});
+    g.Frames(2);
+    ASSERT_TRUE(feedback->arrowShown());
+    engine::Vector3 corners[4];
+    feedback->edgeArrow->GetComponent<engine::RectTransform>()->GetWorldCorners(corners);
+    const float arrowX = (corners[0].x + corners[2].x) / 2;
+    const float towardX =
+        cam->WorldToScreenPoint(me + engine::Vector3{1, 0, 0}).x - cam->WorldToScreenPoint(me).x;
+    EXPECT_GT((arrowX - 540) * towardX, 0) << "on the nearer item's side of the screen";
+
+    items[1]->transform()->SetPosition(me + engine::Vector3{0, 0.3f, -2.5f});
+    g.Frames(2);
+    EXPECT_FALSE(feedback->arrowShown()) << "an item in view needs no arrow";
 }
 
 }  // namespace
