@@ -39,6 +39,10 @@
 // The leaderboard panel.
 #include "game/home/LeaderboardPanel.h"
 #include "game/home/LeaderboardRow.h"
+// The round's arena, and the feedback of the round and the battle.
+#include "game/battle/BattleFeedback.h"
+#include "game/round/ArenaBounds.h"
+#include "game/round/RoundFeedback.h"
 
 namespace game {
 
@@ -82,6 +86,10 @@ void RegisterTypes() {
         // The leaderboard panel.
         engine::TypeRegistry::Register(LeaderboardPanel::StaticType());
         engine::TypeRegistry::Register(LeaderboardRow::StaticType());
+        // The round's arena, and the feedback of the round and the battle.
+        engine::TypeRegistry::Register(ArenaBounds::StaticType());
+        engine::TypeRegistry::Register(RoundFeedback::StaticType());
+        engine::TypeRegistry::Register(BattleFeedback::StaticType());
         return true;
     }();
     (void)registered;
