@@ -44,3 +44,25 @@ private:
         engine::Ref<T> live;
     };
 };
+
+// The "the scene's own instance" rule of a component that lives and dies with its scene (the
+// round's arena and feedback, the battle's feedback): the last one woken is the one found,
+// and it is forgotten when it goes.
+template <class T>
+class SceneInstance {
+public:
+    static T* Get() {
+        engine::Runtime* rt = engine::Runtime::CurrentOrNull();
+        Slot* slot = rt ? rt->FindSingleton<Slot>() : nullptr;
+        return slot ? slot->live.get() : nullptr;
+    }
+    static void Set(T* self) { engine::Runtime::Current().Singleton<Slot>().live = engine::Ref<T>(self); }
+    static void Clear(T* self) {
+        if (Get() == self) engine::Runtime::Current().Singleton<Slot>().live.reset();
+    }
+
+private:
+    struct Slot {
+        engine::Ref<T> live;
+    };
+};

@@ -12,6 +12,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/GameSingleton.h"
 #include "game/battle/BossDestroy.h"
 #include "game/battle/BossManager.h"
 #include "game/progress/GameDataManager.h"
@@ -19,10 +20,6 @@
 VESKO_REGISTER(BattleFeedback);
 
 namespace {
-
-struct Live {
-    engine::Ref<BattleFeedback> feedback;
-};
 
 constexpr float kPi = 3.14159265f;
 constexpr float kNumberTime = 0.75f, kFlashTime = 0.12f, kCardIn = 0.4f;
@@ -58,17 +55,15 @@ void BattleFeedback::Reflect(engine::TypeBuilder<BattleFeedback>& t) {
 }
 
 BattleFeedback* BattleFeedback::instance() {
-    engine::Runtime* rt = engine::Runtime::CurrentOrNull();
-    Live* live = rt ? rt->FindSingleton<Live>() : nullptr;
-    return live ? live->feedback.get() : nullptr;
+    return SceneInstance<BattleFeedback>::Get();
 }
 
 void BattleFeedback::Awake() {
-    engine::Runtime::Current().Singleton<Live>().feedback = engine::Ref<BattleFeedback>(this);
+    SceneInstance<BattleFeedback>::Set(this);
 }
 
 void BattleFeedback::OnDestroy() {
-    if (instance() == this) engine::Runtime::Current().Singleton<Live>().feedback.reset();
+    SceneInstance<BattleFeedback>::Clear(this);
 }
 
 void BattleFeedback::Start() {

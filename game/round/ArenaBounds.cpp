@@ -6,33 +6,28 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
+#include "game/GameSingleton.h"
 
 VESKO_REGISTER(ArenaBounds);
 
-namespace {
-struct Live {
-    engine::Ref<ArenaBounds> arena;
-};
-}  // namespace
+namespace {}  // namespace
 
 void ArenaBounds::Reflect(engine::TypeBuilder<ArenaBounds>& t) {
     t.Field("halfExtent", &ArenaBounds::halfExtent);
 }
 
 ArenaBounds* ArenaBounds::current() {
-    engine::Runtime* rt = engine::Runtime::CurrentOrNull();
-    Live* live = rt ? rt->FindSingleton<Live>() : nullptr;
-    return live ? live->arena.get() : nullptr;
+    return SceneInstance<ArenaBounds>::Get();
 }
 
 void ArenaBounds::Awake() {
     // A template is not a level in play.
     if (gameObject()->isTemplate()) return;
-    engine::Runtime::Current().Singleton<Live>().arena = engine::Ref<ArenaBounds>(this);
+    SceneInstance<ArenaBounds>::Set(this);
 }
 
 void ArenaBounds::OnDestroy() {
-    if (current() == this) engine::Runtime::Current().Singleton<Live>().arena.reset();
+    SceneInstance<ArenaBounds>::Clear(this);
 }
 
 engine::Vector3 ArenaBounds::Clamp(engine::Vector3 p, float margin) const {

@@ -13,6 +13,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/GameSingleton.h"
 #include "game/progress/GameDataManager.h"
 #include "game/round/Collectible.h"
 #include "game/round/GameManager.h"
@@ -21,10 +22,6 @@
 VESKO_REGISTER(RoundFeedback);
 
 namespace {
-
-struct Live {
-    engine::Ref<RoundFeedback> feedback;
-};
 
 constexpr float kPi = 3.14159265f;
 constexpr float kPopTime = 0.4f, kFlashTime = 0.5f, kCoinPulseTime = 0.18f, kBannerIn = 0.3f;
@@ -67,17 +64,15 @@ void RoundFeedback::Reflect(engine::TypeBuilder<RoundFeedback>& t) {
 }
 
 RoundFeedback* RoundFeedback::instance() {
-    engine::Runtime* rt = engine::Runtime::CurrentOrNull();
-    Live* live = rt ? rt->FindSingleton<Live>() : nullptr;
-    return live ? live->feedback.get() : nullptr;
+    return SceneInstance<RoundFeedback>::Get();
 }
 
 void RoundFeedback::Awake() {
-    engine::Runtime::Current().Singleton<Live>().feedback = engine::Ref<RoundFeedback>(this);
+    SceneInstance<RoundFeedback>::Set(this);
 }
 
 void RoundFeedback::OnDestroy() {
-    if (instance() == this) engine::Runtime::Current().Singleton<Live>().feedback.reset();
+    SceneInstance<RoundFeedback>::Clear(this);
 }
 
 void RoundFeedback::Start() {
