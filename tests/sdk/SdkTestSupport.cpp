@@ -11,25 +11,13 @@
 #include <stdexcept>
 #include <thread>
 
+#include "LocalHttpServer.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 
 namespace sdktest {
 
 std::string ClosedBaseUrl() {
-    // Bound once and closed: the kernel does not hand the port out again at once.
-    static const int port = [] {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            throw std::runtime_error("no loopback port for the closed address");
-        close(fd);
-        return static_cast<int>(ntohs(a.sin_port));
-    }();
-    return "http://127.0.0.1:" + std::to_string(port) + "/";
+    return vesko::test::LocalHttpServer::ClosedUrl();
 }
 
 Process::Process(const std::filesystem::path& dataDir, const engine::DateTime& utcNow,

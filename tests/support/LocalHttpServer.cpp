@@ -1,5 +1,10 @@
 #include "LocalHttpServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -20,6 +25,22 @@ int LocalHttpServer::Start() {
     for (int i = 0; i < 5000 && !server_.is_running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return port_;
+}
+
+std::string LocalHttpServer::ClosedUrl() {
+    static const int port = [] {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            throw std::runtime_error("no loopback port for the closed address");
+        close(fd);
+        return static_cast<int>(ntohs(a.sin_port));
+    }();
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
 }
 
 std::string LocalHttpServer::BaseUrl() const {

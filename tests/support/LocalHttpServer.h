@@ -24,6 +24,10 @@ public:
     // "http://127.0.0.1:PORT/".
     std::string BaseUrl() const;
 
+    // "http://127.0.0.1:PORT/" where nothing listens: a loopback port bound once and closed
+    // (the kernel does not hand it out again at once), the same for the whole test run.
+    static std::string ClosedUrl();
+
 private:
     httplib::Server server_;
     std::thread thread_;

@@ -50,24 +50,6 @@ namespace {
 
 constexpr const char* kUuidKey = "vesko_sdk_openid_uuid";
 
-// "http://127.0.0.1:PORT/" where nothing listens: a loopback port bound once and closed
-// (the kernel does not hand it out again at once).
-std::string ClosedUrl() {
-    static const int port = [] {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            throw std::runtime_error("no loopback port for the closed address");
-        close(fd);
-        return static_cast<int>(ntohs(a.sin_port));
-    }();
-    return "http://127.0.0.1:" + std::to_string(port) + "/";
-}
-
 // One run of the game's process on a data folder: the SDK on the development platform with
 // archives on `channel`, pointed at `baseUrl`.
 struct Device {
@@ -275,7 +257,7 @@ TEST_P(Archives, NoPendingEntryIsLostToAServerThatIsDownFailsAnswersGarbageOrDie
         written.push_back(key);
     };
     {
-        Device d(dir, channel, ClosedUrl());
+        Device d(dir, channel, vesko::test::LocalHttpServer::ClosedUrl());
         ASSERT_TRUE(d.started);
         write("vk_down");
         VK::Archives().Flash();
@@ -431,7 +413,8 @@ Result Download(Device& d) {
 TEST(ArchivesPool, FilledAndKeptWhileArchivesAreOffOneEntryPerKeyTypedByItsLastValue) {
     const auto dir = vesko::test::TempDir("archives-off");
     {
-        Device d(dir, 2, ClosedUrl(), [] { VKEditorConfig::IsArchive = false; });
+        Device d(dir, 2, vesko::test::LocalHttpServer::ClosedUrl(),
+                 [] { VKEditorConfig::IsArchive = false; });
         ASSERT_TRUE(d.started);
         StoragerManager& store = VK::Storager();
         store.SetInt(store.vk_login_times, 1);
@@ -448,7 +431,7 @@ TEST(ArchivesPool, FilledAndKeptWhileArchivesAreOffOneEntryPerKeyTypedByItsLastV
         store.DeleteKey("vk_gone");
         EXPECT_FALSE(IsPending("vk_gone"));
     }
-    Device d(dir, 2, ClosedUrl(), [] { VKEditorConfig::IsArchive = false; });
+    Device d(dir, 2, vesko::test::LocalHttpServer::ClosedUrl(), [] { VKEditorConfig::IsArchive = false; });
     EXPECT_TRUE(IsPending("vk_kind")) << "the pool is loaded again at the next start";
     EXPECT_FALSE(IsPending("vk_gone")) << "and a deletion was stored with it";
     ASSERT_FALSE(VK::Archives().Pending().empty());
