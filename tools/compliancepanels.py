@@ -182,8 +182,16 @@ def realname_panel(wide):
         localised("Notice", "sdk_realname_notice", "您的信息仅用于实名认证，我们将严格保护您的个人信息安全。",
                   32, PLACEHOLDER, (0, y0 - 290), (fw, 80), wrap=True),
         pill("ConfirmBtn", "sdk_realname_confirm", "提交认证", GREEN, (0, -h / 2 + 110), (500, 120)),
+        # Closing the form (the dialog's own close control) leaves the player unverified;
+        # the platform asks again at the next start.
+        ui("CloseBtn", (1, 1), (1, 1), (-70, -70), (88, 88),
+           [{"type": "Image", "fields": {"color": "#E4E7F0FF", "raycastTarget": True,
+                                         "sprite": {"resource": "Textures/UI/disc"}}},
+            {"type": "Button", "id": "realNameClose"}],
+           [ui("Cross", (0.5, 0.5), (0.5, 0.5), (0, 2), (88, 88), [text("×", 60, PLACEHOLDER)])]),
     ]
-    return card("RealNamePanel", (w, h), [{"type": "RealNamePanel"}], children)
+    return card("RealNamePanel", (w, h), [{"type": "RealNamePanel", "fields": {"CloseButton": {"ref": "realNameClose"}}}],
+                children)
 
 
 AGE_TEXT = {

@@ -40,6 +40,8 @@ const char* kUsage =
     "  --autoplay-shop     --autoplay, and before each level the bot goes into the shop from the home\n"
     "                      overlay and buys and wears the cheapest character it can afford, then\n"
     "                      spins the fortune wheel once when it has 300 coins\n"
+    "  --autoplay-refuse-consent  --autoplay, but the bot refuses the privacy terms (and their\n"
+    "                      confirmation), so that start-up stops and the game quits\n"
     "  --scene NAME        start in the named scene instead of the first of the build list\n"
     "  --window WxH        the window's size in points (default 540x960)\n"
     "  --screenshot FILE   write a PNG of the frame at --at-seconds, then quit (frames run at\n"
@@ -62,6 +64,7 @@ struct Args {
     bool startLevel = false;
     bool autoplay = false;
     bool autoplayShop = false;
+    bool refuseConsent = false;
     std::string scene;   // empty: the first scene of the build list
     std::string server;  // empty: the shipped addresses
 };
@@ -141,6 +144,9 @@ Args Parse(int argc, char** argv) {
         } else if (f == "--autoplay-shop") {
             a.autoplay = true;
             a.autoplayShop = true;
+        } else if (f == "--autoplay-refuse-consent") {
+            a.autoplay = true;
+            a.refuseConsent = true;
         } else if (f == "--scene") {
             a.scene = value();
         } else if (f == "--script") {
@@ -192,7 +198,7 @@ int main(int argc, char** argv) {
             }
         }
         if (args.startLevel || args.autoplay)
-            AutoPlay::Install(args.startLevel, args.autoplay, args.autoplayShop);
+            AutoPlay::Install(args.startLevel, args.autoplay, args.autoplayShop, args.refuseConsent);
         if (args.scene.empty())
             rt.scenes().Request(0, engine::LoadSceneMode::Single, false);
         else
