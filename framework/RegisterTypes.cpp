@@ -5,6 +5,13 @@
 #include "framework/bootstrap/GameLoader.h"
 #include "framework/routines/GCoroutineMono.h"
 #include "framework/routines/TimerObject.h"
+#include "framework/ui/BaseComponent.h"
+#include "framework/ui/CanvasFix.h"
+#include "framework/ui/GantPool.h"
+#include "framework/ui/GantPoolManager.h"
+#include "framework/ui/RotationFloat.h"
+#include "framework/ui/TableView.h"
+#include "framework/ui/TableViewCell.h"
 
 namespace VeskoFramework {
 
@@ -15,6 +22,14 @@ void RegisterTypes() {
         engine::TypeRegistry::Register(GCoroutineMono::StaticType());
         engine::TypeRegistry::Register(GameLoader::StaticType());
         engine::TypeRegistry::Register(TimerObject::StaticType());
+        // UI helpers, for scene files and templates.
+        engine::TypeRegistry::Register(BaseComponent::StaticType());
+        engine::TypeRegistry::Register(CanvasFix::StaticType());
+        engine::TypeRegistry::Register(TableViewCell::StaticType());
+        engine::TypeRegistry::Register(TableView::StaticType());
+        engine::TypeRegistry::Register(GantPoolManager::StaticType());
+        engine::TypeRegistry::Register(GantPool::StaticType());
+        engine::TypeRegistry::Register(RotationFloat::StaticType());
         return true;
     }();
     (void)registered;

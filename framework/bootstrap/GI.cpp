@@ -6,12 +6,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Guard.h"
 #include "engine/core/Runtime.h"
+#include "framework/assets/AssetsManager.h"
 #include "framework/bootstrap/CameraManager.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/bootstrap/SceneManager.h"
 #include "framework/http/HttpManager.h"
 #include "framework/routines/CoroutineManager.h"
 #include "framework/routines/TimerManager.h"
+#include "framework/ui/GantObjectPoolManager.h"
 #include "framework/utility/UtilityDebug.h"
 
 namespace VeskoFramework {
@@ -36,6 +38,8 @@ void GI::StaticInit() {
         VeskoFramework::SceneManager::Instance();
         HttpManager::Instance();
         if (FrameworkConfig::UseFMCamera()) CameraManager::Instance();
+        GantObjectPoolManager::Instance();
+        AssetsManager::Instance();
         Utility::Debug::LogFM("VKFramework Init Completed");
     } catch (...) {
         s.failed = true;
@@ -62,6 +66,16 @@ VeskoFramework::SceneManager& GI::SceneManager() {
 HttpManager& GI::Http() {
     StaticInit();
     return HttpManager::Instance();
+}
+
+IGantObjectPoolManager& GI::PoolMgr() {
+    StaticInit();
+    return GantObjectPoolManager::Instance();
+}
+
+AssetsManager& GI::Assets() {
+    StaticInit();
+    return AssetsManager::Instance();
 }
 
 engine::Camera* GI::Camera() {

@@ -13,6 +13,8 @@ class CoroutineManager;
 class TimerManager;
 class SceneManager;
 class HttpManager;
+class IGantObjectPoolManager;
+class AssetsManager;
 
 class GI {
 public:
@@ -25,6 +27,8 @@ public:
     // The framework's UI camera; its first use creates it even when the canvases do not
     // render through it.
     static engine::Camera* Camera();
+    static IGantObjectPoolManager& PoolMgr();
+    static AssetsManager& Assets();
 
     // Creates the persistent scene object "AudioManager", once per process. Called by
     // the GameLoader.

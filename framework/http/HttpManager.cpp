@@ -6,6 +6,7 @@
 #include "engine/core/Guard.h"
 #include "engine/core/Runtime.h"
 #include "engine/net/WebRequest.h"
+#include "framework/assets/ImageLoder.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/routines/CoroutineManager.h"
 #include "framework/utility/UtilityDebug.h"
@@ -85,6 +86,11 @@ HttpManager& HttpManager::Instance() {
 
 HttpManager::HttpManager() {
     LogFM("HttpManager init");
+}
+
+ImageLoder& HttpManager::GetImageLoder() {
+    if (!imageLoder_) imageLoder_ = std::make_shared<ImageLoder>();
+    return *imageLoder_;
 }
 
 engine::Routine HttpManager::Send(Request r) {

@@ -23,6 +23,8 @@
 
 namespace VeskoFramework {
 
+class ImageLoder;
+
 // Request headers, or a form of string members, kept in insertion order.
 using HttpHeader = nlohmann::ordered_map<std::string, std::string>;
 
@@ -87,7 +89,11 @@ public:
     // attempts remain; only the last reports.
     static engine::Routine Send(Request request);
 
+    // The image loader of the process, made on the first call; the client owns it.
+    ImageLoder& GetImageLoder();
+
 private:
+    std::shared_ptr<ImageLoder> imageLoder_;
     engine::Coroutine Start(Request request);
 };
 

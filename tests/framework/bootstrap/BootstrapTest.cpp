@@ -62,6 +62,8 @@ const Lines kStartLines = {
     "VKFM.CoroutineManager init",
     "VKFM.TimerManager.init",
     "VKFM.HttpManager init",
+    "VKFM.GantObjectPoolManager init",
+    "VKFM.AssetsManager init",
     "VKFM.VKFramework Init Completed",
 };
 
@@ -109,7 +111,8 @@ TEST_F(Bootstrap, UICameraComesWithTheStartUpOnlyWhenTheCanvasesUseIt) {
     FrameworkConfig::UseFMCamera() = true;
     CreateLoader();
     Lines expected = kStartLines;
-    expected.insert(expected.end() - 1, "VKFM.CameraManager init");
+    expected.insert(std::find(expected.begin(), expected.end(), "VKFM.HttpManager init") + 1,
+                    "VKFM.CameraManager init");
     EXPECT_EQ(FrameworkLines(), expected);
     engine::GameObject* go = engine::GameObject::Find("FMCamera");
     ASSERT_NE(go, nullptr);
