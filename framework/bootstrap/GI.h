@@ -15,6 +15,10 @@ class SceneManager;
 class HttpManager;
 class IGantObjectPoolManager;
 class AssetsManager;
+class DialogManager;
+class AlertManager;
+class LanguageManager;
+class ISpriteManager;
 
 class GI {
 public:
@@ -29,6 +33,12 @@ public:
     static engine::Camera* Camera();
     static IGantObjectPoolManager& PoolMgr();
     static AssetsManager& Assets();
+    static DialogManager& DialogMgr();
+    // Two names for the one alert manager.
+    static AlertManager& Alert();
+    static AlertManager& AlertMgr();
+    static LanguageManager& Language();
+    static ISpriteManager& Sprite();
 
     // Creates the persistent scene object "AudioManager", once per process. Called by
     // the GameLoader.

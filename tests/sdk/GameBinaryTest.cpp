@@ -72,7 +72,7 @@ TEST(GameBinary, TwoRunsOnAFreshDataFolderStartUpAndCountLogins) {
                              "VKFM.CoroutineManager init",
                              "VKFM.TimerManager.init",
                              "VKFM.HttpManager init",
-                             "VKFM.VKFramework Init Completed",
+                             "VKFM.DialogManager init",
                          }));
     std::vector<std::string> sdk = WithPrefix(first.lines, "VKSDK.VKSDKManager.");
     ASSERT_GE(sdk.size(), 2u);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -62,7 +63,10 @@ const Lines kStartLines = {
     "VKFM.CoroutineManager init",
     "VKFM.TimerManager.init",
     "VKFM.HttpManager init",
+    "VKFM.DialogManager init",
+    "VKFM.AlertManager init",
     "VKFM.GantObjectPoolManager init",
+    "VKFM.SpriteManager init",
     "VKFM.AssetsManager init",
     "VKFM.VKFramework Init Completed",
 };
@@ -111,8 +115,8 @@ TEST_F(Bootstrap, UICameraComesWithTheStartUpOnlyWhenTheCanvasesUseIt) {
     FrameworkConfig::UseFMCamera() = true;
     CreateLoader();
     Lines expected = kStartLines;
-    expected.insert(std::find(expected.begin(), expected.end(), "VKFM.HttpManager init") + 1,
-                    "VKFM.CameraManager init");
+    // Right after the HTTP client, before the canvases that may render through it.
+    expected.insert(std::find(expected.begin(), expected.end(), "VKFM.DialogManager init"), "VKFM.CameraManager init");
     EXPECT_EQ(FrameworkLines(), expected);
     engine::GameObject* go = engine::GameObject::Find("FMCamera");
     ASSERT_NE(go, nullptr);

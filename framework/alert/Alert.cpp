@@ -1,0 +1,69 @@
+#include "framework/alert/Alert.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "framework/routines/CoroutineManager.h"
+
+namespace VeskoFramework {
+
+VESKO_REGISTER(Alert);
+
+namespace {
+constexpr float kMinWidth = 500;
+constexpr float kMaxScreenShare = 0.56f;
+constexpr float kOutSeconds = 0.5f;
+
+template <class T>
+T* Part(engine::Transform* root, std::string_view path) {
+    engine::Transform* t = root->Find(path);
+    return t ? t->gameObject()->GetComponent<T>() : nullptr;
+}
+}  // namespace
+
+void Alert::Awake() {
+    _bgImage = Part<engine::Image>(transform(), "AlertBg");
+    _messageText = Part<engine::Text>(transform(), "AlertBg/MessgaeText");
+    _animator = gameObject()->GetComponent<engine::Animator>();
+}
+
+engine::Image* Alert::bgImage() const {
+    return _bgImage.get();
+}
+
+engine::Text* Alert::messageText() const {
+    return _messageText.get();
+}
+
+void Alert::Init(const std::string& str, float time) {
+    Dialog::Init(std::any{});
+    if (engine::Text* text = _messageText.get()) {
+        text->SetText(str);
+        float w = text->preferredWidth();
+        if (w < kMinWidth)
+            w = kMinWidth;
+        else if (float limit = kMaxScreenShare * static_cast<float>(engine::Screen::width()); w > limit)
+            w = limit;
+        if (engine::Image* bg = _bgImage.get())
+            if (auto* rt = bg->rectTransform()) rt->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, w);
+    }
+    engine::Ref<Alert> self(this);
+    CoroutineManager::Instance().Delay(time, [self] {
+        if (Alert* a = self.get()) a->Close();
+    });
+}
+
+void Alert::Close() {
+    if (engine::Animator* animator = _animator.get()) animator->Play("AlertAnimationOut");
+    engine::Ref<engine::GameObject> obj(gameObject());
+    CoroutineManager::Instance().Delay(kOutSeconds, [obj] {
+        if (engine::GameObject* o = obj.get()) engine::Destroy(o);
+    });
+}
+
+}  // namespace VeskoFramework

@@ -1,0 +1,104 @@
+#include "framework/alert/AlertOK.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "framework/dialog/UIResult.h"
+
+namespace VeskoFramework {
+
+VESKO_REGISTER(AlertOK);
+
+namespace {
+template <class T>
+T* Part(engine::Transform* root, std::string_view path) {
+    engine::Transform* t = root->Find(path);
+    return t ? t->gameObject()->GetComponent<T>() : nullptr;
+}
+
+void SetShown(engine::Component* c, bool shown) {
+    if (c) c->gameObject()->SetActive(shown);
+}
+
+// A button's label: the text on its first child.
+void SetLabel(engine::Button* button, const std::string& text) {
+    if (!button || button->transform()->childCount() == 0) return;
+    if (auto* label = button->transform()->GetChild(0)->gameObject()->GetComponent<engine::Text>()) label->SetText(text);
+}
+}  // namespace
+
+void AlertOK::Reflect(engine::TypeBuilder<AlertOK>& t) {
+    t.Method("OnOkBtnClick", &AlertOK::OnOkBtnClick)
+        .Method("OnOkBtn1Click", &AlertOK::OnOkBtn1Click)
+        .Method("OnCancelBtnClick", &AlertOK::OnCancelBtnClick);
+}
+
+void AlertOK::Awake() {
+    titleBG = Part<engine::Image>(transform(), "TitleBg");
+    titleText = Part<engine::Text>(transform(), "TitleBg/TitleText");
+    messageText = Part<engine::Text>(transform(), "MessageText");
+    okBtn = Part<engine::Button>(transform(), "OkBtn");
+    okBtn1 = Part<engine::Button>(transform(), "OkBtn1");
+    cancelBtn = Part<engine::Button>(transform(), "CancelBtn");
+    engine::Ref<AlertOK> self(this);
+    auto wire = [&](engine::Button* b, void (AlertOK::*fn)()) {
+        if (b)
+            b->onClick.AddListener([self, fn] {
+                if (AlertOK* a = self.get()) (a->*fn)();
+            });
+    };
+    wire(okBtn.get(), &AlertOK::OnOkBtnClick);
+    wire(okBtn1.get(), &AlertOK::OnOkBtn1Click);
+    wire(cancelBtn.get(), &AlertOK::OnCancelBtnClick);
+}
+
+void AlertOK::ShowAlertOK(const std::string& _message) {
+    SetShown(okBtn.get(), true);
+    SetShown(okBtn1.get(), false);
+    SetShown(cancelBtn.get(), false);
+    if (engine::Text* t = messageText.get()) t->SetText(_message);
+}
+
+void AlertOK::ShowAlertAndCancel(const std::string& _message) {
+    SetShown(okBtn.get(), false);
+    SetShown(okBtn1.get(), true);
+    SetShown(cancelBtn.get(), true);
+    if (engine::Text* t = messageText.get()) t->SetText(_message);
+}
+
+void AlertOK::IsShowTitle(bool _isShow) {
+    SetShown(titleBG.get(), _isShow);
+}
+
+void AlertOK::SetTitleText(const std::string& _titleStr) {
+    if (engine::Text* t = titleText.get()) t->SetText(_titleStr);
+}
+
+void AlertOK::SetOKBtnTitle(const std::string& _titleStr) {
+    SetLabel(okBtn1.get(), _titleStr);
+    SetLabel(okBtn.get(), _titleStr);
+}
+
+void AlertOK::SetCancelBtnTitle(const std::string& _titleStr) {
+    SetLabel(cancelBtn.get(), _titleStr);
+}
+
+void AlertOK::OnOkBtnClick() {
+    Result = UIResult::OK;
+    Close(true);
+}
+
+void AlertOK::OnOkBtn1Click() {
+    Result = UIResult::OK;
+    Close(true);
+}
+
+void AlertOK::OnCancelBtnClick() {
+    Result = UIResult::Cancel;
+    Close(true);
+}
+
+}  // namespace VeskoFramework
