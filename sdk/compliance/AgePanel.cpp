@@ -14,6 +14,7 @@
 #include "sdk/SDKConfig.h"
 #include "sdk/VK.h"
 #include "sdk/VKSDKBase.h"
+#include "sdk/compliance/PanelChild.h"
 
 namespace VeskoSDK {
 
@@ -58,11 +59,11 @@ std::string AgePanel::NoticeText(int age) {
 }
 
 void AgePanel::Awake() {
-    _closeBtn = GetCompoentWithPath<engine::Button>("CloseBtn");
-    _scrollRect = GetCompoentWithPath<engine::ScrollRect>("ScrollView");
+    _closeBtn = PanelChild<engine::Button>(*this, "CloseBtn");
+    _scrollRect = PanelChild<engine::ScrollRect>(*this, "ScrollView");
     if (engine::ScrollRect* view = _scrollRect.get())
         if (engine::RectTransform* content = view->content.get())
-            _contentText = GetCompoentWithParent<engine::Text>(content, "ContentText");
+            _contentText = PanelChild<engine::Text>(*this, "ContentText", content);
     engine::Ref<AgePanel> self(this);
     if (engine::Button* b = _closeBtn.get())
         b->onClick.AddListener([self] {

@@ -10,6 +10,7 @@
 #include "framework/routines/CoroutineManager.h"
 #include "framework/utility/UtilityUGUI.h"
 #include "sdk/SDKConfig.h"
+#include "sdk/compliance/PanelChild.h"
 
 namespace VeskoSDK {
 
@@ -26,11 +27,11 @@ std::string PrivacyDetailPPanel::PrivacyUrl() {
 }
 
 void PrivacyDetailPPanel::Awake() {
-    _okBtn = GetCompoentWithPath<engine::Button>("OKBtn");
-    _scrollRect = GetCompoentWithPath<engine::ScrollRect>("ScrollView");
+    _okBtn = PanelChild<engine::Button>(*this, "OKBtn");
+    _scrollRect = PanelChild<engine::ScrollRect>(*this, "ScrollView");
     if (engine::ScrollRect* view = _scrollRect.get())
         if (engine::RectTransform* content = view->content.get())
-            _contentText = GetCompoentWithParent<engine::Text>(content, "ContentText");
+            _contentText = PanelChild<engine::Text>(*this, "ContentText", content);
     engine::Ref<PrivacyDetailPPanel> self(this);
     if (engine::Button* b = _okBtn.get())
         b->onClick.AddListener([self] {

@@ -13,6 +13,7 @@
 #include "framework/http/HttpManager.h"
 #include "framework/utility/UtilityUGUI.h"
 #include "sdk/SDKConfig.h"
+#include "sdk/compliance/PanelChild.h"
 
 namespace VeskoSDK {
 
@@ -28,8 +29,8 @@ std::string TermsDetailPanel::PageUrl(int n) {
 }
 
 void TermsDetailPanel::Awake() {
-    _okBtn = GetCompoentWithPath<engine::Button>("OKBtn");
-    _scrollRect = GetCompoentWithPath<engine::ScrollRect>("ScrollView");
+    _okBtn = PanelChild<engine::Button>(*this, "OKBtn");
+    _scrollRect = PanelChild<engine::ScrollRect>(*this, "ScrollView");
     engine::Ref<TermsDetailPanel> self(this);
     if (engine::Button* b = _okBtn.get())
         b->onClick.AddListener([self] {
@@ -47,7 +48,7 @@ void TermsDetailPanel::SetData() {
     pageHeights_ = {};
     engine::Ref<TermsDetailPanel> self(this);
     for (int i = 0; i < 3; ++i) {
-        VeskoFramework::HttpManager::GetImageLoder().GetTexture(
+        VeskoFramework::HttpManager::Instance().GetImageLoder().GetTexture(
             PageUrl(i + 1),
             VeskoFramework::ImageLoder::Callback([self, i](VeskoFramework::ImageLoder::Texture texture) {
                 TermsDetailPanel* panel = self.get();
