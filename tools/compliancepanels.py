@@ -116,8 +116,8 @@ def confirm_panel(wide):
         localised("Message", "sdk_privacy_confirm_content",
                   "您需要同意《用户协议》与《隐私政策》后才能开始游戏。\n若您不同意，将无法使用本游戏的服务。",
                   42, BODY, (0, 40 if wide else 60), (w - 140, 300 if wide else 420), wrap=True),
-        pill("CancelBtn", "sdk_quit_game", "退出游戏", GREY, (-200, -h / 2 + 130), (360, 120)),
-        pill("OKBtn", "sdk_agree_continue", "同意并继续", GREEN, (200, -h / 2 + 130), (360, 120)),
+        pill("CancelBtn", "sdk_privacy_confirm_exit", "退出游戏", GREY, (-200, -h / 2 + 130), (360, 120)),
+        pill("OKBtn", "sdk_privacy_confirm_ok", "同意并继续", GREEN, (200, -h / 2 + 130), (360, 120)),
     ]
     return card("PrivacyConfirmPanel", (w, h), [{"type": "PrivacyConfirmPPanel"}], children)
 
@@ -173,14 +173,12 @@ def realname_panel(wide):
     y0 = 60 if wide else 90
     children = [
         title("sdk_realname_title", "实名认证", h / 2 - 90),
-        localised("Message", "sdk_realname_content",
+        localised("Message", "sdk_realname_tip",
                   "根据国家有关规定，游戏用户需使用有效身份证件进行实名认证。认证通过后即可开始游戏。",
                   40, BODY, (0, h / 2 - 250 if wide else h / 2 - 270), (fw, 160 if wide else 200), wrap=True),
         field("NameInput", "sdk_realname_name_hint", "请输入真实姓名", (0, y0), (fw, 120), 30, "Standard"),
-        field("IDCardInput", "sdk_realname_id_hint", "请输入身份证号码", (0, y0 - 160), (fw, 120), 18,
+        field("IDCardInput", "sdk_realname_idcard_hint", "请输入身份证号码", (0, y0 - 160), (fw, 120), 18,
               "Alphanumeric"),
-        localised("Notice", "sdk_realname_notice", "您的信息仅用于实名认证，我们将严格保护您的个人信息安全。",
-                  32, PLACEHOLDER, (0, y0 - 290), (fw, 80), wrap=True),
         pill("ConfirmBtn", "sdk_realname_confirm", "提交认证", GREEN, (0, -h / 2 + 110), (500, 120)),
         # Closing the form (the dialog's own close control) leaves the player unverified;
         # the platform asks again at the next start.
@@ -196,24 +194,15 @@ def realname_panel(wide):
 
 AGE_TEXT = {
     "ChineseSimplified": (
-        "1. 本游戏是一款休闲益智类游戏，适用于年满##AGE##周岁及以上的用户，建议未成年人在家长监护下使用游戏产品。\n\n"
-        "2. 本游戏基于简单的操作与轻松的关卡设计，玩家通过收集道具、升级角色来挑战关卡，画面色彩明快，"
-        "不含暴力、恐怖等不良内容。\n\n"
-        "3. 本游戏中有用户实名认证系统，认证为未成年人的用户将接受以下管理：游戏时长、消费金额等均受到"
-        "相关规定的限制。\n\n"
-        "4. 游戏中的道具与角色均可通过正常游戏获得，请合理安排游戏时间，注意劳逸结合。\n\n"
-        "本提示适用于年满##AGE##周岁及以上的用户。"),
+        '1. 本游戏是一款休闲益智类游戏，适用于年满##AGE##周岁及以上的用户，建议未成年人在家长监护下使用游戏产品。\n'
+        '2. 本游戏基于架空的故事背景和幻想世界观，不与现实生活相关联。游戏画面色彩明快，角色造型卡通可爱，没有血腥暴力的内容。\n'
+        '3. 本游戏中有用户实名认证系统，认证为未成年人的用户将接受以下管理：游戏中不提供付费服务；每日游戏时长受到限制，国家法定节假日及周末另有规定。\n'
+        '4. 本游戏以收集与战斗为核心玩法，有助于锻炼玩家的反应能力与策略思考能力。\n'),
     "English": (
-        "1. This is a casual puzzle game for players aged ##AGE## and over. Younger players should play "
-        "under the guidance of a parent or guardian.\n\n"
-        "2. The game is built on simple controls and relaxed levels: players collect items and upgrade "
-        "their characters to clear levels. Its pictures are bright and it contains no violence or "
-        "frightening content.\n\n"
-        "3. The game verifies players' real names; players verified as minors have their playing time "
-        "and spending limited as the rules require.\n\n"
-        "4. Every item and character can be earned by playing. Please plan your playing time and take "
-        "regular breaks.\n\n"
-        "This notice applies to players aged ##AGE## and over."),
+        '1. This is a casual puzzle game for players aged ##AGE## and over. Minors should play under the guidance of a parent or guardian.\n'
+        '2. The game is set in an invented world with no link to real life. Its pictures are bright and its characters cartoon-like; it has no blood or violence.\n'
+        "3. The game verifies each player's identity. Players verified as minors can buy nothing in the game, and their daily playing time is limited, with separate rules for weekends and public holidays.\n"
+        '4. Collecting and battling are at the heart of the game, training quick reactions and planning.\n'),
 }
 
 
@@ -225,16 +214,16 @@ def files():
         out[f"resources/SDKPrefabs/Privacy/PrivacyConfirm{form}Panel.prefab.json"] = dump(
             {"objects": [confirm_panel(wide)]})
         out[f"resources/SDKPrefabs/Privacy/PrivacyDetail{form}Panel.prefab.json"] = dump(
-            {"objects": [reader_panel("PrivacyDetailPanel", "PrivacyDetailPPanel", "sdk_privacy_policy_title",
+            {"objects": [reader_panel("PrivacyDetailPanel", "PrivacyDetailPPanel", "sdk_privacy_detail_title",
                                       "隐私政策", wide, False)]})
         out[f"resources/SDKPrefabs/Privacy/TermsDetail{form}Panel.prefab.json"] = dump(
-            {"objects": [reader_panel("TermsDetailPanel", "TermsDetailPanel", "sdk_user_terms_title", "用户协议",
+            {"objects": [reader_panel("TermsDetailPanel", "TermsDetailPanel", "sdk_terms_detail_title", "用户协议",
                                       wide, True)]})
         out[f"resources/SDKPrefabs/RealName/RealName{form}Panel.prefab.json"] = dump(
             {"objects": [realname_panel(wide)]})
         out[f"resources/SDKPrefabs/Age/Age{form}Panel.prefab.json"] = dump({"objects": [age_panel(wide)]})
     for language, notice in AGE_TEXT.items():
-        out[f"resources/SDKLanguage/Age_{language}.txt"] = notice + "\n"
+        out[f"resources/SDKLanguage/Age_{language}.txt"] = notice
     return out
 
 
