@@ -299,8 +299,11 @@ TEST(AgeRating, BadgeShowsTheOnlineAgeAndOpensItsNotice) {
         d.rt->scenes().Request("Game", engine::LoadSceneMode::Single, false);
         ASSERT_TRUE(d.StepUntil([] { return VKSDKManager::Instance().GetChainState() == Chain::Ended; }));
         d.Frames(3);
-        engine::GameObject* badge = engine::GameObject::Find("HomeCanvas/HomeOnly/AgeBadge");
-        ASSERT_NE(badge, nullptr);
+        engine::GameObject* home = engine::GameObject::Find("HomeCanvas/HomeOnly");
+        ASSERT_NE(home, nullptr);
+        engine::Transform* badgeAt = home->transform()->Find("AgeBadge");
+        ASSERT_NE(badgeAt, nullptr);
+        engine::GameObject* badge = badgeAt->gameObject();
         if (c.age == 0) {
             EXPECT_FALSE(badge->activeSelf());
             continue;
@@ -312,7 +315,7 @@ TEST(AgeRating, BadgeShowsTheOnlineAgeAndOpensItsNotice) {
         ASSERT_NE(expected, nullptr);
         EXPECT_EQ(badge->GetComponent<engine::Image>()->sprite->texture(), expected->texture());
 
-        d.Tap(badge->transform()->parent()->gameObject(), "AgeBadge");
+        d.Tap(home, "AgeBadge");
         engine::GameObject* notice = WaitFor<AgePanel>(d);
         ASSERT_NE(notice, nullptr);
         auto* panel = notice->GetComponent<AgePanel>();
