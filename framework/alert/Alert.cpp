@@ -18,17 +18,11 @@ namespace {
 constexpr float kMinWidth = 500;
 constexpr float kMaxScreenShare = 0.56f;
 constexpr float kOutSeconds = 0.5f;
-
-template <class T>
-T* Part(engine::Transform* root, std::string_view path) {
-    engine::Transform* t = root->Find(path);
-    return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
 }  // namespace
 
 void Alert::Awake() {
-    _bgImage = Part<engine::Image>(transform(), "AlertBg");
-    _messageText = Part<engine::Text>(transform(), "AlertBg/MessgaeText");
+    _bgImage = GetCompoentWithPath<engine::Image>("AlertBg");
+    _messageText = GetCompoentWithPath<engine::Text>("AlertBg/MessgaeText");
     _animator = gameObject()->GetComponent<engine::Animator>();
 }
 

@@ -10,7 +10,7 @@ namespace VeskoFramework {
 VESKO_REGISTER(AlertLoading);
 
 void AlertLoading::Awake() {
-    if (engine::Transform* t = transform()->Find("LoadingText")) _loadingText = t->gameObject()->GetComponent<engine::Text>();
+    _loadingText = GetCompoentWithPath<engine::Text>("LoadingText");
 }
 
 engine::Text* AlertLoading::loadingText() const {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "framework/ui/BaseComponent.h"
 
 namespace engine {
 class Text;
@@ -12,8 +12,8 @@ class Text;
 
 namespace VeskoFramework {
 
-class AlertLoading : public engine::Behaviour {
-    VESKO_TYPE(AlertLoading, engine::Behaviour)
+class AlertLoading : public BaseComponent {
+    VESKO_TYPE(AlertLoading, BaseComponent)
 public:
     // Finds "LoadingText".
     void Awake() override;

@@ -20,6 +20,7 @@
 #include "framework/dialog/UIResult.h"
 #include "framework/language/LanguageManager.h"
 #include "framework/routines/CoroutineManager.h"
+#include "framework/ui/CanvasFix.h"
 #include "framework/utility/UtilityDebug.h"
 
 namespace VeskoFramework {
@@ -53,11 +54,10 @@ AlertManager::AlertManager() {
     canvas->sortingOrder = FrameworkConfig::AlertSortingOrder();
     _canvas = canvas;
     ChooseCamera();
-    auto* scaler = go->AddComponent<engine::CanvasScaler>();
-    scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->referenceResolution = FrameworkConfig::ReferenceResolution();
-    scaler->matchWidthOrHeight = 0.5f;
+    go->AddComponent<engine::CanvasScaler>();
     go->AddComponent<engine::GraphicRaycaster>();
+    // Scales the canvas to the screen from the configured reference resolution.
+    go->AddComponent<CanvasFix>();
     _sceneLoadedId = engine::SceneManager::AddSceneLoaded([this](engine::Scene, engine::LoadSceneMode) { ChooseCamera(); });
 }
 

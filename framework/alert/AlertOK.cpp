@@ -13,12 +13,6 @@ namespace VeskoFramework {
 VESKO_REGISTER(AlertOK);
 
 namespace {
-template <class T>
-T* Part(engine::Transform* root, std::string_view path) {
-    engine::Transform* t = root->Find(path);
-    return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
-
 void SetShown(engine::Component* c, bool shown) {
     if (c) c->gameObject()->SetActive(shown);
 }
@@ -37,12 +31,12 @@ void AlertOK::Reflect(engine::TypeBuilder<AlertOK>& t) {
 }
 
 void AlertOK::Awake() {
-    titleBG = Part<engine::Image>(transform(), "TitleBg");
-    titleText = Part<engine::Text>(transform(), "TitleBg/TitleText");
-    messageText = Part<engine::Text>(transform(), "MessageText");
-    okBtn = Part<engine::Button>(transform(), "OkBtn");
-    okBtn1 = Part<engine::Button>(transform(), "OkBtn1");
-    cancelBtn = Part<engine::Button>(transform(), "CancelBtn");
+    titleBG = GetCompoentWithPath<engine::Image>("TitleBg");
+    titleText = GetCompoentWithPath<engine::Text>("TitleBg/TitleText");
+    messageText = GetCompoentWithPath<engine::Text>("MessageText");
+    okBtn = GetCompoentWithPath<engine::Button>("OkBtn");
+    okBtn1 = GetCompoentWithPath<engine::Button>("OkBtn1");
+    cancelBtn = GetCompoentWithPath<engine::Button>("CancelBtn");
     engine::Ref<AlertOK> self(this);
     auto wire = [&](engine::Button* b, void (AlertOK::*fn)()) {
         if (b)

@@ -13,12 +13,12 @@ class CoroutineManager;
 class TimerManager;
 class SceneManager;
 class HttpManager;
-class IGantObjectPoolManager;
-class AssetsManager;
 class DialogManager;
 class AlertManager;
 class LanguageManager;
 class ISpriteManager;
+class IGantObjectPoolManager;
+class AssetsManager;
 
 class GI {
 public:
@@ -31,14 +31,14 @@ public:
     // The framework's UI camera; its first use creates it even when the canvases do not
     // render through it.
     static engine::Camera* Camera();
-    static IGantObjectPoolManager& PoolMgr();
-    static AssetsManager& Assets();
     static DialogManager& DialogMgr();
     // Two names for the one alert manager.
     static AlertManager& Alert();
     static AlertManager& AlertMgr();
     static LanguageManager& Language();
     static ISpriteManager& Sprite();
+    static IGantObjectPoolManager& PoolMgr();
+    static AssetsManager& Assets();
 
     // Creates the persistent scene object "AudioManager", once per process. Called by
     // the GameLoader.

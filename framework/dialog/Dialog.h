@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Behaviour.h"
 #include "engine/core/MathTypes.h"
 #include "engine/core/Ref.h"
+#include "framework/ui/BaseComponent.h"
 
 namespace engine {
 class Button;
@@ -26,8 +26,8 @@ class DialogShowHideBaseAnim;
 // A close callback: receives the dialog's Result.
 using DialogCallback = std::function<void(const std::any&)>;
 
-class Dialog : public engine::Behaviour {
-    VESKO_TYPE(Dialog, engine::Behaviour)
+class Dialog : public BaseComponent {
+    VESKO_TYPE(Dialog, BaseComponent)
 public:
     static void Reflect(engine::TypeBuilder<Dialog>& t);
 

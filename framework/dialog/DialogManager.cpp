@@ -15,6 +15,7 @@
 #include "framework/bootstrap/CameraManager.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/dialog/UIResult.h"
+#include "framework/ui/CanvasFix.h"
 #include "framework/utility/UtilityDebug.h"
 
 namespace VeskoFramework {
@@ -38,11 +39,10 @@ DialogManager::DialogManager() {
     canvas->sortingOrder = FrameworkConfig::DialogSortingOrder();
     _canvas = canvas;
     ChooseCamera();
-    auto* scaler = go->AddComponent<engine::CanvasScaler>();
-    scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->referenceResolution = FrameworkConfig::ReferenceResolution();
-    scaler->matchWidthOrHeight = 0.5f;
+    go->AddComponent<engine::CanvasScaler>();
     go->AddComponent<engine::GraphicRaycaster>();
+    // Scales the canvas to the screen from the configured reference resolution.
+    go->AddComponent<CanvasFix>();
     engine::DontDestroyOnLoad(go);
     _sceneLoadedId = engine::SceneManager::AddSceneLoaded([this](engine::Scene, engine::LoadSceneMode) { ChooseCamera(); });
 }

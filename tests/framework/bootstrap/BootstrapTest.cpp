@@ -115,8 +115,8 @@ TEST_F(Bootstrap, UICameraComesWithTheStartUpOnlyWhenTheCanvasesUseIt) {
     FrameworkConfig::UseFMCamera() = true;
     CreateLoader();
     Lines expected = kStartLines;
-    // Right after the HTTP client, before the canvases that may render through it.
-    expected.insert(std::find(expected.begin(), expected.end(), "VKFM.DialogManager init"), "VKFM.CameraManager init");
+    expected.insert(std::find(expected.begin(), expected.end(), "VKFM.HttpManager init") + 1,
+                    "VKFM.CameraManager init");
     EXPECT_EQ(FrameworkLines(), expected);
     engine::GameObject* go = engine::GameObject::Find("FMCamera");
     ASSERT_NE(go, nullptr);
