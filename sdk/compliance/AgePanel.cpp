@@ -14,7 +14,6 @@
 #include "sdk/SDKConfig.h"
 #include "sdk/VK.h"
 #include "sdk/VKSDKBase.h"
-#include "sdk/compliance/PanelChild.h"
 
 namespace VeskoSDK {
 
@@ -59,11 +58,11 @@ std::string AgePanel::NoticeText(int age) {
 }
 
 void AgePanel::Awake() {
-    _closeBtn = PanelChild<engine::Button>(*this, "CloseBtn");
-    _scrollRect = PanelChild<engine::ScrollRect>(*this, "ScrollView");
+    _closeBtn = GetCompoentWithPath<engine::Button>("CloseBtn");
+    _scrollRect = GetCompoentWithPath<engine::ScrollRect>("ScrollView");
     if (engine::ScrollRect* view = _scrollRect.get())
         if (engine::RectTransform* content = view->content.get())
-            _contentText = PanelChild<engine::Text>(*this, "ContentText", content);
+            _contentText = GetCompoentWithParent<engine::Text>(content, "ContentText");
     engine::Ref<AgePanel> self(this);
     if (engine::Button* b = _closeBtn.get())
         b->onClick.AddListener([self] {

@@ -6,7 +6,6 @@
 #include "sdk/VK.h"
 #include "sdk/VKSDKBase.h"
 #include "sdk/compliance/PrivacyPanel.h"
-#include "sdk/compliance/PanelChild.h"
 
 namespace VeskoSDK {
 
@@ -18,8 +17,8 @@ void PrivacyConfirmPPanel::Reflect(engine::TypeBuilder<PrivacyConfirmPPanel>& t)
 }
 
 void PrivacyConfirmPPanel::Awake() {
-    _cancelBtn = PanelChild<engine::Button>(*this, "CancelBtn");
-    _okBtn = PanelChild<engine::Button>(*this, "OKBtn");
+    _cancelBtn = GetCompoentWithPath<engine::Button>("CancelBtn");
+    _okBtn = GetCompoentWithPath<engine::Button>("OKBtn");
     engine::Ref<PrivacyConfirmPPanel> self(this);
     if (engine::Button* b = _cancelBtn.get())
         b->onClick.AddListener([self] {

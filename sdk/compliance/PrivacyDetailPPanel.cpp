@@ -10,7 +10,6 @@
 #include "framework/routines/CoroutineManager.h"
 #include "framework/utility/UtilityUGUI.h"
 #include "sdk/SDKConfig.h"
-#include "sdk/compliance/PanelChild.h"
 
 namespace VeskoSDK {
 
@@ -27,11 +26,11 @@ std::string PrivacyDetailPPanel::PrivacyUrl() {
 }
 
 void PrivacyDetailPPanel::Awake() {
-    _okBtn = PanelChild<engine::Button>(*this, "OKBtn");
-    _scrollRect = PanelChild<engine::ScrollRect>(*this, "ScrollView");
+    _okBtn = GetCompoentWithPath<engine::Button>("OKBtn");
+    _scrollRect = GetCompoentWithPath<engine::ScrollRect>("ScrollView");
     if (engine::ScrollRect* view = _scrollRect.get())
         if (engine::RectTransform* content = view->content.get())
-            _contentText = PanelChild<engine::Text>(*this, "ContentText", content);
+            _contentText = GetCompoentWithParent<engine::Text>(content, "ContentText");
     engine::Ref<PrivacyDetailPPanel> self(this);
     if (engine::Button* b = _okBtn.get())
         b->onClick.AddListener([self] {

@@ -7,7 +7,6 @@
 #include "framework/dialog/UIResult.h"
 #include "sdk/SDKConfig.h"
 #include "sdk/services/storage/StoragerManager.h"
-#include "sdk/compliance/PanelChild.h"
 
 namespace VeskoSDK {
 
@@ -28,10 +27,10 @@ void PrivacyPanel::Reflect(engine::TypeBuilder<PrivacyPanel>& t) {
 }
 
 void PrivacyPanel::Awake() {
-    _privacyBtn = PanelChild<engine::Button>(*this, "PrivacyBtn");
-    _termsBtn = PanelChild<engine::Button>(*this, "TermsBtn");
-    _cancelBtn = PanelChild<engine::Button>(*this, "CancelBtn");
-    _okBtn = PanelChild<engine::Button>(*this, "OKBtn");
+    _privacyBtn = GetCompoentWithPath<engine::Button>("PrivacyBtn");
+    _termsBtn = GetCompoentWithPath<engine::Button>("TermsBtn");
+    _cancelBtn = GetCompoentWithPath<engine::Button>("CancelBtn");
+    _okBtn = GetCompoentWithPath<engine::Button>("OKBtn");
     engine::Ref<PrivacyPanel> self(this);
     auto bind = [&](engine::Ref<engine::Button>& button, void (PrivacyPanel::*handler)()) {
         if (engine::Button* b = button.get())

@@ -16,7 +16,6 @@
 #include "sdk/VKSDKBase.h"
 #include "sdk/compliance/IdentityCardNumber.h"
 #include "sdk/services/storage/StoragerManager.h"
-#include "sdk/compliance/PanelChild.h"
 
 namespace VeskoSDK {
 
@@ -41,9 +40,9 @@ std::string RealNamePanel::Path() {
 }
 
 void RealNamePanel::Awake() {
-    _nameInput = PanelChild<engine::InputField>(*this, "NameInput");
-    _idCardInput = PanelChild<engine::InputField>(*this, "IDCardInput");
-    _cofirmBtn = PanelChild<engine::Button>(*this, "ConfirmBtn");
+    _nameInput = GetCompoentWithPath<engine::InputField>("NameInput");
+    _idCardInput = GetCompoentWithPath<engine::InputField>("IDCardInput");
+    _cofirmBtn = GetCompoentWithPath<engine::Button>("ConfirmBtn");
     engine::Ref<RealNamePanel> self(this);
     if (engine::Button* b = _cofirmBtn.get())
         b->onClick.AddListener([self] {

@@ -13,7 +13,6 @@
 #include "framework/http/HttpManager.h"
 #include "framework/utility/UtilityUGUI.h"
 #include "sdk/SDKConfig.h"
-#include "sdk/compliance/PanelChild.h"
 
 namespace VeskoSDK {
 
@@ -29,8 +28,8 @@ std::string TermsDetailPanel::PageUrl(int n) {
 }
 
 void TermsDetailPanel::Awake() {
-    _okBtn = PanelChild<engine::Button>(*this, "OKBtn");
-    _scrollRect = PanelChild<engine::ScrollRect>(*this, "ScrollView");
+    _okBtn = GetCompoentWithPath<engine::Button>("OKBtn");
+    _scrollRect = GetCompoentWithPath<engine::ScrollRect>("ScrollView");
     engine::Ref<TermsDetailPanel> self(this);
     if (engine::Button* b = _okBtn.get())
         b->onClick.AddListener([self] {
