@@ -70,7 +70,7 @@ def scroll_view(pos, size, content_children, content_text=True):
     if content_text:
         t = text("", 38, BODY, align="UpperLeft")
         t["fields"].update({"horizontalOverflow": "Wrap", "fontStyle": "Normal", "lineSpacing": 1.2})
-        content.append(ui("ContentText", (0, 1), (1, 1), (0, -10), (-24, h), [t], pivot=(0.5, 1)))
+        content.append(ui("ContentText", (0, 1), (1, 1), (0, -20), (-56, h), [t], pivot=(0.5, 1)))
     content += content_children
     return ui("ScrollView", (0.5, 0.5), (0.5, 0.5), pos, size,
               [{"type": "Image", "fields": {"color": "#F4F5FAFF", "raycastTarget": True,
@@ -85,24 +85,25 @@ def scroll_view(pos, size, content_children, content_text=True):
                   oid="viewport")])
 
 
-def title(key, value, y):
-    return localised("Title", key, value, 64, TITLE, (0, y), (900, 100))
+def title(key, value, y, size=64):
+    return localised("Title", key, value, size, TITLE, (0, y), (900, 100))
 
 
 def privacy_panel(wide):
-    w, h = (1240, 820) if wide else (920, 1180)
+    w, h = (1240, 820) if wide else (920, 1000)
     body_w = w - 120
     top = h / 2
+    body_h = 280 if wide else 340
+    links_y = -h / 2 + (300 if wide else 320)
     children = [
-        title("sdk_privacy_title", "用户协议与隐私政策", top - 90),
+        # The longest title of the dialogs (in English above all): a size smaller.
+        title("sdk_privacy_title", "用户协议与隐私政策", top - 90, 54),
         localised("Message", "sdk_privacy_content",
                   "欢迎来到 Vesko！我们非常重视您的个人信息和隐私保护。在您开始游戏前，请仔细阅读"
-                  "《用户协议》与《隐私政策》，了解我们如何收集、使用和保护您的信息。\n"
-                  "点击“同意”即表示您已阅读并同意上述协议的全部内容。",
-                  40, BODY, (0, top - 200 - (150 if wide else 230)), (body_w, 300 if wide else 460),
-                  align="UpperLeft", wrap=True),
-        link("PrivacyBtn", "sdk_privacy_policy", "《隐私政策》", (-200, -h / 2 + (300 if wide else 340)), (340, 90)),
-        link("TermsBtn", "sdk_user_terms", "《用户协议》", (200, -h / 2 + (300 if wide else 340)), (340, 90)),
+                  "《用户协议》与《隐私政策》，了解我们如何收集、使用和保护您的信息。",
+                  40, BODY, (0, top - 170 - body_h / 2), (body_w, body_h), align="UpperLeft", wrap=True),
+        link("PrivacyBtn", "sdk_privacy_policy", "《隐私政策》", (-200, links_y), (340, 90)),
+        link("TermsBtn", "sdk_user_terms", "《用户协议》", (200, links_y), (340, 90)),
         pill("CancelBtn", "sdk_disagree", "不同意", GREY, (-210, -h / 2 + 130), (380, 120)),
         pill("OKBtn", "sdk_agree", "同意", GREEN, (210, -h / 2 + 130), (380, 120)),
     ]
@@ -141,7 +142,7 @@ def reader_panel(name, kind, key, caption, wide, pages):
 
 
 def age_panel(wide):
-    w, h = (1240, 880) if wide else (920, 1300)
+    w, h = (1240, 880) if wide else (920, 1160)
     children = [
         title("sdk_age_title", "适龄提示", h / 2 - 90),
         scroll_view((0, 10), (w - 100, h - 340), []),
@@ -168,14 +169,14 @@ def field(name, key, hint, pos, size, limit, kind):
 
 
 def realname_panel(wide):
-    w, h = (1240, 900) if wide else (920, 1160)
+    w, h = (1240, 900) if wide else (920, 1000)
     fw = w - 160
-    y0 = 60 if wide else 90
+    y0 = 60 if wide else 40
     children = [
         title("sdk_realname_title", "实名认证", h / 2 - 90),
         localised("Message", "sdk_realname_tip",
                   "根据国家有关规定，游戏用户需使用有效身份证件进行实名认证。认证通过后即可开始游戏。",
-                  40, BODY, (0, h / 2 - 250 if wide else h / 2 - 270), (fw, 160 if wide else 200), wrap=True),
+                  40, BODY, (0, h / 2 - 250), (fw, 160 if wide else 200), wrap=True),
         field("NameInput", "sdk_realname_name_hint", "请输入真实姓名", (0, y0), (fw, 120), 30, "Standard"),
         field("IDCardInput", "sdk_realname_idcard_hint", "请输入身份证号码", (0, y0 - 160), (fw, 120), 18,
               "Alphanumeric"),
