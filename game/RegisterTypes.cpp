@@ -10,6 +10,7 @@
 #include "game/bot/AutoPlay.h"
 #include "game/home/MenuManager.h"
 #include "game/home/MenuScene.h"
+#include "game/home/PrivacyBanner.h"
 #include "game/home/PanelSwitch.h"
 #include "game/home/SetInteriorButton.h"
 #include "game/home/UiManager.h"
@@ -75,6 +76,8 @@ void RegisterTypes() {
         engine::TypeRegistry::Register(UiManager::StaticType());
         engine::TypeRegistry::Register(VibrationManager::StaticType());
         engine::TypeRegistry::Register(VirtualCameraSwitcher::StaticType());
+        // The title screen's privacy banner.
+        engine::TypeRegistry::Register(PrivacyBanner::StaticType());
         return true;
     }();
     (void)registered;

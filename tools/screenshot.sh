@@ -101,7 +101,11 @@ run() {
         "$prefs" --data-dir "$data/shop" set Dog_unlocked int 1 >/dev/null
         "$prefs" --data-dir "$data/shop" set selectedCharacter string Dog >/dev/null
         shoot shop 1 --scene Shop ;;
-      menu) shoot menu 1 --scene Menu ;;
+      menu)
+        # A player who agreed to the title screen's privacy banner before.
+        prepare menu
+        "$prefs" --data-dir "$data/menu" set privacyPolicyAgreed int 1 >/dev/null
+        shoot menu 1 --scene Menu ;;
       battle-midfire) shoot battle-midfire "${BATTLE_MIDFIRE_AT:-13.6}" --autoplay ;;
       battle-win) shoot battle-win "${BATTLE_WIN_AT:-18.1}" --autoplay ;;
       battle-lose) shoot battle-lose "${BATTLE_LOSE_AT:-73}" --start-level --fixed-dt 0.1 ;;
