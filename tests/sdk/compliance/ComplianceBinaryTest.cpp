@@ -64,6 +64,19 @@ TEST(ComplianceBinary, ConsentingAdultIsVerifiedAndPlaysWithTheNumberLeftNowhere
         for (const auto& [file, bytes] : Files(root)) EXPECT_EQ(bytes.find(kNumber), std::string::npos) << file;
 }
 
+TEST(ComplianceBinary, WithoutAnIdentityTheFormIsClosedAndPlayGoesOn) {
+    ComplianceServer server(0, true);
+    const auto data = vesko::test::TempDir("compliance-no-identity");
+    int status = -1;
+    const std::string output = vesko::test::RunCommand(
+        "env -u VESKO_TEST_IDENTITY " + Game(data, server.BaseUrl(), "--autoplay --seconds 90"), &status);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_TRUE(HasLine(output, "autoplay: level 1 ")) << output;
+    EXPECT_EQ(Pref(data, "vk_isPrivacy"), "1");
+    EXPECT_EQ(Pref(data, "vk_isVerified"), "<vk_isVerified unreadable>") << "not verified";
+    EXPECT_EQ(server.Requests("/app/antiAddiction/authenticationCheck"), 0);
+}
+
 TEST(ComplianceBinary, RefusedTermsStopStartUpAndQuitWithoutALevel) {
     ComplianceServer server(0, true);
     const auto data = vesko::test::TempDir("compliance-refuse");
