@@ -146,6 +146,27 @@ TEST(PrivacyConsent, AnswersDecideTheChainAndConsentIsAskedOnce) {
     }
 }
 
+TEST(PrivacyConsent, SettingsPanelsPrivacyControlOpensTheConsent) {
+    // Consent given before: the chain does not ask, the control still shows the terms.
+    ComplianceServer server(0, false);
+    const auto dir = TempDir("privacy-menu");
+    Device d(dir, server.BaseUrl());
+    StoragerManager::Instance().SetInt("vk_isPrivacy", 1);
+    VK::Init();
+    d.rt->scenes().Request("Game", engine::LoadSceneMode::Single, false);
+    ASSERT_TRUE(d.StepUntil([] { return VKSDKManager::Instance().GetChainState() == Chain::Ended; }));
+    d.Frames(3);
+    EXPECT_EQ(Shown<PrivacyPanel>(), nullptr);
+    engine::GameObject* home = engine::GameObject::Find("HomeCanvas");
+    d.Tap(home, "CornerButton");
+    d.Frames(kShowFrames);
+    d.Tap(home, "SettingsPanel/Card/Privacy");
+    engine::GameObject* consent = WaitFor<PrivacyPanel>(d);
+    ASSERT_NE(consent, nullptr);
+    d.Tap(consent, "OKBtn");
+    EXPECT_TRUE(d.StepUntil([] { return Shown<PrivacyPanel>() == nullptr; }));
+}
+
 TEST(PrivacyConsent, PolicyTextAndTermsPagesComeFromTheDataServer) {
     ComplianceServer server(0, false);
     Device d(TempDir("privacy-readers"), server.BaseUrl());
