@@ -541,7 +541,8 @@ bool AutoPlay::Compliance() {
     // level is played before the player may play; a chain stuck on its online data is
     // waited for a while only.
     const VKSDKManager::ChainState chain = VKSDKManager::Instance().GetChainState();
-    if (chain == VKSDKManager::ChainState::Privacy || chain == VKSDKManager::ChainState::RealName) return true;
+    if (chain == VKSDKManager::ChainState::Privacy || chain == VKSDKManager::ChainState::RealName)
+        return true;
     if (chain == VKSDKManager::ChainState::OnlineData) {
         if (chainWaitStart_ < 0) chainWaitStart_ = WallSeconds();
         return WallSeconds() - chainWaitStart_ < 15;

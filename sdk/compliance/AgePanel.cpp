@@ -36,15 +36,17 @@ void AgePanel::Reflect(engine::TypeBuilder<AgePanel>& t) {
 
 std::string AgePanel::Path() {
     if (!SDKConfig::AgePanel().empty()) return SDKConfig::AgePanel();
-    return VeskoFramework::FrameworkConfig::IsLandscape() ? "SDKPrefabs/Age/AgeLSPanel" : "SDKPrefabs/Age/AgePPanel";
+    return VeskoFramework::FrameworkConfig::IsLandscape() ? "SDKPrefabs/Age/AgeLSPanel"
+                                                          : "SDKPrefabs/Age/AgePPanel";
 }
 
 std::string AgePanel::NoticeText(int age) {
-    const std::string language =
-        VeskoFramework::LanguageManager::LanguageName(VeskoFramework::LanguageManager::Instance().CurLanguage());
+    const std::string language = VeskoFramework::LanguageManager::LanguageName(
+        VeskoFramework::LanguageManager::Instance().CurLanguage());
     auto notice = Notice(language);
     if (!notice && language != "English") {
-        VeskoFramework::Utility::Debug::LogSDK("AgePanel.SetData no notice for " + language + ", showing English");
+        VeskoFramework::Utility::Debug::LogSDK("AgePanel.SetData no notice for " + language +
+                                               ", showing English");
         notice = Notice("English");
     }
     if (!notice) {

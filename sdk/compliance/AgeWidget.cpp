@@ -55,7 +55,8 @@ void AgeWidget::SetData() {
     if (!gameObject()->activeSelf()) gameObject()->SetActive(true);
     auto sprite = VeskoFramework::LanguageManager::Instance().GetSprite("age" + std::to_string(age), true);
     if (!sprite) {
-        VeskoFramework::Utility::Debug::LogSDK("AgeWidget.SetData.fail: sp == null age = " + std::to_string(age));
+        VeskoFramework::Utility::Debug::LogSDK("AgeWidget.SetData.fail: sp == null age = " +
+                                               std::to_string(age));
         return;
     }
     if (engine::Image* image = _ageImage.get()) image->sprite = sprite;

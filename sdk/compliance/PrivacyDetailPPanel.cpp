@@ -52,8 +52,7 @@ void PrivacyDetailPPanel::SetData(const std::string& url) {
     StopRunning();
     engine::Ref<PrivacyDetailPPanel> self(this);
     _coroutine = VeskoFramework::HttpManager::Instance().Get(
-        url,
-        VeskoFramework::HttpManager::TextCallback([self](const std::string& answer) {
+        url, VeskoFramework::HttpManager::TextCallback([self](const std::string& answer) {
             PrivacyDetailPPanel* panel = self.get();
             if (!panel) return;
             engine::Text* label = panel->_contentText.get();
@@ -66,7 +65,8 @@ void PrivacyDetailPPanel::SetData(const std::string& url) {
                 engine::Text* text = p->_contentText.get();
                 engine::ScrollRect* view = p->_scrollRect.get();
                 if (!text || !view || !view->content) return;
-                VeskoFramework::Utility::UGUI::SetHeight(view->content->gameObject(), text->preferredHeight() + 20);
+                VeskoFramework::Utility::UGUI::SetHeight(view->content->gameObject(),
+                                                         text->preferredHeight() + 20);
             });
         }),
         nullptr, std::nullopt, 1, 0);

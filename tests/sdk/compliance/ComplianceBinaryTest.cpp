@@ -28,7 +28,8 @@ std::string Game(const std::filesystem::path& data, const std::string& server, c
 
 std::string Pref(const std::filesystem::path& data, const std::string& key) {
     int status = -1;
-    std::string out = vesko::test::RunCommand(kBin + "vesko-prefs --data-dir " + data.string() + " get " + key, &status);
+    std::string out =
+        vesko::test::RunCommand(kBin + "vesko-prefs --data-dir " + data.string() + " get " + key, &status);
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return status == 0 ? out : "<" + key + " unreadable>";
 }
@@ -47,10 +48,10 @@ TEST(ComplianceBinary, ConsentingAdultIsVerifiedAndPlaysWithTheNumberLeftNowhere
     ComplianceServer server(0, true);
     const auto data = vesko::test::TempDir("compliance-game");
     int status = -1;
-    const std::string output = vesko::test::RunCommand(
-        "VESKO_TEST_IDENTITY='" + kName + "," + kNumber + "' " +
-            Game(data, server.BaseUrl(), "--autoplay --seconds 90"),
-        &status);
+    const std::string output =
+        vesko::test::RunCommand("VESKO_TEST_IDENTITY='" + kName + "," + kNumber + "' " +
+                                    Game(data, server.BaseUrl(), "--autoplay --seconds 90"),
+                                &status);
     ASSERT_EQ(status, 0) << output;
     EXPECT_TRUE(HasLine(output, "autoplay: level 1 ")) << output;
     EXPECT_EQ(Pref(data, "vk_isPrivacy"), "1");
@@ -61,7 +62,8 @@ TEST(ComplianceBinary, ConsentingAdultIsVerifiedAndPlaysWithTheNumberLeftNowhere
     server.process().Stop();
     EXPECT_EQ(server.process().Output().find(kNumber), std::string::npos) << "the server's log";
     for (const auto& root : {data, server.dataRoot()})
-        for (const auto& [file, bytes] : Files(root)) EXPECT_EQ(bytes.find(kNumber), std::string::npos) << file;
+        for (const auto& [file, bytes] : Files(root))
+            EXPECT_EQ(bytes.find(kNumber), std::string::npos) << file;
 }
 
 TEST(ComplianceBinary, WithoutAnIdentityTheFormIsClosedAndPlayGoesOn) {
@@ -83,9 +85,8 @@ TEST(ComplianceBinary, RefusedTermsStopStartUpAndQuitWithoutALevel) {
     int status = -1;
     const auto start = std::chrono::steady_clock::now();
     // In real time: a game that did not quit would run its whole minute.
-    const std::string output =
-        vesko::test::RunCommand(Game(data, server.BaseUrl(), "--autoplay-refuse-consent --realtime --seconds 60"),
-                                &status);
+    const std::string output = vesko::test::RunCommand(
+        Game(data, server.BaseUrl(), "--autoplay-refuse-consent --realtime --seconds 60"), &status);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(status, 0) << output;
     EXPECT_LT(seconds, 30) << output;

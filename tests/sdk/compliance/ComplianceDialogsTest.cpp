@@ -195,7 +195,9 @@ TEST(PrivacyConsent, PolicyTextAndTermsPagesComeFromTheDataServer) {
     auto* pages = terms->GetComponent<TermsDetailPanel>();
     engine::RectTransform* pageContent = pages->_scrollRect->content.get();
     auto page = [&](int i) { return Rect(pageContent->gameObject(), std::to_string(i)); };
-    auto arrived = [&](int i) { return page(i)->gameObject()->GetComponent<engine::Image>()->sprite != nullptr; };
+    auto arrived = [&](int i) {
+        return page(i)->gameObject()->GetComponent<engine::Image>()->sprite != nullptr;
+    };
     ASSERT_TRUE(d.StepUntil([&] { return arrived(0) && arrived(1) && arrived(2); }));
     float top = 0;
     for (int i = 0; i < 3; ++i) {
@@ -259,7 +261,8 @@ TEST(RealName, WrongFormsStayOnTheDeviceAndThePassIsStored) {
         std::string person, number, hint, log;
     } wrong[] = {
         {"no name", "", kNumber, "sdk_name_cant_null", "VKSDK.RealNamePanel.OnConfirmBtnClick.name is null"},
-        {"no number", kName, "", "sdk_idcard_cant_null", "VKSDK.RealNamePanel.OnConfirmBtnClick.id is invalid"},
+        {"no number", kName, "", "sdk_idcard_cant_null",
+         "VKSDK.RealNamePanel.OnConfirmBtnClick.id is invalid"},
         {"17 characters", kName, kNumber.substr(0, 17), "sdk_idcard_cant_null",
          "VKSDK.RealNamePanel.OnConfirmBtnClick.id is invalid"},
         {"wrong check character", kName, kNumber.substr(0, 17) + "8", "sdk_idcard_cant_null",
@@ -332,7 +335,8 @@ TEST(AgeRating, BadgeShowsTheOnlineAgeAndOpensItsNotice) {
         ASSERT_TRUE(badge->activeSelf());
         const std::string language = VeskoFramework::LanguageManager::LanguageName(
             VeskoFramework::LanguageManager::Instance().CurLanguage());
-        auto expected = engine::Resources::Load<engine::Sprite>("SDKTextures/Language/" + language + "/age12");
+        auto expected =
+            engine::Resources::Load<engine::Sprite>("SDKTextures/Language/" + language + "/age12");
         ASSERT_NE(expected, nullptr);
         EXPECT_EQ(badge->GetComponent<engine::Image>()->sprite->texture(), expected->texture());
 
@@ -343,7 +347,8 @@ TEST(AgeRating, BadgeShowsTheOnlineAgeAndOpensItsNotice) {
         const std::string& text = panel->_contentText->text;
         EXPECT_EQ(text.find("##AGE##"), std::string::npos);
         EXPECT_NE(text.find("12"), std::string::npos);
-        EXPECT_FLOAT_EQ(panel->_scrollRect->content->sizeDelta().y, panel->_contentText->preferredHeight() + 20);
+        EXPECT_FLOAT_EQ(panel->_scrollRect->content->sizeDelta().y,
+                        panel->_contentText->preferredHeight() + 20);
         d.Tap(notice, "CloseBtn");
         EXPECT_TRUE(d.StepUntil([] { return Shown<AgePanel>() == nullptr; }));
     }
