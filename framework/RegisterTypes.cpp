@@ -44,10 +44,10 @@ void RegisterTypes() {
         engine::TypeRegistry::Register(RotationFloat::StaticType());
         // Dialogs, alerts and localised labels.
         for (const engine::TypeInfo* type :
-             {&Dialog::StaticType(), &DialogShowHideBaseAnim::StaticType(), &DialogShowHideScaleAnim::StaticType(),
-              &DialogFix::StaticType(), &UIMask::StaticType(), &Alert::StaticType(), &AlertLoading::StaticType(),
-              &AlertOK::StaticType(), &LanguageText::StaticType(), &LanguageRichText::StaticType(),
-              &LanguageImage::StaticType()})
+             {&Dialog::StaticType(), &DialogShowHideBaseAnim::StaticType(),
+              &DialogShowHideScaleAnim::StaticType(), &DialogFix::StaticType(), &UIMask::StaticType(),
+              &Alert::StaticType(), &AlertLoading::StaticType(), &AlertOK::StaticType(),
+              &LanguageText::StaticType(), &LanguageRichText::StaticType(), &LanguageImage::StaticType()})
             engine::TypeRegistry::Register(*type);
         return true;
     }();

@@ -47,10 +47,12 @@ def mask():
 
 
 def toast():
-    bubble = ui("AlertBg", (0.5, 0.5), (0.5, 0.5), (0, 0), (500, 120),
+    # Two lines fit the bubble's height: a text wider than the bubble may be wraps once.
+    bubble = ui("AlertBg", (0.5, 0.5), (0.5, 0.5), (0, 0), (500, 130),
                 [image("rounded", BUBBLE, sliced=True)],
-                [ui("MessgaeText", (0, 0), (1, 1), (0, 0), (0, 0), [wrapped("", 44, WHITE)])])
-    return template(ui("CW_Alert", (0.5, 0.5), (0.5, 0.5), (0, -260), (1000, 160),
+                [ui("MessgaeText", (0, 0), (1, 1), (0, 0), (0, 0), [wrapped("", 40, WHITE)])])
+    # Low on the screen, clear of the panels in its middle.
+    return template(ui("CW_Alert", (0.5, 0.27), (0.5, 0.27), (0, 0), (1000, 160),
                        [{"type": "Alert"}, {"type": "Animator", "fields": {"controllerPath": "Animators/CW_Alert"}}],
                        [bubble]))
 
@@ -105,10 +107,10 @@ def key(t, v):
 def toast_animator():
     fade_in = [{"path": "AlertBg", "property": "localScale", "keys": [key(0, [0.85, 0.85, 1]), key(0.15, [1.04, 1.04, 1]),
                                                                      key(0.25, [1, 1, 1])]},
-               {"path": "AlertBg", "property": "color.a", "keys": [key(0, 0), key(0.15, 0.9)]},
+               {"path": "AlertBg", "property": "color.a", "keys": [key(0, 0), key(0.15, 0.96)]},
                {"path": "AlertBg/MessgaeText", "property": "color.a", "keys": [key(0, 0), key(0.15, 1)]}]
     fade_out = [{"path": "AlertBg", "property": "localScale", "keys": [key(0, [1, 1, 1]), key(0.45, [0.9, 0.9, 1])]},
-                {"path": "AlertBg", "property": "color.a", "keys": [key(0, 0.9), key(0.45, 0)]},
+                {"path": "AlertBg", "property": "color.a", "keys": [key(0, 0.96), key(0.45, 0)]},
                 {"path": "AlertBg/MessgaeText", "property": "color.a", "keys": [key(0, 1), key(0.45, 0)]}]
     return {"parameters": [],
             "clips": [{"name": "AlertAnimationIn", "loop": False, "curves": fade_in},

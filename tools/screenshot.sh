@@ -6,16 +6,16 @@
 #   tools/screenshot.sh [OUT_DIR] [MOMENT...]
 #
 # Moments: splash, home, home-settings, wheel, wheel-rules, level-start, level-midplay, render-demo,
-# shop, menu, battle-midfire, battle-win, battle-lose, and the compliance dialogs against a
-# vesko-server that asks for them: privacy, privacy-text, terms, realname, age (all when none
-# are named).
+# shop, menu, battle-midfire, battle-win, battle-lose, toast, loading, alert, and the compliance
+# dialogs against a vesko-server that asks for them: privacy, privacy-text, terms, realname, age
+# (all when none are named).
 # OUT_DIR defaults to docs/screenshots.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/docs/screenshots}"
 shift || true
 moments=("$@")
-[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings wheel wheel-rules level-start level-midplay render-demo shop menu battle-midfire battle-win battle-lose
+[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings wheel wheel-rules level-start level-midplay render-demo shop menu battle-midfire battle-win battle-lose toast loading alert
   privacy privacy-text terms realname age)
 
 "$root/scripts/setup-deps.sh"
@@ -109,6 +109,11 @@ run() {
       battle-midfire) shoot battle-midfire "${BATTLE_MIDFIRE_AT:-13.6}" --autoplay ;;
       battle-win) shoot battle-win "${BATTLE_WIN_AT:-18.1}" --autoplay ;;
       battle-lose) shoot battle-lose "${BATTLE_LOSE_AT:-73}" --start-level --fixed-dt 0.1 ;;
+      # The alerts over the home overlay, shown 2 s into the run by --show-alert, in the
+      # game's own language.
+      toast) shoot toast 2.6 --show-alert toast --language zh_CN.UTF-8 ;;
+      loading) shoot loading 2.8 --show-alert loading --language zh_CN.UTF-8 ;;
+      alert) shoot alert 2.8 --show-alert alert --language zh_CN.UTF-8 ;;
       privacy) shoot privacy 3 --language ChineseSimplified --server "$(serve 0 false 1)" ;;
       privacy-text)
         # The consent dialog's privacy-policy link: the text from the data server.

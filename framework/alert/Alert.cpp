@@ -5,6 +5,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -18,6 +19,14 @@ namespace {
 constexpr float kMinWidth = 500;
 constexpr float kMaxScreenShare = 0.56f;
 constexpr float kOutSeconds = 0.5f;
+// The screen's width in the units the bubble is sized in: on a screen of 1080 pixels at
+// scale 1 these are pixels, and on any other screen the bubble keeps the same share of it.
+float ScreenWidthInCanvasUnits(const engine::Graphic* g) {
+    float width = static_cast<float>(engine::Screen::width());
+    const engine::Canvas* canvas = g->canvas() ? g->canvas()->rootCanvas() : nullptr;
+    if (canvas && canvas->isScreenSpace() && canvas->scaleFactor() > 0) width /= canvas->scaleFactor();
+    return width;
+}
 }  // namespace
 
 void Alert::Awake() {
@@ -41,10 +50,11 @@ void Alert::Init(const std::string& str, float time) {
         float w = text->preferredWidth();
         if (w < kMinWidth)
             w = kMinWidth;
-        else if (float limit = kMaxScreenShare * static_cast<float>(engine::Screen::width()); w > limit)
+        else if (float limit = kMaxScreenShare * ScreenWidthInCanvasUnits(text); w > limit)
             w = limit;
         if (engine::Image* bg = _bgImage.get())
-            if (auto* rt = bg->rectTransform()) rt->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, w);
+            if (auto* rt = bg->rectTransform())
+                rt->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, w);
     }
     engine::Ref<Alert> self(this);
     CoroutineManager::Instance().Delay(time, [self] {

@@ -1,7 +1,7 @@
 #pragma once
 // A toast: a rounded bubble with a line of text that goes by itself. Its bubble is at
-// least 500 wide and at most 0.56 of the screen's width. Not managed by the dialog
-// manager.
+// least 500 wide and at most 0.56 of the screen's width (in the canvas's units, so the
+// share is the same on every screen). Not managed by the dialog manager.
 
 #include <string>
 

@@ -58,7 +58,8 @@ AlertManager::AlertManager() {
     go->AddComponent<engine::GraphicRaycaster>();
     // Scales the canvas to the screen from the configured reference resolution.
     go->AddComponent<CanvasFix>();
-    _sceneLoadedId = engine::SceneManager::AddSceneLoaded([this](engine::Scene, engine::LoadSceneMode) { ChooseCamera(); });
+    _sceneLoadedId = engine::SceneManager::AddSceneLoaded(
+        [this](engine::Scene, engine::LoadSceneMode) { ChooseCamera(); });
 }
 
 AlertManager::~AlertManager() {
@@ -83,7 +84,8 @@ void AlertManager::SetCamera(engine::Camera* camera) {
 }
 
 static engine::Transform* CanvasTransform(const engine::Ref<engine::Canvas>& canvas, const char* what) {
-    if (!canvas) throw std::runtime_error(std::string("AlertManager: the alert canvas is gone, cannot show ") + what);
+    if (!canvas)
+        throw std::runtime_error(std::string("AlertManager: the alert canvas is gone, cannot show ") + what);
     return canvas->transform();
 }
 

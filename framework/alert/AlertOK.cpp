@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/dialog/UIResult.h"
+#include "framework/language/LanguageManager.h"
 
 namespace VeskoFramework {
 
@@ -20,7 +21,8 @@ void SetShown(engine::Component* c, bool shown) {
 // A button's label: the text on its first child.
 void SetLabel(engine::Button* button, const std::string& text) {
     if (!button || button->transform()->childCount() == 0) return;
-    if (auto* label = button->transform()->GetChild(0)->gameObject()->GetComponent<engine::Text>()) label->SetText(text);
+    if (auto* label = button->transform()->GetChild(0)->gameObject()->GetComponent<engine::Text>())
+        label->SetText(text);
 }
 }  // namespace
 
@@ -47,6 +49,15 @@ void AlertOK::Awake() {
     wire(okBtn.get(), &AlertOK::OnOkBtnClick);
     wire(okBtn1.get(), &AlertOK::OnOkBtn1Click);
     wire(cancelBtn.get(), &AlertOK::OnCancelBtnClick);
+    // The template's own title and captions in the player's language, when the language
+    // files have them; callers may set their own afterwards.
+    LanguageManager& lang = LanguageManager::Instance();
+    auto localise = [&](const char* key, auto&& set) {
+        if (lang.HasText(key)) set(lang.GetText(key));
+    };
+    localise("sdk_alert_title", [&](const std::string& t) { SetTitleText(t); });
+    localise("sdk_ok", [&](const std::string& t) { SetOKBtnTitle(t); });
+    localise("sdk_cancel", [&](const std::string& t) { SetCancelBtnTitle(t); });
 }
 
 void AlertOK::ShowAlertOK(const std::string& _message) {

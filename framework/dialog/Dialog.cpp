@@ -46,7 +46,8 @@ void Dialog::Close(bool anim) {
     DialogShowHideBaseAnim* longest = nullptr;
     if (anim) {
         for (auto& ref : _showHideEffects)
-            if (DialogShowHideBaseAnim* e = ref.get(); e && (!longest || e->durationOut > longest->durationOut))
+            if (DialogShowHideBaseAnim* e = ref.get();
+                e && (!longest || e->durationOut > longest->durationOut))
                 longest = e;
     }
     if (!longest) {

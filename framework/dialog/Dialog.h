@@ -66,7 +66,9 @@ public:
     void DestaroyPanel();
 
     // The show/hide effects collected by Init, in component order.
-    const std::vector<engine::Ref<DialogShowHideBaseAnim>>& showHideEffects() const { return _showHideEffects; }
+    const std::vector<engine::Ref<DialogShowHideBaseAnim>>& showHideEffects() const {
+        return _showHideEffects;
+    }
     // DestaroyPanel has run.
     bool closed() const { return _destroyed; }
 

@@ -44,7 +44,8 @@ DialogManager::DialogManager() {
     // Scales the canvas to the screen from the configured reference resolution.
     go->AddComponent<CanvasFix>();
     engine::DontDestroyOnLoad(go);
-    _sceneLoadedId = engine::SceneManager::AddSceneLoaded([this](engine::Scene, engine::LoadSceneMode) { ChooseCamera(); });
+    _sceneLoadedId = engine::SceneManager::AddSceneLoaded(
+        [this](engine::Scene, engine::LoadSceneMode) { ChooseCamera(); });
 }
 
 DialogManager::~DialogManager() {
@@ -72,11 +73,13 @@ Dialog* DialogManager::Create(const std::string& path, std::any param, DialogCal
     return CreateDialog(path, std::move(param), nullptr, PanelMaskMode::Block, std::move(cb));
 }
 
-Dialog* DialogManager::Create(const std::string& path, std::any param, engine::Transform* parent, DialogCallback cb) {
+Dialog* DialogManager::Create(const std::string& path, std::any param, engine::Transform* parent,
+                              DialogCallback cb) {
     return CreateDialog(path, std::move(param), parent, PanelMaskMode::Block, std::move(cb));
 }
 
-Dialog* DialogManager::Create(const std::string& path, std::any param, PanelMaskMode maskMode, DialogCallback cb) {
+Dialog* DialogManager::Create(const std::string& path, std::any param, PanelMaskMode maskMode,
+                              DialogCallback cb) {
     return CreateDialog(path, std::move(param), nullptr, maskMode, std::move(cb));
 }
 
@@ -88,7 +91,8 @@ Dialog* DialogManager::CreateDialog(const std::string& path, std::any param, eng
     }
     if (!parent) {
         engine::Canvas* canvas = _canvas.get();
-        if (!canvas) throw std::runtime_error("DialogManager: the dialog canvas is gone, cannot show " + path);
+        if (!canvas)
+            throw std::runtime_error("DialogManager: the dialog canvas is gone, cannot show " + path);
         parent = canvas->transform();
     }
     engine::GameObject* maskObj = nullptr;

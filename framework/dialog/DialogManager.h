@@ -54,8 +54,8 @@ public:
     Dialog* Create(const std::string& path, std::any param, DialogCallback cb);
     Dialog* Create(const std::string& path, std::any param, engine::Transform* parent, DialogCallback cb);
     Dialog* Create(const std::string& path, std::any param, PanelMaskMode maskMode, DialogCallback cb);
-    Dialog* CreateDialog(const std::string& path, std::any param, engine::Transform* parent, PanelMaskMode maskMode,
-                         DialogCallback cb);
+    Dialog* CreateDialog(const std::string& path, std::any param, engine::Transform* parent,
+                         PanelMaskMode maskMode, DialogCallback cb);
 
     // Queue a request (mask Block unless given), then TryOpen().
     void Open(const std::string& path, DialogCallback cb);

@@ -7,7 +7,8 @@ namespace VeskoFramework {
 VESKO_REGISTER(DialogShowHideBaseAnim);
 
 void DialogShowHideBaseAnim::Reflect(engine::TypeBuilder<DialogShowHideBaseAnim>& t) {
-    t.Field("durationIn", &DialogShowHideBaseAnim::durationIn).Field("durationOut", &DialogShowHideBaseAnim::durationOut);
+    t.Field("durationIn", &DialogShowHideBaseAnim::durationIn)
+        .Field("durationOut", &DialogShowHideBaseAnim::durationOut);
 }
 
 void DialogShowHideBaseAnim::ShowWithAnim(std::function<void()> /*ac*/) {}

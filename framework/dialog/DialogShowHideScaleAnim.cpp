@@ -11,7 +11,8 @@ namespace VeskoFramework {
 VESKO_REGISTER(DialogShowHideScaleAnim);
 
 void DialogShowHideScaleAnim::Reflect(engine::TypeBuilder<DialogShowHideScaleAnim>& t) {
-    t.Field("_showEase", &DialogShowHideScaleAnim::_showEase).Field("_hideEase", &DialogShowHideScaleAnim::_hideEase);
+    t.Field("_showEase", &DialogShowHideScaleAnim::_showEase)
+        .Field("_hideEase", &DialogShowHideScaleAnim::_hideEase);
 }
 
 void DialogShowHideScaleAnim::ShowWithAnim(std::function<void()> ac) {

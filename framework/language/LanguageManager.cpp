@@ -32,7 +32,8 @@ std::string LanguageManager::LanguageName(engine::SystemLanguage language) {
 
 void LanguageManager::SetLanguage(engine::SystemLanguage language) {
     _languagesText.clear();
-    _curLanguage = IsChinese(language) ? engine::SystemLanguage::ChineseSimplified : engine::SystemLanguage::English;
+    _curLanguage =
+        IsChinese(language) ? engine::SystemLanguage::ChineseSimplified : engine::SystemLanguage::English;
     LoadSDKLanguageText();
     LoadGameLanguageText();
     ChangeLanguageAction.Invoke();
@@ -61,7 +62,8 @@ void LanguageManager::LoadLanguageText(const std::string& path) {
     }
     if (!doc.is_object()) throw engine::JsonReadError(path + ": a language file is an object of texts");
     for (auto& [key, value] : doc.items())
-        if (!value.is_string()) throw engine::JsonReadError(path + ": the text of \"" + key + "\" is not a string");
+        if (!value.is_string())
+            throw engine::JsonReadError(path + ": the text of \"" + key + "\" is not a string");
     for (auto& [key, value] : doc.items()) {
         if (!_languagesText.emplace(key, value.get<std::string>()).second)
             throw std::runtime_error(path + ": the key \"" + key + "\" is already in another language file");

@@ -14,7 +14,8 @@ namespace VeskoFramework {
 namespace {
 std::string StripClone(std::string name) {
     static const std::string kClone = "(Clone)";
-    for (auto at = name.find(kClone); at != std::string::npos; at = name.find(kClone)) name.erase(at, kClone.size());
+    for (auto at = name.find(kClone); at != std::string::npos; at = name.find(kClone))
+        name.erase(at, kClone.size());
     return name;
 }
 }  // namespace

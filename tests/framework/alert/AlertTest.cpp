@@ -53,7 +53,8 @@ protected:
     int Toasts() const {
         engine::Transform* canvas = AlertManager::Instance().AlertCanvas()->transform();
         int n = 0;
-        for (int i = 0; i < canvas->childCount(); ++i) n += canvas->GetChild(i)->gameObject()->GetComponent<Alert>() != nullptr;
+        for (int i = 0; i < canvas->childCount(); ++i)
+            n += canvas->GetChild(i)->gameObject()->GetComponent<Alert>() != nullptr;
         return n;
     }
     static bool Shown(engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
@@ -79,18 +80,33 @@ TEST_F(Alerts, TheToastBubbleIsAtLeast500WideAndAtMostOverHalfTheScreen) {
     EXPECT_FLOAT_EQ(BubbleWidth(shortOne), 500);
     const float height = shortOne->bgImage()->rectTransform()->rect().height;
 
-    // On the 1080-pixel-wide screen the limit is 0.56 x 1080.
-    Alert* longOne = alerts.Show(std::string(200, 'W'), 1.6f);
-    EXPECT_FLOAT_EQ(BubbleWidth(longOne), 604.8f);
-    EXPECT_FLOAT_EQ(longOne->bgImage()->rectTransform()->rect().height, height) << "the height is kept";
-
     // In between, the text's own width.
-    Alert* middle = alerts.Show("The middle sized toast line", 1.6f);
+    Alert* middle = alerts.Show("A middle sized line for a toast", 1.6f);
     const float own = middle->messageText()->preferredWidth();
     ASSERT_GT(own, 500);
     ASSERT_LT(own, 604.8f);
     EXPECT_FLOAT_EQ(BubbleWidth(middle), own);
-    EXPECT_EQ(Toasts(), 3) << "toasts stand together";
+    EXPECT_EQ(Toasts(), 2) << "toasts stand together";
+
+    // A very long text: 0.56 of the screen's width, whatever the screen's pixels. On the
+    // portrait reference screen of 1080 pixels that is 604.8; a 540-pixel screen shows the
+    // canvas at half scale, and the bubble keeps the same share of it.
+    for (int width : {1080, 540}) {
+        SCOPED_TRACE(width);
+        capture.reset();
+        rt.reset();
+        engine::RuntimeOptions o = vesko::test::QuietOptions();
+        o.resourcesDir = vesko::test::UiResources("alert-res", {"One"});
+        o.screenWidth = width;
+        o.screenHeight = width * 16 / 9;
+        rt = std::make_unique<engine::Runtime>(o);
+        FrameworkConfig::ReferenceResolution() = {1080, 1920};
+        Alert* longOne = AlertManager::Instance().Show(std::string(200, 'W'), 1.6f);
+        EXPECT_FLOAT_EQ(BubbleWidth(longOne), 604.8f);
+        EXPECT_FLOAT_EQ(BubbleWidth(longOne) * AlertManager::Instance().AlertCanvas()->scaleFactor(),
+                        0.56f * width);
+        EXPECT_FLOAT_EQ(longOne->bgImage()->rectTransform()->rect().height, height) << "the height is kept";
+    }
 }
 
 TEST_F(Alerts, AToastGoesHalfASecondAfterItsTime) {
@@ -170,10 +186,10 @@ TEST_F(Alerts, ConfirmationButtonsReachTheirActionsOnceTheAlertHasClosed) {
         EXPECT_EQ(Shown(a->cancelBtn.get()), c.withCancel);
         EXPECT_EQ(a->transform()->parent(), alerts.AlertCanvas()->transform());
         Seconds(0.5);
-        engine::Button* button = std::string(c.press) == "close" ? a->CloseButton.get()
+        engine::Button* button = std::string(c.press) == "close"    ? a->CloseButton.get()
                                  : std::string(c.press) == "cancel" ? a->cancelBtn.get()
-                                 : c.withCancel ? a->okBtn1.get()
-                                                : a->okBtn.get();
+                                 : c.withCancel                     ? a->okBtn1.get()
+                                                                    : a->okBtn.get();
         ASSERT_NE(button, nullptr);
         button->Press();
         EXPECT_TRUE(calls.empty()) << "not before the hide animation";

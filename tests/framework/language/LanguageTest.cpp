@@ -89,7 +89,8 @@ TEST(Language, TheDeviceLanguageChoosesSimplifiedChineseOrEnglish) {
         EXPECT_EQ(lang.CurLanguage(), c.chosen);
         const std::string name = LanguageManager::LanguageName(c.chosen);
         EXPECT_EQ(lang.GetText("sdk_auth_suc"), TextsOf("SDKLanguage/" + name + ".json").at("sdk_auth_suc"));
-        EXPECT_EQ(lang.GetText("game_video_fail"), TextsOf("Language/" + name + ".json").at("game_video_fail"));
+        EXPECT_EQ(lang.GetText("game_video_fail"),
+                  TextsOf("Language/" + name + ".json").at("game_video_fail"));
         EXPECT_FALSE(run.capture->Contains("LanguageManager.")) << "the shipped files load without a miss";
     }
 }
@@ -111,7 +112,8 @@ TEST(Language, TheShippedFilesOfBothLanguagesHoldTheSameKeys) {
     }
     // The keys the real-name panel shows.
     auto sdk = TextsOf("SDKLanguage/English.json");
-    for (const char* key : {"sdk_auth_suc", "sdk_idcard_cant_null", "sdk_name_cant_null", "sdk_unknown_error"})
+    for (const char* key :
+         {"sdk_auth_suc", "sdk_idcard_cant_null", "sdk_name_cant_null", "sdk_unknown_error"})
         EXPECT_TRUE(sdk.count(key)) << key;
     for (const char* age : {"SDKLanguage/Age_English.txt", "SDKLanguage/Age_ChineseSimplified.txt"})
         EXPECT_NE(engine::ReadFileBytes(VESKO_SOURCE_DIR "/resources/" + std::string(age)).find("##AGE##"),
@@ -121,7 +123,7 @@ TEST(Language, TheShippedFilesOfBothLanguagesHoldTheSameKeys) {
 
 TEST(Language, MissingFilesAndKeysDegradeToTheKeyAndAreLogged) {
     Device run("English", Texts("lang-missing", {{"SDKLanguage/English.json", R"({"sdk_ok": "OK"})"},
-                                               {"Language/ChineseSimplified.json", R"({"game_x": "x"})"}}));
+                                                 {"Language/ChineseSimplified.json", R"({"game_x": "x"})"}}));
     LanguageManager& lang = LanguageManager::Instance();
     EXPECT_EQ(lang.GetText("sdk_ok"), "OK");
     EXPECT_EQ(run.capture->Count("VKSDK.LanguageManager.LoadLanguageText.error path = Language/English"), 1);
@@ -142,7 +144,7 @@ TEST(Language, BadFilesAreErrors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.game);
         Device run("English", Texts("lang-bad", {{"SDKLanguage/English.json", R"({"sdk_ok": "OK"})"},
-                                               {"Language/English.json", c.game}}));
+                                                 {"Language/English.json", c.game}}));
         try {
             LanguageManager::Instance();
             FAIL() << "no error";
@@ -154,21 +156,23 @@ TEST(Language, BadFilesAreErrors) {
 
 TEST(Language, PicturesComeFromTheLanguagesFolderAsNewCopies) {
     Device run("English", Texts("lang-pictures", {{"SDKTextures/Language/English/age12.png", Picture()},
-                                                {"Textures/Language/English/logo.png", Picture()}}));
+                                                  {"Textures/Language/English/logo.png", Picture()}}));
     LanguageManager& lang = LanguageManager::Instance();
     auto a = lang.GetSprite("age12", true);
     auto b = lang.GetSprite("age12", true);
     ASSERT_NE(a, nullptr);
     EXPECT_NE(a, b) << "each caller gets its own copy";
     EXPECT_EQ(lang.GetSprite("age12", false), nullptr) << "not in the game's folder";
-    EXPECT_TRUE(run.capture->Contains("VKSDK.LanguageManager.GetSprite.error path = Textures/Language/English/age12"));
+    EXPECT_TRUE(run.capture->Contains(
+        "VKSDK.LanguageManager.GetSprite.error path = Textures/Language/English/age12"));
     EXPECT_NE(lang.GetSprite("logo", false), nullptr);
 }
 
 TEST(Language, LocalisedLabelsAndImagesFollowTheLanguage) {
-    Device run("English", Texts("lang-labels", {{"SDKLanguage/English.json", R"({"sdk_ok": "OK"})"},
-                                              {"SDKLanguage/ChineseSimplified.json", R"({"sdk_ok": "确定"})"},
-                                              {"Textures/Language/English/logo.png", Picture()}}));
+    Device run("English",
+               Texts("lang-labels", {{"SDKLanguage/English.json", R"({"sdk_ok": "OK"})"},
+                                     {"SDKLanguage/ChineseSimplified.json", R"({"sdk_ok": "确定"})"},
+                                     {"Textures/Language/English/logo.png", Picture()}}));
     LanguageManager& lang = LanguageManager::Instance();
     auto label = [](const std::string& key) {
         engine::GameObject* go = engine::GameObject::Create("Label");
@@ -207,11 +211,12 @@ TEST(Language, LocalisedLabelsAndImagesFollowTheLanguage) {
 TEST(Language, AtlasesRegisterTheirSpritesByNameOnce) {
     auto sheet = [](const std::string& a, const std::string& b) {
         return R"({"texture": "Atlases/sheet", "sprites": [{"name": ")" + a + R"(", "rect": [0, 0, 8, 8]},
-                   {"name": ")" + b + R"(", "rect": [8, 8, 8, 8]}]})";
+                   {"name": ")" +
+               b + R"(", "rect": [8, 8, 8, 8]}]})";
     };
     Device run("English", Texts("lang-atlas", {{"Atlases/sheet.png", Picture()},
-                                             {"Atlases/One.atlas.json", sheet("coin", "star")},
-                                             {"Atlases/Two.atlas.json", sheet("heart", "coin")}}));
+                                               {"Atlases/One.atlas.json", sheet("coin", "star")},
+                                               {"Atlases/Two.atlas.json", sheet("heart", "coin")}}));
     ISpriteManager& sprites = GI::Sprite();
     auto one = sprites.LoadResourceAtlas("Atlases/One");
     ASSERT_NE(one, nullptr);
