@@ -49,9 +49,8 @@ engine::Routine AssetsManager::LoadWebFile(std::string url, std::shared_ptr<Load
     if (sent) {
         while (!req->isDone()) {
             r.progress = req->downloadProgress();
-            if (r.onProgressChange) engine::Guard("AssetsManager progress callback", [&] {
-                    r.onProgressChange(r.progress);
-                });
+            if (r.onProgressChange)
+                engine::Guard("AssetsManager progress callback", [&] { r.onProgressChange(r.progress); });
             co_await engine::NextFrame{};
         }
         r.text = req->downloadHandler().text();

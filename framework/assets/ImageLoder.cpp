@@ -83,7 +83,8 @@ std::string ImageLoder::CacheFilePath(const std::string& url) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec)
-        Utility::Debug::LogWarningFM("ImageLoder.CacheFilePath cannot create " + folder + ": " + ec.message());
+        Utility::Debug::LogWarningFM("ImageLoder.CacheFilePath cannot create " + folder + ": " +
+                                     ec.message());
     return folder + Utility::Ecryption::MD5HashString(url) + suffix;
 }
 
@@ -100,12 +101,13 @@ const ImageLoder::CacheImage* ImageLoder::Find(const std::string& key) const {
 void ImageLoder::GetTexture(const std::string& url, Callback callback, bool cacheToMemory, bool cacheToLocal,
                             FailCallback fail) {
     KeyedCallback keyed;
-    if (callback) keyed = [callback = std::move(callback)](Texture t, const std::string&) { callback(std::move(t)); };
+    if (callback)
+        keyed = [callback = std::move(callback)](Texture t, const std::string&) { callback(std::move(t)); };
     GetTexture(url, std::move(keyed), cacheToMemory, cacheToLocal, std::move(fail));
 }
 
-void ImageLoder::GetTexture(const std::string& url, KeyedCallback callback, bool cacheToMemory, bool cacheToLocal,
-                            FailCallback fail) {
+void ImageLoder::GetTexture(const std::string& url, KeyedCallback callback, bool cacheToMemory,
+                            bool cacheToLocal, FailCallback fail) {
     if (const CacheImage* hit = Find(url)) {
         if (callback) callback(hit->texture, url);
         return;
@@ -118,12 +120,12 @@ void ImageLoder::GetTexture(const std::string& url, KeyedCallback callback, bool
     }
     std::error_code ec;
     const bool cached = cacheToLocal && fs::is_regular_file(path, ec);
-    CoroutineManager::Instance().StartCoroutine(
-        DoLoad(cached ? fileUrl : url, url, std::move(callback), cacheToMemory, cacheToLocal, std::move(fail)));
+    CoroutineManager::Instance().StartCoroutine(DoLoad(cached ? fileUrl : url, url, std::move(callback),
+                                                       cacheToMemory, cacheToLocal, std::move(fail)));
 }
 
-engine::Routine ImageLoder::DoLoad(std::string source, std::string url, KeyedCallback callback, bool cacheToMemory,
-                                   bool cacheToLocal, FailCallback fail) {
+engine::Routine ImageLoder::DoLoad(std::string source, std::string url, KeyedCallback callback,
+                                   bool cacheToMemory, bool cacheToLocal, FailCallback fail) {
     std::shared_ptr<engine::WebRequest> req;
     std::string error;
     const bool sent = engine::GuardWith(
@@ -170,7 +172,8 @@ void ImageLoder::WriteCacheFile(const std::string& source, const engine::Texture
                                Utility::Debug::LogWarningFM("ImageLoder.WriteCacheFile " + what);
                            }))
         return;
-    const std::vector<std::uint8_t> bytes = Extension(source) == "jpg" ? texture.EncodeToJPG() : texture.EncodeToPNG();
+    const std::vector<std::uint8_t> bytes =
+        Extension(source) == "jpg" ? texture.EncodeToJPG() : texture.EncodeToPNG();
     // Written aside and renamed over the old file, so that a crash or a full disk never
     // leaves a cut-off picture under the cache name.
     const std::string temp = path + ".part" + std::to_string(::getpid());

@@ -10,7 +10,8 @@ engine::Transform* BaseComponent::Child(engine::Transform* parent, std::string_v
     engine::Transform* child = parent ? parent->Find(path) : nullptr;
     if (!child) {
         const std::string owner = parent ? parent->gameObject()->name : std::string("(none)");
-        throw std::out_of_range("BaseComponent: no child \"" + std::string(path) + "\" below \"" + owner + "\"");
+        throw std::out_of_range("BaseComponent: no child \"" + std::string(path) + "\" below \"" + owner +
+                                "\"");
     }
     return child;
 }

@@ -19,9 +19,11 @@ public:
     GantObjectPoolManager();
 
     void InitPoolManager() override;
-    GantPool* CreatePool(const std::string& _poolName, engine::GameObject* _object, int _maxCacheSize) override;
-    GantPool* CreatePool(const std::string& _poolName, engine::GameObject* _object, engine::Transform* _parent,
-                         bool _instantiateInWorldSpace, int _maxCacheSize) override;
+    GantPool* CreatePool(const std::string& _poolName, engine::GameObject* _object,
+                         int _maxCacheSize) override;
+    GantPool* CreatePool(const std::string& _poolName, engine::GameObject* _object,
+                         engine::Transform* _parent, bool _instantiateInWorldSpace,
+                         int _maxCacheSize) override;
     GantPool* GetPool(const std::string& _poolName) override;
     void DestroyPool(const std::string& _poolName) override;
     void DestroyAllPool() override;

@@ -47,7 +47,8 @@ engine::Vector2 TableView::CellPosition(int index) const {
     const int row = index / lines;
     const int column = index % lines;
     const float h = CellHeight();
-    const float x = std::trunc(widthX * (static_cast<float>(column) - static_cast<float>(lines) / 2.f + 0.5f));
+    const float x =
+        std::trunc(widthX * (static_cast<float>(column) - static_cast<float>(lines) / 2.f + 0.5f));
     const float y = -(paddingUp + pivotOffsetY + static_cast<float>(row) * (h + spacingY));
     return {x, y};
 }
@@ -61,7 +62,8 @@ void TableView::InitData(std::vector<std::any> itemDatas) {
         throw std::logic_error("TableView.InitData: the cell template of \"" + gameObject()->name +
                                "\" must carry a TableViewCell");
     if (lineCount <= 0)
-        throw std::logic_error("TableView.InitData: lineCount of \"" + gameObject()->name + "\" must be positive");
+        throw std::logic_error("TableView.InitData: lineCount of \"" + gameObject()->name +
+                               "\" must be positive");
     baseDatas = std::move(itemDatas);
     cellCount = static_cast<int32_t>(baseDatas.size());
 
@@ -87,8 +89,8 @@ void TableView::InitData(std::vector<std::any> itemDatas) {
     viewportOffsetDowm = spacingY;
 
     const int rows = Rows();
-    contentWidth = rows > 0 ? paddingUp + static_cast<float>(rows) * h + static_cast<float>(rows - 1) * spacingY +
-                                  paddingDowm
+    contentWidth = rows > 0 ? paddingUp + static_cast<float>(rows) * h +
+                                  static_cast<float>(rows - 1) * spacingY + paddingDowm
                             : paddingUp + paddingDowm;
     contentRT->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, contentWidth);
     CalcIndexes();
@@ -130,9 +132,11 @@ void TableView::CalcIndexes() {
     appearIndexes.clear();
     disAppearIndexes.clear();
     for (int i : newIndexes)
-        if (std::find(oldIndexes.begin(), oldIndexes.end(), i) == oldIndexes.end()) appearIndexes.push_back(i);
+        if (std::find(oldIndexes.begin(), oldIndexes.end(), i) == oldIndexes.end())
+            appearIndexes.push_back(i);
     for (int i : oldIndexes)
-        if (std::find(newIndexes.begin(), newIndexes.end(), i) == newIndexes.end()) disAppearIndexes.push_back(i);
+        if (std::find(newIndexes.begin(), newIndexes.end(), i) == newIndexes.end())
+            disAppearIndexes.push_back(i);
     oldIndexes = newIndexes;
 }
 
@@ -157,7 +161,8 @@ void TableView::ApplyChange() {
         if (rt) {
             rt->gameObject()->SetActive(true);
         } else {
-            engine::GameObject* copy = engine::Instantiate(cellTemplate->gameObject(), contentRT.get(), false);
+            engine::GameObject* copy =
+                engine::Instantiate(cellTemplate->gameObject(), contentRT.get(), false);
             ++instantiated_;
             rt = static_cast<engine::RectTransform*>(copy->transform());
             rt->SetAnchorMin({rt->anchorMin().x, 1});

@@ -18,6 +18,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -130,7 +131,8 @@ protected:
     }
     static CountingCell* CellShowing(TableView* list, int index) {
         auto it = list->cellRTDict.find(index);
-        return it == list->cellRTDict.end() ? nullptr : it->second->gameObject()->GetComponent<CountingCell>();
+        return it == list->cellRTDict.end() ? nullptr
+                                            : it->second->gameObject()->GetComponent<CountingCell>();
     }
 
     std::unique_ptr<engine::Runtime> rt;
@@ -173,11 +175,29 @@ TEST_F(UiHelpers, CanvasFixFromTemplateDataWaitsForItsFirstFrameAndFollowsTheRef
     FrameworkConfig::ReferenceResolution() = Vector2(1080, 1920);
     GameObject* screen = engine::Instantiate(engine::Resources::LoadTemplate("Prefabs/TestList"));
     auto* scaler = screen->GetComponent<engine::CanvasScaler>();
-    EXPECT_EQ(scaler->uiScaleMode, engine::CanvasScaler::ScaleMode::ConstantPixelSize) << "not before its frame";
+    EXPECT_EQ(scaler->uiScaleMode, engine::CanvasScaler::ScaleMode::ConstantPixelSize)
+        << "not before its frame";
     Step();
     EXPECT_EQ(scaler->uiScaleMode, engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
     EXPECT_EQ(scaler->referenceResolution, Vector2(1080, 1920));
     EXPECT_NEAR(screen->GetComponent<engine::Canvas>()->scaleFactor(), 1, 1e-4);
+}
+
+TEST_F(UiHelpers, CanvasFixWhenEnabledFitsAgainEachTimeForTheScreenOfThatMoment) {
+    Start(1080, 1920);
+    GameObject* go = rt->world().CreateObject("AlertCanvas", nullptr, true, true);
+    go->SetActive(false);
+    go->AddComponent<engine::Canvas>();
+    auto* scaler = go->AddComponent<engine::CanvasScaler>();
+    go->AddComponent<CanvasFix>()->_fixLifeCycle = CanvasFix::FixLifeCycle::WhenEnabled;
+    go->SetActive(true);
+    EXPECT_EQ(scaler->matchWidthOrHeight, 0);
+    EXPECT_EQ(scaler->uiScaleMode, engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    engine::Screen::SetResolution(1536, 2048);
+    go->SetActive(false);
+    go->SetActive(true);
+    EXPECT_EQ(scaler->matchWidthOrHeight, 1);
+    EXPECT_NEAR(go->GetComponent<engine::Canvas>()->scaleFactor(), 2048 / 1080.f, 1e-4);
 }
 
 TEST_F(UiHelpers, ListLaysOutRowsFromTheTopAndKeepsOnlyTheVisibleCells) {
@@ -222,7 +242,8 @@ TEST_F(UiHelpers, ScrollingRecyclesTheCellThatLeftForTheRowThatCameIn) {
     EXPECT_EQ(CellShowing(list, 4), first);
     EXPECT_EQ(first->resets, 1);
     EXPECT_EQ(first->label, "item 4");
-    EXPECT_EQ(static_cast<RectTransform*>(first->transform())->anchoredPosition(), Vector2(0, -(60 + 4 * 110)));
+    EXPECT_EQ(static_cast<RectTransform*>(first->transform())->anchoredPosition(),
+              Vector2(0, -(60 + 4 * 110)));
 
     // Back to the top: the same four cells show the first rows again.
     list->contentRT->SetAnchoredPosition({0, 0});
@@ -256,7 +277,8 @@ TEST_F(UiHelpers, ListWithoutAScrollRectOrCellTypeIsAClearError) {
     EXPECT_THROW(list->InitData({}), std::logic_error);
     go->AddComponent<engine::ScrollRect>()->content =
         static_cast<RectTransform*>(rt->world().CreateObject("C", nullptr, true, true)->transform());
-    list->cellTemplate = static_cast<RectTransform*>(rt->world().CreateObject("T", nullptr, true, true)->transform());
+    list->cellTemplate =
+        static_cast<RectTransform*>(rt->world().CreateObject("T", nullptr, true, true)->transform());
     try {
         list->InitData({std::any(1)});
         FAIL() << "a template without a TableViewCell is refused";
