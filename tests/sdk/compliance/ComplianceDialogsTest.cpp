@@ -17,15 +17,21 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/graphics/Sprite.h"
+#include "engine/graphics/Texture2D.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "framework/alert/Alert.h"
+#include "framework/alert/AlertLoading.h"
+#include "framework/alert/AlertManager.h"
+#include "framework/bootstrap/FrameworkConfig.h"
+#include "framework/dialog/DialogManager.h"
 #include "framework/language/LanguageManager.h"
 #include "sdk/SDKConfig.h"
 #include "sdk/VK.h"
+#include "sdk/VKSDKBase.h"
 #include "sdk/VKSDKManager.h"
 #include "sdk/compliance/AgePanel.h"
 #include "sdk/compliance/PrivacyConfirmPPanel.h"
@@ -308,6 +314,120 @@ TEST(RealName, WrongFormsStayOnTheDeviceAndThePassIsStored) {
     EXPECT_EQ(server.Requests(kCheckPath), 2);
     ASSERT_TRUE(d.StepUntil([] { return VKSDKManager::Instance().GetChainState() == Chain::Ended; }));
     for (const std::string& line : d.Lines()) EXPECT_EQ(line.find(kNumber), std::string::npos) << line;
+}
+
+TEST(PrivacyConsent, TermsPagesLandOnTheirOwnChildWhateverOrderTheyArriveIn) {
+    const std::string pages = VESKO_SOURCE_DIR "/server/cdn/comm/company/vesko/app/src/main/assets/";
+    struct Case {
+        const char* name;
+        int delayMs[3];
+        bool fails[3];
+    } cases[] = {
+        {"arriving 3, 1, 2", {150, 300, 0}, {false, false, false}},
+        {"page 2 missing", {0, 0, 0}, {false, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vesko::test::LocalHttpServer cdn;
+        for (int n = 1; n <= 3; ++n) {
+            const std::string file = "agreement_" + std::to_string(n) + ".jpg";
+            const int delay = c.delayMs[n - 1];
+            const bool fails = c.fails[n - 1];
+            cdn.http().Get("/comm/company/vesko/app/src/main/assets/" + file,
+                           [=](const httplib::Request&, httplib::Response& res) {
+                               std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                               if (fails) {
+                                   res.status = 404;
+                                   return;
+                               }
+                               res.set_content(compliancetest::ReadFile(pages + file), "image/jpeg");
+                           });
+        }
+        cdn.Start();
+        Device d(TempDir("terms-order"), "http://127.0.0.1:9/");
+        VK::Init();
+        VeskoFramework::FrameworkConfig::DataUrl = cdn.BaseUrl();
+        VeskoFramework::DialogManager::Instance().Create(PrivacyPanel::TermsDetailPath(), nullptr);
+        engine::GameObject* terms = WaitFor<TermsDetailPanel>(d);
+        ASSERT_NE(terms, nullptr);
+        auto* panel = terms->GetComponent<TermsDetailPanel>();
+        engine::RectTransform* content = panel->_scrollRect->content.get();
+        auto image = [&](int i) {
+            return Rect(content->gameObject(), std::to_string(i))
+                ->gameObject()
+                ->GetComponent<engine::Image>();
+        };
+        const int expected = c.fails[1] ? 2 : 3;
+        auto arrived = [&] {
+            return (image(0)->sprite ? 1 : 0) + (image(1)->sprite ? 1 : 0) + (image(2)->sprite ? 1 : 0);
+        };
+        ASSERT_TRUE(d.StepUntil([&] { return arrived() == expected; }));
+        d.StepUntil([] { return false; }, 0.4);  // nothing more comes
+        EXPECT_EQ(arrived(), expected);
+        float sum = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (c.fails[i]) {
+                EXPECT_EQ(image(i)->sprite, nullptr) << "a missing page leaves its child as it was";
+                continue;
+            }
+            auto texture = image(i)->sprite->texture();
+            // Each page is its own picture: page n's file, whatever came first.
+            engine::Texture2D own;
+            ASSERT_TRUE(own.LoadImage(
+                compliancetest::ReadFile(pages + "agreement_" + std::to_string(i + 1) + ".jpg")));
+            EXPECT_TRUE(texture->pixels() == own.pixels()) << "page " << i + 1 << " on child " << i;
+            sum += static_cast<float>(texture->height());
+        }
+        EXPECT_FLOAT_EQ(panel->contentHeight(), sum);
+        EXPECT_FLOAT_EQ(content->sizeDelta().y, sum);
+    }
+}
+
+TEST(RealName, AnswersWithoutAPassLeaveTheFormOpen) {
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        std::string toast;  // empty: the language text of sdk_unknown_error
+        bool hidesLoading;
+    } cases[] = {
+        {"a pass without its data", 200, R"({"code":200,"msg":"认证信息不完整"})", "认证信息不完整", true},
+        {"a refusal", 200, R"({"code":400,"msg":"姓名格式不正确"})", "姓名格式不正确", true},
+        {"not JSON", 200, "<html>gateway</html>", "", true},
+        {"a failed request", 502, "bad gateway", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vesko::test::LocalHttpServer api;
+        std::string received;
+        api.http().Post("/app/antiAddiction/authenticationCheck",
+                        [&](const httplib::Request& req, httplib::Response& res) {
+                            received = req.body;
+                            res.status = c.status;
+                            res.set_content(c.body, "application/json");
+                        });
+        api.Start();
+        Device d(TempDir("real-name-answers"), api.BaseUrl());
+        VK::Init();
+        d.Frames(2);
+        VeskoFramework::DialogManager::Instance().Create(RealNamePanel::Path(), nullptr);
+        engine::GameObject* form = WaitFor<RealNamePanel>(d);
+        ASSERT_NE(form, nullptr);
+        auto* panel = form->GetComponent<RealNamePanel>();
+        panel->_nameInput->SetText(kName);
+        panel->_idCardInput->SetText(kNumber);
+        d.Tap(form, "ConfirmBtn");
+        const std::string toast = c.toast.empty() ? Lan("sdk_unknown_error") : c.toast;
+        ASSERT_TRUE(d.StepUntil([&] { return Toasted(toast); }));
+        EXPECT_EQ(received, R"({"idNum":")" + kNumber + R"(","realName":")" + kName + R"(","uuid":")" +
+                                VK::SDK()->GetUUID() + "\"}");
+        EXPECT_NE(Shown<RealNamePanel>(), nullptr);
+        EXPECT_EQ(panel->_idCardInput->text(), kNumber) << "the entered data stays";
+        EXPECT_EQ(Stored("vk_isVerified"), 0);
+        auto* loading = VeskoFramework::AlertManager::Instance().loadingPanel();
+        ASSERT_NE(loading, nullptr);
+        EXPECT_EQ(loading->gameObject()->activeSelf(), !c.hidesLoading);
+    }
 }
 
 TEST(AgeRating, BadgeShowsTheOnlineAgeAndOpensItsNotice) {
