@@ -61,7 +61,7 @@ bool TestIdentity(std::string& name, std::string& number) {
     const char* value = std::getenv("VESKO_TEST_IDENTITY");
     if (!value) return false;
     const std::string text = value;
-    const size_t comma = text.find(',');
+    const size_t comma = text.rfind(',');
     if (comma == std::string::npos || comma == 0 || comma + 1 >= text.size()) return false;
     name = text.substr(0, comma);
     number = text.substr(comma + 1);
@@ -506,9 +506,11 @@ bool AutoPlay::Compliance() {
     // A reader left open (none is opened by the bot) is closed first.
     for (engine::GameObject* reader : {Showing<PrivacyDetailPPanel>(), Showing<TermsDetailPanel>()}) {
         if (!reader) continue;
-        if (Read(reader))
+        if (Read(reader)) {
             if (engine::Transform* ok = reader->transform()->Find("OKBtn")) Tap(ok->gameObject());
-        readUntil_ = engine::Time::unscaledTime() + kTapAnswerSeconds;
+            // A second tap during the hide animation would start it again.
+            readUntil_ = engine::Time::unscaledTime() + kClosingSeconds;
+        }
         return true;
     }
     if (engine::GameObject* confirm = Showing<PrivacyConfirmPPanel>()) {
@@ -520,7 +522,7 @@ bool AutoPlay::Compliance() {
                 std::fflush(stdout);
                 refused_ = true;
             }
-            readUntil_ = engine::Time::unscaledTime() + 1;
+            readUntil_ = engine::Time::unscaledTime() + kClosingSeconds;
         }
         return true;
     }
@@ -528,7 +530,7 @@ bool AutoPlay::Compliance() {
         if (Read(consent)) {
             if (engine::Transform* button = consent->transform()->Find(refuseConsent ? "CancelBtn" : "OKBtn"))
                 Tap(button->gameObject());
-            readUntil_ = engine::Time::unscaledTime() + 1;
+            readUntil_ = engine::Time::unscaledTime() + kClosingSeconds;
         }
         return true;
     }
@@ -594,7 +596,8 @@ void AutoPlay::RealName(engine::GameObject* form) {
             return;
         case FormStep::Close:
             Tap(part("CloseBtn"));
-            break;
+            readUntil_ = now + kClosingSeconds;
+            return;
     }
     readUntil_ = now + kTapAnswerSeconds;
 }

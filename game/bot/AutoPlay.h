@@ -135,6 +135,8 @@ private:
     double chainWaitStart_ = -1;  // real seconds
     static constexpr double kReadSeconds = 0.6;
     static constexpr double kVerifySeconds = 8;
+    // Longer than a dialog's hide animation.
+    static constexpr double kClosingSeconds = 1;
 
     // The fortune wheel, once per showing of the home overlay after the shop.
     bool WheelVisit();
