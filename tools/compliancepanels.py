@@ -17,7 +17,7 @@ TITLE = "#2B3350FF"
 BODY = "#4A5270FF"
 LINK = "#2E8BEAFF"
 GREEN = "#3CCB5AFF"
-GREY = "#C3C8D6FF"
+GREY = "#A9AFC2FF"
 FIELD = "#EEF0F6FF"
 PLACEHOLDER = "#9AA0B5FF"
 
@@ -111,14 +111,15 @@ def privacy_panel(wide):
 
 
 def confirm_panel(wide):
-    w, h = (1120, 700) if wide else (900, 880)
+    w, h = (1120, 700) if wide else (940, 880)
     children = [
         title("sdk_privacy_confirm_title", "温馨提示", h / 2 - 90),
         localised("Message", "sdk_privacy_confirm_content",
                   "您需要同意《用户协议》与《隐私政策》后才能开始游戏。\n若您不同意，将无法使用本游戏的服务。",
                   42, BODY, (0, 40 if wide else 60), (w - 140, 300 if wide else 420), wrap=True),
-        pill("CancelBtn", "sdk_privacy_confirm_exit", "退出游戏", GREY, (-200, -h / 2 + 130), (360, 120)),
-        pill("OKBtn", "sdk_privacy_confirm_ok", "同意并继续", GREEN, (200, -h / 2 + 130), (360, 120)),
+        # Captions a size smaller than the other dialogs': the English ones are long.
+        pill("CancelBtn", "sdk_privacy_confirm_exit", "退出游戏", GREY, (-215, -h / 2 + 130), (400, 120), font=42),
+        pill("OKBtn", "sdk_privacy_confirm_ok", "同意并继续", GREEN, (215, -h / 2 + 130), (400, 120), font=42),
     ]
     return card("PrivacyConfirmPanel", (w, h), [{"type": "PrivacyConfirmPPanel"}], children)
 
@@ -171,12 +172,12 @@ def field(name, key, hint, pos, size, limit, kind):
 def realname_panel(wide):
     w, h = (1240, 900) if wide else (920, 1000)
     fw = w - 160
-    y0 = 60 if wide else 40
+    y0 = 60 if wide else 10
     children = [
         title("sdk_realname_title", "实名认证", h / 2 - 90),
         localised("Message", "sdk_realname_tip",
                   "根据国家有关规定，游戏用户需使用有效身份证件进行实名认证。认证通过后即可开始游戏。",
-                  40, BODY, (0, h / 2 - 250), (fw, 160 if wide else 200), wrap=True),
+                  38 if wide else 36, BODY, (0, h / 2 - 250 if wide else h / 2 - 260), (fw, 180), wrap=True),
         field("NameInput", "sdk_realname_name_hint", "请输入真实姓名", (0, y0), (fw, 120), 30, "Standard"),
         field("IDCardInput", "sdk_realname_idcard_hint", "请输入身份证号码", (0, y0 - 160), (fw, 120), 18,
               "Alphanumeric"),

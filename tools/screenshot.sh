@@ -125,7 +125,7 @@ run() {
         shoot terms 4.5 --language ChineseSimplified --server "$(serve 0 false 1)" --script "$data/terms.txt" ;;
       realname)
         # The real-name form with a name typed and the number begun.
-        printf '2.6 down 270 500\n2.7 up 270 500\n2.8 text 张伟\n3.0 down 270 420\n3.1 up 270 420\n3.2 text 11010519900307\n' \
+        printf '2.6 down 270 485\n2.7 up 270 485\n2.8 text 张伟\n3.0 down 270 405\n3.1 up 270 405\n3.2 text 11010519900307\n' \
           >"$data/realname.txt"
         shoot realname 4 --language ChineseSimplified --server "$(serve 1 true 1)" --script "$data/realname.txt" ;;
       age)
