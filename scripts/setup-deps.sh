@@ -1,24 +1,35 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
-# Idempotent and quiet when everything is already there.
+# Installs every Debian package the build, the tests and the benchmarks need; with --run,
+# only what building and playing the game need. Idempotent and quiet when everything is
+# already there.
 set -euo pipefail
 
-PACKAGES=(
-  build-essential cmake pkg-config git
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev sqlite3
+# What building and playing need (scripts/run.sh installs only these).
+RUN_PACKAGES=(
+  build-essential cmake pkg-config git lld
+  libsqlite3-dev
   nlohmann-json3-dev
   libssl-dev zlib1g-dev libbrotli-dev
-  libcurl4-openssl-dev ca-certificates libcpp-httplib-dev libboost-dev
-  libpq-dev postgresql
-  wrk nginx-light
+  libcurl4-openssl-dev ca-certificates libboost-dev
+  libpq-dev
   libbullet-dev
   libpng-dev libjpeg62-turbo-dev fonts-wqy-microhei fonts-dejavu-core libfreetype-dev libharfbuzz-dev
-  libsdl2-dev libgl-dev
-  xvfb xauth libgl1-mesa-dri
-  clang-format
-  clang libclang-rt-14-dev lld
+  libsdl2-dev libgl-dev libgl1-mesa-dri
 )
+# What the tests and benchmarks need besides (scripts/test.sh): their libraries, the
+# PostgreSQL server the store tests start, nginx and wrk for the server's comparison,
+# Xvfb for the window tests and screenshots, the sanitized clang build, the format check.
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  sqlite3 postgresql
+  wrk nginx-light
+  xvfb xauth
+  clang-format
+  clang libclang-rt-14-dev
+)
+
+PACKAGES=("${RUN_PACKAGES[@]}")
+if [ "${1:-}" != "--run" ]; then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

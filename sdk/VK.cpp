@@ -1,6 +1,8 @@
 #include "sdk/VK.h"
 
 #include "sdk/VKSDKManager.h"
+#include "sdk/services/analytics/DataAnalytics.h"
+#include "sdk/services/bi/TarnBrindleBI.h"
 #include "sdk/services/storage/ArchivesManager.h"
 #include "sdk/services/storage/StoragerManager.h"
 
@@ -10,6 +12,8 @@ void VK::EnsureServices() {
     VKSDKManager::Instance();
     StoragerManager::Instance();
     ArchivesManager::Instance();
+    // Up from the start, so that its pause and quit handlers send what is waiting.
+    DataAnalytics::Instance();
 }
 
 void VK::Init() {
@@ -40,6 +44,16 @@ StoragerManager& VK::Storager() {
 ArchivesManager& VK::Archives() {
     EnsureServices();
     return ArchivesManager::Instance();
+}
+
+DataAnalytics& VK::Analytics() {
+    EnsureServices();
+    return DataAnalytics::Instance();
+}
+
+TarnBrindleBI& VK::BrindleBI() {
+    EnsureServices();
+    return TarnBrindleBI::Instance();
 }
 
 }  // namespace VeskoSDK

@@ -9,6 +9,8 @@ class VKSDKBase;
 class VKFileBase;
 class StoragerManager;
 class ArchivesManager;
+class DataAnalytics;
+class TarnBrindleBI;
 
 class VK {
 public:
@@ -22,6 +24,9 @@ public:
     static VKFileBase* File();
     static StoragerManager& Storager();
     static ArchivesManager& Archives();
+    // Event analytics and the BI tracker, offered to game code.
+    static DataAnalytics& Analytics();
+    static TarnBrindleBI& BrindleBI();
 
 private:
     static void EnsureServices();

@@ -114,7 +114,9 @@ def lead(freq, seconds, duty=0.3, vibrato=0.0, a=0.005, d=0.08, s=0.6, r=0.05, c
         t = i / RATE
         f = freq * (1 + vibrato * math.sin(TAU * 5.5 * t) * min(1.0, t * 4))
         phase = (phase + f / RATE) % 1.0
-        v = 1.0 if phase < duty else -1.0
+        # Centred on zero: a pulse of duty D averages 2D - 1, which would ride every note
+        # as an offset that thumps at its envelope's edges.
+        v = (1.0 if phase < duty else -1.0) - (2.0 * duty - 1.0)
         out.append(v * env_adsr(i, n, a, d, s, r))
     return lowpass(out, cutoff)
 
@@ -468,7 +470,15 @@ def catalogue():
     ]
 
 
+def remove_dc(samples):
+    """What offset is left (a kick's tail, a filter's ring) comes off the whole clip, so a
+    looped clip joins at zero and mixed clips do not push the output off centre."""
+    mean = sum(samples) / max(1, len(samples))
+    return [v - mean for v in samples]
+
+
 def write_wav(path, samples):
+    samples = remove_dc(samples)
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)

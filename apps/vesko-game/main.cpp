@@ -2,12 +2,15 @@
 // the game, headless (fixed or real time, scripted input) or in a desktop window (the
 // vesko-desktop module beside this executable).
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/Application.h"
@@ -24,8 +27,22 @@
 #include "framework/language/LanguageManager.h"
 #include "game/RegisterTypes.h"
 #include "game/bot/AutoPlay.h"
+// The BI tracker's launch.
+#include "engine/core/Application.h"
+#include "engine/core/PlayerPrefs.h"
+#include "framework/utility/UtilityDebug.h"
+#include "sdk/SDKEvent.h"
+#include "sdk/VK.h"
+#include "sdk/services/bi/TarnBrindleBI.h"
 
 namespace {
+
+// Ctrl-C or a TERM ends the session the way closing the window does: the current frame
+// ends, the quit callbacks run and the preferences are made durable.
+std::atomic<bool> g_stopRequested{false};
+extern "C" void OnStopSignal(int) {
+    g_stopRequested = true;
+}
 
 const char* kUsage =
     "usage: vesko-game [options]\n"
@@ -48,6 +65,9 @@ const char* kUsage =
     "  --autoplay-shop     --autoplay, and before each level the bot goes into the shop from the home\n"
     "                      overlay and buys and wears the cheapest character it can afford, then\n"
     "                      spins the fortune wheel once when it has 300 coins\n"
+    "  --autoplay-skill S  the bot plays as a perfect (default), casual or slow player\n"
+    "  --autoplay-upgrades --autoplay, and on the home overlay the bot first buys every upgrade\n"
+    "                      level its coins pay for\n"
     "  --autoplay-refuse-consent  --autoplay, but the bot refuses the privacy terms (and their\n"
     "                      confirmation), so that start-up stops and the game quits\n"
     "  --scene NAME        start in the named scene instead of the first of the build list\n"
@@ -56,10 +76,21 @@ const char* kUsage =
     "                      --fixed-dt, so the moment is the same on every machine)\n"
     "  --at-seconds S      the game time of the screenshot (default 0: the first frame)\n"
     "  --no-audio          no audio device (sound goes to the null back end)\n"
+    "  --msaa N            the window's multisampling (default: 4 on a GPU, none on a software\n"
+    "                      renderer such as Mesa's llvmpipe; screenshots take 4)\n"
+    "  --log-file FILE     where every log line goes (default vesko-game.log in the data folder;\n"
+    "                      the last run's log is kept as FILE.1)\n"
+    "  --verbose           every log line on the console too (by default it shows the bot's\n"
+    "                      lines, warnings and exceptions); VESKO_VERBOSE=1 does the same\n"
     "  --show-alert KIND   2 s into the run, show a toast, the loading panel or a confirmation alert\n"
     "                      (KIND: toast, loading, alert; the alert's OK quits, Cancel closes it)\n"
     "  --has-window        exit 0 when this build has the desktop front end (its module is\n"
     "                      present and loads), 1 otherwise\n"
+    "  --bi-app ID         the game's app id at the BI tracking service (or $VESKO_BI_APP); its\n"
+    "                      signing key comes from $VESKO_BI_KEY or the first line of --bi-key-file\n"
+    "                      FILE, never from the command line. Without both the tracker stays off\n"
+    "  --bi-key-file FILE  the file holding the BI signing key\n"
+    "  --bi-url URL        the BI tracking service (default: the --server address)\n"
     "  --help              this text\n";
 
 struct Args {
@@ -75,8 +106,12 @@ struct Args {
     bool autoplay = false;
     bool autoplayShop = false;
     bool refuseConsent = false;
-    std::string scene;      // empty: the first scene of the build list
-    std::string server;     // empty: the shipped addresses
+    std::string scene;   // empty: the first scene of the build list
+    std::string server;  // empty: the shipped addresses
+    bool verbose = false;
+    AutoPlay::Skill skill;
+    bool autoplayUpgrades = false;
+    std::string biApp, biKeyFile, biUrl;
     std::string showAlert;  // empty: none
 };
 
@@ -95,6 +130,8 @@ double ParseNumber(const char* flag, const char* text, bool integer) {
 
 Args Parse(int argc, char** argv) {
     Args a;
+    a.options.logFile = "vesko-game.log";
+    if (const char* v = std::getenv("VESKO_VERBOSE"); v && *v && std::strcmp(v, "0") != 0) a.verbose = true;
     for (int i = 1; i < argc; ++i) {
         std::string f = argv[i];
         auto value = [&]() -> const char* {
@@ -146,6 +183,13 @@ Args Parse(int argc, char** argv) {
             a.desktop.atSeconds = ParseNumber("--at-seconds", value(), false);
         } else if (f == "--no-audio") {
             a.desktop.audio = false;
+        } else if (f == "--msaa") {
+            a.desktop.samples = static_cast<int>(ParseNumber("--msaa", value(), true));
+        } else if (f == "--log-file") {
+            a.options.logFile = value();
+            if (a.options.logFile.empty()) Usage("--log-file needs a file name");
+        } else if (f == "--verbose") {
+            a.verbose = true;
         } else if (f == "--language") {
             std::string lang = value();
             if (engine::ParseSystemLanguage(lang) == engine::SystemLanguage::Unknown)
@@ -167,6 +211,13 @@ Args Parse(int argc, char** argv) {
         } else if (f == "--autoplay-refuse-consent") {
             a.autoplay = true;
             a.refuseConsent = true;
+        } else if (f == "--autoplay-skill") {
+            const std::string name = value();
+            if (!AutoPlay::Skill::Named(name, a.skill))
+                Usage("bad value for --autoplay-skill: '" + name + "' (perfect, casual or slow)");
+        } else if (f == "--autoplay-upgrades") {
+            a.autoplay = true;
+            a.autoplayUpgrades = true;
         } else if (f == "--scene") {
             a.scene = value();
         } else if (f == "--script") {
@@ -177,6 +228,15 @@ Args Parse(int argc, char** argv) {
                 Usage("bad value for --server: '" + url + "' (expected http://HOST:PORT/)");
             if (url.back() != '/') url += '/';
             a.server = url;
+        } else if (f == "--bi-app") {
+            a.biApp = value();
+        } else if (f == "--bi-key-file") {
+            a.biKeyFile = value();
+        } else if (f == "--bi-url") {
+            std::string url = value();
+            if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+                Usage("bad value for --bi-url: '" + url + "' (expected http://HOST:PORT)");
+            a.biUrl = url;
         } else {
             Usage("unknown option " + f);
         }
@@ -198,6 +258,40 @@ void ShowAlert(const std::string& kind) {
     }
 }
 
+// The BI tracker starts once the SDK's start-up is over (the player's id is known then)
+// with the app id and key of the settings; without them it stays off, said once. The key
+// is only handed to the tracker: it is not logged, and not stored.
+void StartBI(const Args& args) {
+    std::string app = args.biApp;
+    if (app.empty())
+        if (const char* env = std::getenv("VESKO_BI_APP")) app = env;
+    std::string key;
+    if (!args.biKeyFile.empty()) {
+        std::string text = engine::ReadFileBytes(args.biKeyFile);
+        key = text.substr(0, text.find_first_of("\r\n"));
+        if (key.empty()) throw std::runtime_error("--bi-key-file " + args.biKeyFile + " holds no key");
+    } else if (const char* env = std::getenv("VESKO_BI_KEY")) {
+        key = env;
+    }
+    if (app.empty() || key.empty()) {
+        VeskoFramework::Utility::Debug::Log(
+            "TarnBrindleBI is off: no app id (--bi-app, VESKO_BI_APP) or key (VESKO_BI_KEY, --bi-key-file)");
+        return;
+    }
+    using VeskoSDK::TarnBrindleBI;
+    TarnBrindleBI::APPID = app;
+    TarnBrindleBI::APPKey = key;
+    std::string url = !args.biUrl.empty() ? args.biUrl : args.server;
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    if (!url.empty()) TarnBrindleBI::APIURL = url;
+    VeskoSDK::SDKEvent::InitComplete().Add([] {
+        TarnBrindleBI& bi = VeskoSDK::VK::BrindleBI();
+        bi.Init();
+        const int level = engine::PlayerPrefs::GetInt("CurrentLevel", 0) + 1;
+        bi.TrackLogin(engine::SystemLanguageName(engine::Application::systemLanguage()), level, -1);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,6 +299,11 @@ int main(int argc, char** argv) {
     if (args.headless && !args.desktop.screenshot.empty())
         Usage("--screenshot needs the window (drop --headless)");
     args.options.headless = args.headless;
+    // The game's channels log chatter at error level (a line per shot): a quiet console shows
+    // warnings and caught exceptions; the log file has everything.
+    if (!args.verbose)
+        args.options.consoleLevels =
+            engine::LogLevelBit(engine::LogLevel::Warning) | engine::LogLevelBit(engine::LogLevel::Exception);
     try {
         // Scenes name their components by type name: every layer's types, before the first load.
         game::RegisterTypes();
@@ -230,6 +329,12 @@ int main(int argc, char** argv) {
                 ShowAlert(kind);
             });
         }
+        std::signal(SIGINT, OnStopSignal);
+        std::signal(SIGTERM, OnStopSignal);
+        rt.AddPhaseHook(engine::FramePhase::FrameBegin, [&rt] {
+            if (g_stopRequested) rt.RequestQuit();
+        });
+        StartBI(args);
         if (!args.script.empty()) {
             std::string text = engine::ReadFileBytes(args.script);
             rt.input().AddScript(engine::ParseInputScript(text, args.script));
@@ -240,7 +345,11 @@ int main(int argc, char** argv) {
             args.desktop.frames = args.frames;
             args.desktop.seconds = args.seconds;
             // A screenshot is of a moment of game time, whatever the machine's speed.
-            if (!args.desktop.screenshot.empty()) args.desktop.fixedDt = args.fixedDt;
+            if (!args.desktop.screenshot.empty()) {
+                args.desktop.fixedDt = args.fixedDt;
+                // A picture is not paced: it gets smooth edges on any renderer.
+                if (args.desktop.samples < 0) args.desktop.samples = 4;
+            }
             try {
                 desktop = engine::DesktopModule::Create(rt, args.desktop);
             } catch (const std::exception& e) {
@@ -248,8 +357,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "vesko-game: %s; running headless\n", e.what());
             }
         }
-        if (args.startLevel || args.autoplay)
+        if (args.startLevel || args.autoplay) {
+            AutoPlay::Configure(args.skill, args.autoplayUpgrades);
             AutoPlay::Install(args.startLevel, args.autoplay, args.autoplayShop, args.refuseConsent);
+        }
         if (args.scene.empty())
             rt.scenes().Request(0, engine::LoadSceneMode::Single, false);
         else

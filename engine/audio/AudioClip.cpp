@@ -109,9 +109,8 @@ class WavSource {
 public:
     virtual ~WavSource() = default;
     virtual size_t size() const = 0;
-    // The n bytes (n <= kMaxRead) at pos; pos + n <= size().
+    // The n bytes (a header field: a few dozen at most) at pos; pos + n <= size().
     virtual const unsigned char* Read(size_t pos, size_t n) = 0;
-    static constexpr size_t kMaxRead = 64;
 };
 
 class MemorySource : public WavSource {

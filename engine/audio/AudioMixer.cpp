@@ -34,7 +34,7 @@ void AudioMixer::SetBackend(std::unique_ptr<AudioBackend> backend) {
 
 void AudioMixer::CopySettings(Voice& v, const AudioSource& s) const {
     v.volume = std::clamp(s.volume, 0.f, 1.f);
-    v.pitch = s.pitch;
+    v.pitch = s.pitch * v.shotPitch;
     v.mute = s.mute;
     v.loop = !v.oneShot && s.loop;
 }
@@ -61,6 +61,7 @@ AudioMixer::VoiceInfo AudioMixer::Describe(const Voice& v) const {
     info.sounding = !v.paused && !mixPaused_;
     info.effectiveVolume = Gain(v);
     info.time = v.position / v.clip->frequency();
+    info.pitch = v.pitch;
     return info;
 }
 
@@ -138,7 +139,7 @@ void AudioMixer::Mix(float* out, int frames, int rate, int channels) {
 }
 
 void AudioMixer::Start(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool oneShot, float scale,
-                       double startFrame) {
+                       double startFrame, float shotPitch) {
     // A clip from a file reads its samples at its first play: here, on the main thread,
     // never in the device's callback. One whose file cannot be read does not play (and
     // said why, once).
@@ -152,6 +153,7 @@ void AudioMixer::Start(AudioSource& source, std::shared_ptr<const AudioClip> cli
     v.clip = std::move(clip);
     v.oneShot = oneShot;
     v.scale = scale;
+    v.shotPitch = oneShot ? shotPitch : 1.f;
     v.position = startFrame;
     CopySettings(v, source);
     voices_.push_back(std::move(v));

@@ -29,6 +29,7 @@ public:
         // Source volume × one-shot scale × listener volume; 0 while muted.
         float effectiveVolume = 0;
         double time = 0;  // seconds into the clip
+        float pitch = 1;  // source pitch × one-shot pitch
     };
 
     AudioMixer();
@@ -68,6 +69,7 @@ private:
         std::shared_ptr<const AudioClip> clip;
         double position = 0;  // sample frames into the clip
         float scale = 1;      // one-shot volume scale
+        float shotPitch = 1;  // one-shot pitch scale
         bool oneShot = false;
         bool paused = false;
         // Copied from the source by Sync.
@@ -78,7 +80,7 @@ private:
     };
 
     void Start(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool oneShot, float scale,
-               double startFrame);
+               double startFrame, float shotPitch = 1);
     void StopAll(const AudioSource& source);
     void SetPaused(const AudioSource& source, bool paused);
     bool IsPlaying(const AudioSource& source);

@@ -63,7 +63,7 @@ void AudioSource::Stop() {
     if (auto* m = Runtime::Current().FindSingleton<AudioMixer>()) m->StopAll(*this);
 }
 
-void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
+void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale, float pitchScale) {
     if (!oneShot) {
         Runtime::Current().log().Error("AudioSource.PlayOneShot: called with a null clip on '" +
                                        gameObject()->name + "'");
@@ -74,7 +74,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeSc
             "AudioSource.PlayOneShot: cannot play the disabled audio source on '" + gameObject()->name + "'");
         return;
     }
-    Mixer().Start(*this, std::move(oneShot), true, volumeScale, 0);
+    Mixer().Start(*this, std::move(oneShot), true, volumeScale, 0, pitchScale);
 }
 
 bool AudioSource::isPlaying() const {

@@ -37,7 +37,8 @@ public:
     // Ends the clip and the one-shots.
     void Stop();
     // Plays `oneShot` once over whatever sounds, at volume × volumeScale.
-    void PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale = 1);
+    // `pitchScale` multiplies the source's pitch for this one-shot alone.
+    void PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale = 1, float pitchScale = 1);
 
     // The clip or a one-shot is sounding (not paused).
     bool isPlaying() const;

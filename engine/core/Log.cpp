@@ -1,6 +1,8 @@
 #include "engine/core/Log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/core/Runtime.h"
 
@@ -20,21 +22,73 @@ const char* LogLevelName(LogLevel level) {
     return "?";
 }
 
+namespace {
+const char* Mark(LogLevel level) {
+    return level == LogLevel::Info      ? ""
+           : level == LogLevel::Warning ? "[warning] "
+           : level == LogLevel::Error   ? "[error] "
+                                        : "[exception] ";
+}
+}  // namespace
+
 Logger::Logger() = default;
 
+Logger::~Logger() {
+    CloseFile();
+}
+
 void Logger::Log(LogLevel level, std::string_view message) {
+    Write(level, message, false);
+}
+
+void Logger::Print(std::string_view message) {
+    Write(LogLevel::Info, message, true);
+}
+
+void Logger::Write(LogLevel level, std::string_view message, bool always) {
     if (!logEnabled) return;
     LogEntry entry{level, std::string(message)};
     std::lock_guard lock(mutex_);
-    if (console_) {
-        const char* mark = level == LogLevel::Info      ? ""
-                           : level == LogLevel::Warning ? "[warning] "
-                           : level == LogLevel::Error   ? "[error] "
-                                                        : "[exception] ";
+    const char* mark = Mark(level);
+    if (console_ && (always || (consoleLevels_ & LogLevelBit(level)))) {
         std::fprintf(stdout, "%s%s\n", mark, entry.message.c_str());
         std::fflush(stdout);
     }
+    if (file_) {
+        std::fprintf(file_, "%s%s\n", mark, entry.message.c_str());
+        std::fflush(file_);
+    }
     for (auto& [id, sink] : sinks_) sink(entry);
+}
+
+void Logger::SetConsoleLevels(LogLevels levels) {
+    std::lock_guard lock(mutex_);
+    consoleLevels_ = levels;
+}
+
+bool Logger::OpenFile(const std::filesystem::path& path, std::string* error) {
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    if (std::filesystem::exists(path, ec)) {
+        auto previous = path;
+        previous += ".1";
+        std::filesystem::rename(path, previous, ec);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) {
+        if (error) *error = std::string(std::strerror(errno));
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    if (file_) std::fclose(file_);
+    file_ = f;
+    return true;
+}
+
+void Logger::CloseFile() {
+    std::lock_guard lock(mutex_);
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
 }
 
 int Logger::AddSink(LogSink sink) {

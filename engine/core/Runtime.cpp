@@ -74,6 +74,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     previous_ = g_current;
     g_current = this;
     log_.SetConsole(options_.console);
+    log_.SetConsoleLevels(options_.consoleLevels);
     time_ = std::make_unique<TimeState>();
     screen_ = std::make_unique<ScreenState>();
     screen_->width = options_.screenWidth;
@@ -87,6 +88,14 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
         *settings_ = ProjectSettings::Load(resRoot / "ProjectSettings.json");
     application_ = std::make_unique<ApplicationState>();
     application_->persistentDataPath = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+    if (!options_.logFile.empty()) {
+        auto path = options_.logFile.is_absolute() ? options_.logFile
+                                                   : application_->persistentDataPath / options_.logFile;
+        std::string why;
+        if (!log_.OpenFile(path, &why))
+            log_.Warning("The log file " + path.string() + " cannot be written (" + why +
+                         "); logging to the console only");
+    }
     application_->streamingAssetsPath =
         resRoot.empty() ? std::filesystem::path() : resRoot / "StreamingAssets";
     application_->systemLanguage = ParseSystemLanguage(

@@ -33,7 +33,11 @@ struct RuntimeOptions {
     int screenWidth = 1080;
     int screenHeight = 1920;
     bool headless = true;
-    bool console = true;  // the console log sink
+    bool console = true;                      // the console log sink
+    LogLevels consoleLevels = kAllLogLevels;  // the levels the console shows
+    // Every log line also goes to this file (made fresh each run, the last run's kept as
+    // FILE.1); a relative path is taken inside the data folder. Empty: no file.
+    std::filesystem::path logFile;
     // The most objects one instantiation may create (see ObjectCloner::kMaxObjectsPerInstantiation).
     std::size_t maxObjectsPerInstantiation = 100'000;
     // The most objects one scene load may put into its scene, over all its instantiations

@@ -45,7 +45,7 @@ DesktopFrontEnd::DesktopFrontEnd(Runtime& runtime, DesktopOptions options)
         }
     }
     runtime_.log().Info("Desktop front end: " + std::to_string(options_.width) + "x" +
-                        std::to_string(options_.height) + " window, OpenGL, " +
+                        std::to_string(options_.height) + " window, OpenGL (" + driver_->renderer() + "), " +
                         std::to_string(driver_->samples()) + "x MSAA, vsync " +
                         (window_->vsync() ? "on" : "off") + ", audio " + audioBackend());
     lastTime_ = nextFrame_ = Now();

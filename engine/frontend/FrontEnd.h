@@ -14,7 +14,7 @@ struct DesktopOptions {
     int width = 540;  // logical window size (points), portrait like a phone
     int height = 960;
     bool vsync = true;
-    int samples = 4;  // multisampling
+    int samples = -1;  // multisampling: negative chooses by the renderer (none on a software one)
     bool audio = true;
     // > 0: every frame stands for this much time, however long it took (deterministic
     // screenshots); 0: frames are paced to the target frame rate and measured.

@@ -184,7 +184,18 @@ int GLRenderDriver::Program::U(const char* n) {
     return loc;
 }
 
+bool GLRenderDriver::IsSoftwareRenderer(const std::string& renderer) {
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+        if (renderer.find(name) != std::string::npos) return true;
+    return false;
+}
+
 GLRenderDriver::GLRenderDriver(int samples) {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    renderer_ = renderer ? renderer : "";
+    // A software renderer pays for every sample on the CPU: 4x costs it more than the
+    // frame itself, so it draws without.
+    if (samples < 0) samples = IsSoftwareRenderer(renderer_) ? 0 : 4;
     int maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples_ = std::clamp(samples, 0, std::max(maxSamples, 0));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/render/RenderDriver.h"
@@ -15,8 +16,12 @@ namespace engine {
 
 class GLRenderDriver : public RenderDriver {
 public:
-    // `samples`: the multisampling wanted (clamped to what the GL offers; 0 or 1 for none).
-    explicit GLRenderDriver(int samples = 4);
+    // `samples`: the multisampling wanted (clamped to what the GL offers; 0 or 1 for none;
+    // negative: 4 on a GPU, none on a software renderer).
+    explicit GLRenderDriver(int samples = -1);
+    // The GL_RENDERER text names a renderer that runs on the CPU (Mesa's llvmpipe and the like).
+    static bool IsSoftwareRenderer(const std::string& renderer);
+    const std::string& renderer() const { return renderer_; }
     ~GLRenderDriver() override;
     GLRenderDriver(const GLRenderDriver&) = delete;
     GLRenderDriver& operator=(const GLRenderDriver&) = delete;
@@ -50,6 +55,7 @@ private:
     unsigned TextureFor(const std::shared_ptr<const Texture2D>& tex);
 
     int samples_ = 4;
+    std::string renderer_;
     int width_ = 0, height_ = 0;
     unsigned msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
     unsigned resolveFbo_ = 0, resolveColor_ = 0;

@@ -26,6 +26,24 @@ std::string AssetsManager::GetStreamingAssetsPath(const std::string& path) const
     return GetStreamingAssetsPath() + path;
 }
 
+std::string AssetsManager::FileUrl(const std::string& path) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (const char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 engine::Coroutine AssetsManager::LoadWebFile(const std::string& url, Callback cb) {
     return CoroutineManager::Instance().StartCoroutine(
         LoadWebFile(url, std::make_shared<LoadWebFileResult>(), std::move(cb)));
@@ -36,6 +54,9 @@ engine::Routine AssetsManager::LoadWebFile(std::string url, std::shared_ptr<Load
     if (!fileResult) fileResult = std::make_shared<LoadWebFileResult>();
     LoadWebFileResult& r = *fileResult;
     engine::Debug::Log("+++++++++TimeOut:" + std::to_string(r.timeout));
+    // The packaged data folder is a plain path on the desktop (on a phone it is a URL
+    // already): the request layer takes it as a file URL.
+    if (url.starts_with('/')) url = FileUrl(url);
     std::shared_ptr<engine::WebRequest> req;
     // A URL or time-out the request layer refuses still ends the load through `cb`, as a
     // failure with the reason, so a caller waiting for it is not left waiting.

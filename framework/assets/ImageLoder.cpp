@@ -14,6 +14,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/net/WebRequest.h"
+#include "framework/assets/AssetsManager.h"
 #include "framework/routines/CoroutineManager.h"
 #include "framework/utility/UtilityDebug.h"
 #include "framework/utility/UtilityEcryption.h"
@@ -48,24 +49,6 @@ std::string CacheSuffix(const std::string& url) {
     return suffix;
 }
 
-// A local path as a file URL: bytes that a URL reads specially (and any other outside
-// the unreserved set) are escaped, so the request layer reads back exactly this path.
-std::string FileUrl(const std::string& path) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (const char ch : path) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (NameSafe(c) || c == '/' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
 // The text after the source's last full stop; what decides the cache file's encoding.
 std::string Extension(const std::string& source) {
     const std::size_t dot = source.rfind('.');
@@ -89,7 +72,7 @@ std::string ImageLoder::CacheFilePath(const std::string& url) {
 }
 
 std::string ImageLoder::GetCahePath(const std::string& url) {
-    return FileUrl(CacheFilePath(url));
+    return AssetsManager::FileUrl(CacheFilePath(url));
 }
 
 const ImageLoder::CacheImage* ImageLoder::Find(const std::string& key) const {
@@ -113,7 +96,7 @@ void ImageLoder::GetTexture(const std::string& url, KeyedCallback callback, bool
         return;
     }
     const std::string path = CacheFilePath(url);
-    const std::string fileUrl = FileUrl(path);
+    const std::string fileUrl = AssetsManager::FileUrl(path);
     if (const CacheImage* hit = Find(fileUrl)) {
         if (callback) callback(hit->texture, fileUrl);
         return;

@@ -43,6 +43,7 @@ void BossDestroy::Start() {
     AmmoManager* ammo = AmmoManager::instance();
     const int fallback = static_cast<int>(0.8 * (ammo ? ammo->GetTotalAmmoCount() : 0));
     bossHealth = store ? store->BossHealthForBattle(fallback) : 0;
+    startHealth_ = bossHealth;
     if (auto* bar = slider.get()) {
         bar->maxValue = static_cast<float>(bossHealth);
         bar->SetValueWithoutNotify(static_cast<float>(bossHealth));

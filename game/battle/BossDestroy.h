@@ -37,6 +37,9 @@ public:
     void Update() override;
     void OnTriggerEnter(engine::Collider* other) override;
 
+    // The health the battle started from.
+    int startHealth() const { return startHealth_; }
+
     // The damage of a projectile class; 0 for a name the boss does not know.
     static int DamageOf(const std::string& projectileName);
 
@@ -45,4 +48,5 @@ private:
     engine::Routine AttackSoundLater();
 
     bool waitStarted_ = false;
+    int startHealth_ = 0;
 };

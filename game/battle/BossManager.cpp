@@ -10,10 +10,14 @@
 #include "engine/core/Time.h"
 #include "framework/utility/UtilityDebug.h"
 #include "game/battle/AmmoManager.h"
+#include "game/battle/BossDestroy.h"
 #include "game/battle/Turret.h"
 #include "game/progress/GameDataManager.h"
+#include "game/round/GameManager.h"
 #include "game/sound/SoundManager.h"
+#include "sdk/VK.h"
 #include "sdk/VKSDKManager.h"
+#include "sdk/services/analytics/DataAnalytics.h"
 
 VESKO_REGISTER(BossManager);
 
@@ -26,6 +30,11 @@ void Click() {
 }
 void SetShown(engine::GameObject* go, bool shown) {
     if (go) go->SetActive(shown);
+}
+// The level being decided: the one the store has not yet counted as won.
+int LevelInPlay() {
+    GameDataManager* store = GameDataManager::instance();
+    return (store ? store->GetCurrentLevel() : 0) + 1;
 }
 }  // namespace
 
@@ -120,12 +129,18 @@ void BossManager::UpdateText(int name) {
 void BossManager::ShowWinUI() {
     isGameOver = true;
     SetShown(Nuke.get(), true);
+    VeskoSDK::VK::Analytics().GameWin(LevelInPlay(), GameManager::kLevelMode);
     // The level and the reward are stored with the win: the count-up only shows the
     // reward, and leaving, or the process ending, during it must not lose it.
     if (GameDataManager* store = GameDataManager::instance()) store->WinLevel(healthPoints);
     StartCoroutine(CountUp());
     if (AmmoManager* ammo = AmmoManager::instance()) ammo->ResetPowerUpCounts();
     SetShown(GameWin.get(), true);
+    if (Mardel::SoundManager* sound = Sound()) {
+        // The fanfare in place of the battle's loop, until the level's music comes back.
+        sound->StopMusic();
+        sound->PlaySound(sound->GameWinMusic);
+    }
     StartCoroutine(GameMusicLater());
     VeskoSDK::VKSDKManager::Instance().ShowIntersByPause(0, nullptr, "");
 }
@@ -151,10 +166,21 @@ engine::Routine BossManager::GameMusicLater() {
 
 void BossManager::ShowGameOver() {
     isGameOver = true;
+    VeskoSDK::VK::Analytics().GameFail(LevelInPlay(), GameManager::kLevelMode, BossDamageShare());
     if (AmmoManager* ammo = AmmoManager::instance()) ammo->ResetPowerUpCounts();
     StartCoroutine(GameOverLater());
     StartCoroutine(GameMusicLater());
     VeskoSDK::VKSDKManager::Instance().ShowIntersByPause(0, nullptr, "");
+}
+
+float BossManager::BossDamageShare() const {
+    for (BossDestroy* boss : engine::FindObjectsOfType<BossDestroy>()) {
+        if (boss->bossManager.get() != this) continue;
+        const int start = boss->startHealth();
+        if (start <= 0) return 0;
+        return std::clamp(1.f - static_cast<float>(boss->bossHealth) / static_cast<float>(start), 0.f, 1.f);
+    }
+    return 0;
 }
 
 engine::Routine BossManager::GameOverLater() {
@@ -172,7 +198,10 @@ void BossManager::OnDoubleGoldCoinsButtonClicked() {
     // Nothing happens when the video is not earned: the player still has the other buttons.
     VeskoSDK::VKSDKManager::Instance().ShowReward(
         [self, payment] {
-            if (GameDataManager* store = GameDataManager::instance()) store->AddCoins(2 * payment);
+            if (GameDataManager* store = GameDataManager::instance())
+                store->AddCoins(2 * payment, "video_get", "battle_double");
+            if (Mardel::SoundManager* sound = Mardel::SoundManager::Instance())
+                sound->PlaySound(sound->PowerUp);
             if (BossManager* me = self.get()) me->NextLevel();
         },
         nullptr);

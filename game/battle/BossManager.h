@@ -2,7 +2,8 @@
 // The battle's controller: sets the scene up (cameras, ammunition buttons, coin label,
 // skin, music), shows the win and lose panels, pays the reward and advances the level at
 // the win (a count-up then shows the reward), offers a doubled reward for a rewarded
-// video and leads on.
+// video and leads on. It reports the level's win or fail to the event analytics, a fail
+// with the share of the boss's health the player took.
 
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ public:
 
 private:
     void ChooseAmmoWithRounds(AmmoManager& ammo);
+    // The share (0 to 1) of its starting health the boss of this battle has lost.
+    float BossDamageShare() const;
     engine::Routine CountUp();
     engine::Routine GameMusicLater();
     engine::Routine GameOverLater();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/PlayerPrefs.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
@@ -21,6 +23,7 @@
 #include "game/battle/FireControl.h"
 #include "game/battle/Turret.h"
 #include "game/home/UiManager.h"
+#include "game/meta/upgrades/PowerUpManager.h"
 #include "game/meta/wheel/FortuneWheelManager.h"
 #include "game/progress/GameDataManager.h"
 #include "game/round/Collectible.h"
@@ -37,7 +40,18 @@ VESKO_REGISTER(AutoPlay);
 namespace {
 struct Installed {
     bool done = false;
+    AutoPlay::Skill skill;
+    bool buyUpgrades = false;
 };
+
+// The bot's own draws (its aim), from a fixed sequence: its play is the same on every run.
+float Spread(unsigned n) {
+    std::uint32_t x = n * 2654435761u + 0x9E3779B9u;
+    x ^= x >> 16;
+    x *= 0x85EBCA6Bu;
+    x ^= x >> 13;
+    return static_cast<float>(x % 20001u) / 10000.f - 1.f;  // -1 .. 1
+}
 
 int TotalAmmo() {
     AmmoManager* ammo = AmmoManager::instance();
@@ -80,6 +94,25 @@ void AutoPlay::Reflect(engine::TypeBuilder<AutoPlay>& t) {
     t.Field("startLevel", &AutoPlay::startLevel).Field("play", &AutoPlay::play);
 }
 
+bool AutoPlay::Skill::Named(const std::string& name, Skill& out) {
+    if (name == "perfect") {
+        out = Skill{};
+    } else if (name == "casual") {
+        out = Skill{0.6f, 0.35f, 20.f};
+    } else if (name == "slow") {
+        out = Skill{0.3f, 0.35f, 20.f};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void AutoPlay::Configure(const Skill& skill, bool buyUpgrades) {
+    Installed& once = engine::Runtime::Current().Singleton<Installed>();
+    once.skill = skill;
+    once.buyUpgrades = buyUpgrades;
+}
+
 void AutoPlay::Install(bool startLevel, bool play, bool visitShop, bool refuseConsent) {
     Installed& once = engine::Runtime::Current().Singleton<Installed>();
     if (once.done) return;
@@ -95,6 +128,9 @@ void AutoPlay::Install(bool startLevel, bool play, bool visitShop, bool refuseCo
                 bot->play = play;
                 bot->visitShop = visitShop;
                 bot->refuseConsent = refuseConsent;
+                const Installed& config = engine::Runtime::Current().Singleton<Installed>();
+                bot->skill = config.skill;
+                bot->buyUpgrades = config.buyUpgrades;
             }
             if (bot && scene.name == "Attack") bot->OnBattleLoaded();
         });
@@ -128,6 +164,7 @@ void AutoPlay::Update() {
     if (level->iSGameStarted) {
         shopVisited_ = false;
         wheelStep_ = WheelStep::Open;
+        upgradesDone_ = false;
     }
     if (play && !level->iSGameStarted) {
         if (HomeVisit()) return;
@@ -231,6 +268,20 @@ void AutoPlay::Steer() {
     float len = dir.magnitude();
     if (len < 1e-3f) return;
     dir = dir / len;
+    // A person takes a moment to turn toward a new goal, and then heads a little off it.
+    const double now = engine::Time::time();
+    if (aimedAt_.get() != current) {
+        aimedAt_ = engine::Ref<engine::GameObject>(current);
+        turnAt_ = now + skill.reactionSeconds;
+        aimOff_ = skill.aimErrorDegrees * Spread(++draws_) * 3.14159265f / 180.f;
+    }
+    if (now < turnAt_ && pressed_ && heldDir_.magnitude() > 0.5f) {
+        dir = heldDir_;
+    } else {
+        const float c = std::cos(aimOff_), s = std::sin(aimOff_);
+        dir = {dir.x * c - dir.y * s, dir.x * s + dir.y * c};
+        heldDir_ = dir;
+    }
 
     engine::Vector2 centre{w * 0.5f, h * 0.5f};
     if (!pressed_) {
@@ -248,7 +299,7 @@ void AutoPlay::Steer() {
     }
     // Full reach while far, easing off near the item so as not to overshoot it.
     float limit = player->screenPositionFollowThreshold * h;
-    float reach = std::clamp(gap / (1.5f * hole), 0.35f, 0.95f);
+    float reach = std::clamp(gap / (1.5f * hole), 0.35f, 0.95f) * skill.reach;
     Feed(engine::InputEvent::Type::PointerMove, press_ + dir * (limit * reach));
 }
 
@@ -271,9 +322,51 @@ engine::Button* AutoPlay::ControlCalling(const char* type, const char* method) {
     return nullptr;
 }
 
+bool AutoPlay::UpgradeVisit() {
+    auto* powerUps = engine::FindObjectOfType<PowerUpManager>();
+    GameDataManager* store = GameDataManager::instance();
+    if (!powerUps || !store) return false;
+    struct Row {
+        const char* name;
+        const std::string& key;
+        const std::vector<int>& costs;
+        const char* method;
+    };
+    const Row rows[] = {
+        {"size", powerUps->lvl_power_scale, powerUps->power_scale_amt, "OnPowerScaleButton"},
+        {"time", powerUps->lvl_power_time, powerUps->power_time_amt, "OnPowerTimeButton"},
+        {"speed", powerUps->lvl_power_speed, powerUps->power_speed_amt, "ONPowerSpeedButton"},
+    };
+    if (engine::Time::time() < retapAt_) return true;  // the last tap's answer first
+    const Row* cheapest = nullptr;
+    int cheapestCost = 0;
+    for (const Row& row : rows) {
+        const int level = engine::PlayerPrefs::GetInt(row.key, 0);
+        if (level < 0 || level + 1 >= static_cast<int>(row.costs.size())) continue;
+        const int cost = row.costs[static_cast<size_t>(level)];
+        if (cost > store->coins || !ControlCalling("PowerUpManager", row.method)) continue;
+        if (!cheapest || cost < cheapestCost) {
+            cheapest = &row;
+            cheapestCost = cost;
+        }
+    }
+    if (!cheapest) return false;
+    const int level = engine::PlayerPrefs::GetInt(cheapest->key, 0);
+    Tap(ControlCalling("PowerUpManager", cheapest->method)->gameObject());
+    retapAt_ = engine::Time::time() + kTapAnswerSeconds;
+    ShopReport("autoplay: upgrade " + std::string(cheapest->name) + " to level " + std::to_string(level + 1) +
+               " for " + std::to_string(cheapestCost) + ", coins " +
+               std::to_string(store->coins - cheapestCost));
+    return true;
+}
+
 bool AutoPlay::HomeVisit() {
     // The home overlay's steps, in order; each taps its control and lets the scene it
     // opens (or the overlay's answer) bring the bot back here.
+    if (buyUpgrades && !upgradesDone_) {
+        if (UpgradeVisit()) return true;
+        upgradesDone_ = true;
+    }
     if (visitShop && !shopVisited_) {
         engine::Button* entrance = ControlCalling("MenuManager", "OnShopButtonClicked");
         if (entrance) {
@@ -347,8 +440,7 @@ bool AutoPlay::WheelVisit() {
 
 void AutoPlay::ShopReport(const std::string& line) {
     shopReport_ = line;
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    engine::Runtime::Current().log().Print(line);
 }
 
 void AutoPlay::Shop(ShopManager* shop) {
@@ -406,8 +498,19 @@ void AutoPlay::OnBattleLoaded() {
     std::snprintf(line, sizeof line, "autoplay: level %d caught %d of %d items in %.2f s", levelNumber_,
                   TotalAmmo() - ammoAtStart_, itemsAtStart_, end - startTime_);
     report_ = line;
-    std::printf("%s\n", line);
-    std::fflush(stdout);
+    ++levelsPlayed_;
+    engine::Runtime::Current().log().Print(line);
+}
+
+void AutoPlay::OnApplicationQuit() {
+    if (!play) return;
+    int coins = 0;
+    if (GameDataManager* store = GameDataManager::instance()) coins = store->coins;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "autoplay: played %d levels, battles %d won and %d lost, coins %d, %.1f s", levelsPlayed_,
+                  battlesWon_, battlesLost_, coins, engine::Time::unscaledTime());
+    engine::Runtime::Current().log().Print(line);
 }
 
 void AutoPlay::BeginBattle(BossManager* battle) {
@@ -476,8 +579,8 @@ void AutoPlay::Fight(BossManager* battle) {
                       win ? "won" : "lost", engine::Time::time() - battleStart_,
                       win ? battle->healthPoints : 0);
         battleReport_ = line;
-        std::printf("%s\n", line);
-        std::fflush(stdout);
+        ++(win ? battlesWon_ : battlesLost_);
+        engine::Runtime::Current().log().Print(line);
     }
     if (leaving_) return;
     // After a win, once the count-up has shown the reward; after a loss, once the way back is shown.

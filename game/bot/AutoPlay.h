@@ -19,6 +19,14 @@
 // waits for the wheel and its count-up and prints
 //   autoplay: wheel spun for COST, prize P, coins LEFT
 // then closes the wheel and starts the level.
+// With buyUpgrades it first buys, on the home overlay, every upgrade level its coins pay for
+// (the cheapest row first), printing
+//   autoplay: upgrade ROW to level L for COST, coins LEFT
+// A skill makes it play as a person of that skill would: perfect (at once, straight at the
+// item, full reach), casual (60 % reach, 0.35 s to react to a new goal, up to 20 degrees off
+// its line) or slow (casual at half reach).
+// When the game quits it prints what the session came to:
+//   autoplay: played L levels, battles W won and F lost, coins C, T s
 // Before all of that it answers the SDK's compliance dialogs as a consenting adult would,
 // through the pointer and typed text: it accepts the privacy terms (or, with
 // refuseConsent, refuses them and their confirmation, and then plays nothing), and in the
@@ -26,8 +34,8 @@
 // confirms; without that variable, or when the check is refused, it closes the form.
 // While the start-up chain is still fetching the online data or asking for consent it
 // does not start a level.
-// Installed by the game executable's --start-level, --autoplay, --autoplay-shop and
-// --autoplay-refuse-consent options.
+// Installed by the game executable's --start-level, --autoplay, --autoplay-shop,
+// --autoplay-upgrades and --autoplay-refuse-consent options.
 
 #include <string>
 
@@ -53,6 +61,19 @@ public:
     bool visitShop = false;
     // Refuse the privacy terms instead of accepting them.
     bool refuseConsent = false;
+    // Buy the upgrades the coins pay for on the home overlay before each level (needs play).
+    bool buyUpgrades = false;
+
+    struct Skill {
+        float reach = 1;            // share of the drag a perfect player makes
+        float reactionSeconds = 0;  // before it turns toward a new goal
+        float aimErrorDegrees = 0;  // the most its line is off the goal's
+        // "perfect", "casual", "slow"; false for another name.
+        static bool Named(const std::string& name, Skill& out);
+    };
+    Skill skill;
+    // The skill and the upgrade buying of the bot that Install makes.
+    static void Configure(const Skill& skill, bool buyUpgrades);
 
     // Makes the bot appear (once, surviving scene loads) when the "Game" scene first loads.
     static void Install(bool startLevel, bool play, bool visitShop = false, bool refuseConsent = false);
@@ -65,6 +86,7 @@ public:
     const std::string& lastShopReport() const { return shopReport_; }
 
     void Update() override;
+    void OnApplicationQuit() override;
 
 private:
     void BeginLevel(GameManager* level);
@@ -77,6 +99,7 @@ private:
     // What the bot does on the home overlay before it starts the level; true while a step
     // is under way (the start control waits).
     bool HomeVisit();
+    bool UpgradeVisit();
     void Shop(ShopManager* shop);
     void ShopReport(const std::string& line);
     void OnBattleLoaded();
@@ -110,6 +133,17 @@ private:
     bool tapping_ = false;
     engine::Vector2 tapAt_;
     std::string battleReport_;
+    int levelsPlayed_ = 0;
+    bool upgradesDone_ = false;
+    // The skill's reaction and aim: the goal they were drawn for, the drag held until the
+    // reaction is over, the angle off the goal's line.
+    engine::Ref<engine::GameObject> aimedAt_;
+    double turnAt_ = 0;
+    float aimOff_ = 0;
+    engine::Vector2 heldDir_{0, 0};
+    unsigned draws_ = 0;
+    int battlesWon_ = 0;
+    int battlesLost_ = 0;
 
     // The shop has been visited from this showing of the home overlay.
     bool shopVisited_ = false;

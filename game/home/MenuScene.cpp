@@ -16,6 +16,11 @@ void MenuScene::Reflect(engine::TypeBuilder<MenuScene>& t) {
     t.Method("Play", &MenuScene::Play).Method("Shop", &MenuScene::Shop);
 }
 
+void MenuScene::Start() {
+    // The title screen has its own tune; the level brings back the game's.
+    if (auto* sound = Mardel::SoundManager::Instance()) sound->PlayMusic(sound->MenuMusic, true);
+}
+
 void MenuScene::Play() {
     Click();
     engine::SceneManager::LoadScene("Game");

@@ -8,12 +8,18 @@
 #include "engine/core/StringFormat.h"
 #include "framework/utility/UtilityDebug.h"
 #include "game/GameSingleton.h"
+#include "sdk/VK.h"
+#include "sdk/services/analytics/DataAnalytics.h"
 
 VESKO_REGISTER(GameDataManager);
 
 namespace {
 const char* kBossHealthKey = "BossHealth";
-}
+// The resource the events count, and what the game's own changes are called there.
+const char* kCoinGoods = "coin";
+const char* kCatchSource = "round_catch";
+const char* kWinSource = "battle_win";
+}  // namespace
 
 void GameDataManager::Reflect(engine::TypeBuilder<GameDataManager>& t) {
     t.Field("coins", &GameDataManager::coins)
@@ -28,7 +34,7 @@ void GameDataManager::Reflect(engine::TypeBuilder<GameDataManager>& t) {
         .Field("sizeup_key", &GameDataManager::sizeup_key)
         .Field("powerup_key", &GameDataManager::powerup_key)
         .Field("speedup_key", &GameDataManager::speedup_key)
-        .Method("AddCoins", &GameDataManager::AddCoins)
+        .Method("AddCoins", static_cast<void (GameDataManager::*)(int)>(&GameDataManager::AddCoins))
         .Method("RemoveCoins", &GameDataManager::RemoveCoins)
         .Method("SetCurrentLevel", &GameDataManager::SetCurrentLevel)
         .Method("AddChar", &GameDataManager::AddChar)
@@ -56,7 +62,35 @@ void GameDataManager::Start() {
 }
 
 void GameDataManager::OnDestroy() {
+    if (instance() == this) ReportCaughtCoins();
     GameSingleton<GameDataManager>::Release(this);
+}
+
+void GameDataManager::OnApplicationPause(bool paused) {
+    if (paused && instance() == this) ReportCaughtCoins();
+}
+
+void GameDataManager::OnApplicationQuit() {
+    if (instance() == this) ReportCaughtCoins();
+}
+
+void GameDataManager::ReportCoins(bool earned, int amount, int balance, int level, const std::string& action,
+                                  const std::string& source) {
+    if (amount == 0) return;
+    VeskoSDK::ConsumeOutput record;
+    record.action = action;
+    record.content = std::vector<VeskoSDK::ConsumeOutputContent>{{kCoinGoods, amount, balance}};
+    record.level = level;
+    record.source = source;
+    VeskoSDK::VK::Analytics().ConsumeOutputEvent(
+        std::move(record),
+        earned ? VeskoSDK::ConsumeOutputEventType::output : VeskoSDK::ConsumeOutputEventType::cost);
+}
+
+void GameDataManager::ReportCaughtCoins() {
+    const int caught = caughtCoins_;
+    caughtCoins_ = 0;
+    ReportCoins(true, caught, coins, currentLevel + 1, "get", kCatchSource);
 }
 
 void GameDataManager::LoadGameData() {
@@ -89,30 +123,56 @@ void GameDataManager::CoinsStored(int before) {
 }
 
 void GameDataManager::AddCoins(int amount) {
+    AddCoins(amount, "get", kGameSource);
+}
+
+void GameDataManager::AddCoins(int amount, const std::string& action, const std::string& source) {
+    ReportCaughtCoins();
     const int before = coins;
     coins += amount;
     CoinsStored(before);
+    ReportCoins(true, amount, coins, currentLevel + 1, action, source);
+}
+
+void GameDataManager::CollectCoins(int amount) {
+    const int before = coins;
+    coins += amount;
+    CoinsStored(before);
+    caughtCoins_ += amount;
 }
 
 void GameDataManager::RemoveCoins(int amount) {
+    ReportCaughtCoins();
     const int before = coins;
     coins -= amount;
     CoinsStored(before);
+    ReportCoins(false, amount, coins, currentLevel + 1, "cost", kGameSource);
 }
 
 bool GameDataManager::SpendCoins(int cost, int gain) {
+    return SpendCoins(cost, gain, kGameSource);
+}
+
+bool GameDataManager::SpendCoins(int cost, int gain, const std::string& source) {
     if (coins < cost) return false;
+    ReportCaughtCoins();
     const int before = coins;
     coins = coins - cost + gain;
     CoinsStored(before);
+    ReportCoins(false, cost, before - cost, currentLevel + 1, "cost", source);
+    ReportCoins(true, gain, coins, currentLevel + 1, "get", source);
     return true;
 }
 
 void GameDataManager::WinLevel(int reward) {
+    ReportCaughtCoins();
     const int before = coins;
+    const int won = currentLevel + 1;
     ++currentLevel;
     coins += reward;
     CoinsStored(before);
+    // Counted to the level that paid it, not the one it opens.
+    ReportCoins(true, reward, coins, won, "get", kWinSource);
 }
 
 void GameDataManager::SetCurrentLevel(int level) {
@@ -141,6 +201,8 @@ void GameDataManager::AddPowerUp() {
 }
 
 void GameDataManager::SetBossHealth(float Health) {
+    // The round is over: its catches are reported before the battle.
+    ReportCaughtCoins();
     engine::PlayerPrefs::SetFloat(kBossHealthKey, Health);
     engine::PlayerPrefs::Save();
 }

@@ -8,6 +8,12 @@
 // coinsChanged, so that labels and offers follow whatever changed it (an advert answered
 // after its screen has gone included). A copy kept elsewhere would be written back over
 // a newer balance.
+//
+// Each change of the balance is also reported to the event analytics as a resource
+// event (output for coins earned, cost for coins spent) naming what moved it. Coins of
+// the round's catches come five at a time, so they are reported together: one output
+// event when the round hands over to the battle (SetBossHealth), or earlier when another
+// change, a pause or the quit comes first.
 
 #include <string>
 
@@ -45,16 +51,27 @@ public:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
 
     void LoadGameData();
     void SaveGameData();
+    // What the resource events name for a change whose caller says nothing more.
+    static constexpr const char* kGameSource = "game";
+
     void AddCoins(int amount);
+    // `action` and `source` name the earning in its resource event ("get", "video_get";
+    // where the coins come from).
+    void AddCoins(int amount, const std::string& action, const std::string& source);
+    // A catch's coins: stored at once like AddCoins, reported with the round's others.
+    void CollectCoins(int amount);
     // No check against the balance: callers that may not go below zero use SpendCoins.
     void RemoveCoins(int amount);
     // Pays `cost` and takes `gain` in one stored change (a wheel spin and its prize), so
     // that no moment exists where one is stored without the other. False, and nothing
     // changes, when the balance is below the cost.
     bool SpendCoins(int cost, int gain = 0);
+    bool SpendCoins(int cost, int gain, const std::string& source);
     // A won battle: the next level and the battle's reward, stored together.
     void WinLevel(int reward);
     void SetCurrentLevel(int level);
@@ -77,4 +94,11 @@ public:
 
 private:
     void CoinsStored(int before);
+    // One resource event of `amount` coins, leaving `balance`, counted to `level`.
+    void ReportCoins(bool earned, int amount, int balance, int level, const std::string& action,
+                     const std::string& source);
+    // Reports the catches' coins not yet reported.
+    void ReportCaughtCoins();
+
+    int caughtCoins_ = 0;
 };

@@ -32,12 +32,13 @@ void CollectibleDestroy::OnTriggerEnter(engine::Collider* other) {
     auto* item = go ? go->GetComponent<Collectible>() : nullptr;
     if (!item || item->collected()) return;
     item->MarkCollected();
-    if (GameDataManager* store = GameDataManager::instance()) store->AddCoins(5);
+    if (GameDataManager* store = GameDataManager::instance()) store->CollectCoins(5);
     powerUpName = item->WeaponName;
     if (AmmoManager* ammo = powerUpManager.get()) ammo->AddAmmo(powerUpName);
     ProgressBarCirlce(30);
     if (VibrationManager* vibration = VibrationManager::Instance()) vibration->ShortVibrate();
-    if (Mardel::SoundManager* sound = Mardel::SoundManager::Instance()) sound->PlaySound(sound->Collect);
+    if (Mardel::SoundManager* sound = Mardel::SoundManager::Instance())
+        sound->PlayCatch(powerUpName == "BigBullet");
     engine::Destroy(go);
 }
 

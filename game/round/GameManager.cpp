@@ -8,6 +8,8 @@
 #include "game/progress/GameDataManager.h"
 #include "game/round/Collectible.h"
 #include "game/sound/SoundManager.h"
+#include "sdk/VK.h"
+#include "sdk/services/analytics/DataAnalytics.h"
 
 VESKO_REGISTER(GameManager);
 
@@ -82,6 +84,13 @@ void GameManager::Update() {
         totalAmmo = count;
         itemsCounted_ = true;
     }
+    // Play begins when the start control (or the bot) raises the flag, not at the load:
+    // the level waits behind the home overlay until then.
+    if (iSGameStarted && !startReported_) {
+        startReported_ = true;
+        GameDataManager* store = GameDataManager::instance();
+        VeskoSDK::VK::Analytics().GameStart((store ? store->GetCurrentLevel() : 0) + 1, kLevelMode);
+    }
     if (count == 0) GameEnd();
 }
 
@@ -95,6 +104,7 @@ void GameManager::GameEnd() {
                                         " Big Bullet");
     VeskoFramework::Utility::Debug::Log(engine::ToText(small + 2 * big));
     if (GameDataManager* store = GameDataManager::instance()) store->SetBossHealth(totalDamage * 0.8f);
+    if (Mardel::SoundManager* sound = Mardel::SoundManager::Instance()) sound->PlaySound(sound->Finsih);
     StartCoroutine(LoadBattleLater());
     isGameEnd = true;
 }

@@ -2,6 +2,8 @@
 // The level's controller: counts the collectibles left every frame, sums their damage
 // shortly after the start, and ends the level once (no collectible left, or the
 // countdown ran out) by storing the boss's health and loading the battle a second later.
+// It reports the level's start to the event analytics when play begins; the battle
+// reports its win or fail.
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -19,6 +21,9 @@ public:
     engine::Ref<AmmoManager> powerUpManager;
     float totalDamage = 0;
     bool isGameEnd = false;
+
+    // The mode the level events name: the game has one.
+    static constexpr const char* kLevelMode = "normal";
 
     // The controller of the level being played; null between levels.
     static GameManager* instance();
@@ -38,4 +43,5 @@ private:
     engine::Routine LoadBattleLater();
 
     bool itemsCounted_ = false;
+    bool startReported_ = false;
 };

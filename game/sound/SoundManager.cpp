@@ -1,8 +1,12 @@
 #include "game/sound/SoundManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Time.h"
 #include "framework/utility/UtilityDebug.h"
 #include "game/GameSingleton.h"
 
@@ -144,14 +148,24 @@ void SoundManager::PlayButtonSound(Sound& sound, bool autoScaleVolume, float max
     StartCoroutine(PlayRoutine(&sound, audioSourceButton, autoScaleVolume, maxVolumeScale));
 }
 
+void SoundManager::PlayCatch(bool big) {
+    const double now = engine::Time::time();
+    catchStep_ = now - lastCatchAt_ <= kStreakGapSeconds ? std::min(catchStep_ + 1, kStreakTopStep) : 0;
+    lastCatchAt_ = now;
+    if (!IsSoundOff()) return;
+    const float pitch = std::pow(2.f, static_cast<float>(catchStep_) / 12.f);
+    StartCoroutine(PlayRoutine(&Collect, audioSource, true, 1, pitch));
+    if (big) PlaySound(CarDrop, true, 0.6f);
+}
+
 engine::Routine SoundManager::PlayRoutine(Sound* sound, engine::Ref<engine::AudioSource> source,
-                                          bool autoScaleVolume, float maxVolumeScale) {
+                                          bool autoScaleVolume, float maxVolumeScale, float pitch) {
     // `sound` is a member of this component; the routine ends with it.
     if (sound->simultaneousPlayCount >= maxSimultaneousSounds) co_return;
     int before = sound->simultaneousPlayCount++;
     float volume = maxVolumeScale;
     if (autoScaleVolume && before >= 0) volume = maxVolumeScale / static_cast<float>(before + 1);
-    if (engine::AudioSource* s = source.get(); s && sound->clip) s->PlayOneShot(sound->clip, volume);
+    if (engine::AudioSource* s = source.get(); s && sound->clip) s->PlayOneShot(sound->clip, volume, pitch);
     float length = sound->clip ? sound->clip->length() : 0.f;
     co_await engine::WaitForSeconds(0.7f * length);
     --sound->simultaneousPlayCount;

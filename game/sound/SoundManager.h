@@ -77,6 +77,14 @@ public:
     bool IsMusicOff() const;
 
     void PlaySound(Sound& sound, bool autoScaleVolume = true, float maxVolumeScale = 1);
+    // A swallowed item: the collect chime, a semitone higher for each catch that follows the
+    // last within kStreakGapSeconds (up to an octave), back to its own pitch after a pause;
+    // a big item adds the heavy drop under it.
+    void PlayCatch(bool big);
+    static constexpr float kStreakGapSeconds = 0.8f;
+    static constexpr int kStreakTopStep = 12;
+    // The semitone step of the last catch's chime (0 for a streak's first).
+    int catchStep() const { return catchStep_; }
     void PlayButtonSound(Sound& sound, bool autoScaleVolume = true, float maxVolumeScale = 1);
     void PauseSound();
     void ResumeSound();
@@ -92,7 +100,9 @@ public:
 private:
     void SetMute(bool isMuted);
     engine::Routine PlayRoutine(Sound* sound, engine::Ref<engine::AudioSource> source, bool autoScaleVolume,
-                                float maxVolumeScale);
+                                float maxVolumeScale, float pitch = 1);
+    int catchStep_ = 0;
+    double lastCatchAt_ = -1e9;
 };
 
 }  // namespace Mardel

@@ -28,6 +28,7 @@
 #include "engine/desktop/DesktopFrontEnd.h"
 #include "engine/desktop/DesktopWindow.h"
 #include "engine/graphics/Texture2D.h"
+#include "engine/render/GLRenderDriver.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -360,6 +361,46 @@ TEST_F(FrontEndTest, NoAudioDeviceFallsBackToTheNullBackEndWithOneLine) {
         setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
     else
         unsetenv("SDL_AUDIODRIVER");
+}
+
+// Without a sound card or server the fallback is the one line: no driver writes its own
+// errors to the terminal first.
+TEST_F(FrontEndTest, NoSoundCardFallsBackWithoutNoiseOnTheTerminal) {
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    if (cards && std::getline(cards, first) && first.find("no soundcards") == std::string::npos)
+        GTEST_SKIP() << "this machine has a sound card";
+    if (std::getenv("SDL_AUDIODRIVER")) GTEST_SKIP() << "SDL_AUDIODRIVER chooses the driver";
+    auto opts = vesko::test::QuietOptions();
+    opts.resourcesDir = kDemoResources;
+    Runtime rt(opts);
+    auto o = Options();
+    o.audio = true;
+    testing::internal::CaptureStderr();
+    std::string noise;
+    {
+        DesktopFrontEnd fe(rt, o);
+        noise = testing::internal::GetCapturedStderr();
+        if (std::string(fe.audioBackend()) != "null") GTEST_SKIP() << "a sound server answered";
+    }
+    EXPECT_EQ(noise, "");
+}
+
+// Multisampling by the renderer: none on a software one (Xvfb's is Mesa's), what is asked otherwise.
+TEST_F(FrontEndTest, SoftwareRendererDrawsWithoutMultisamplingUnlessAsked) {
+    auto opts = vesko::test::QuietOptions();
+    opts.resourcesDir = kDemoResources;
+    Runtime rt(opts);
+    {
+        DesktopFrontEnd fe(rt, Options());
+        ASSERT_TRUE(GLRenderDriver::IsSoftwareRenderer(fe.driver().renderer())) << fe.driver().renderer();
+        EXPECT_EQ(fe.driver().samples(), 0);
+    }
+    auto o = Options();
+    o.samples = 4;
+    DesktopFrontEnd fe(rt, o);
+    EXPECT_EQ(fe.driver().samples(), 4);
+    ASSERT_TRUE(fe.Frame());
 }
 
 TEST_F(FrontEndTest, GameWritesAScreenshotOfTheMomentAsked) {

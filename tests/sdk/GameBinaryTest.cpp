@@ -69,13 +69,18 @@ TEST(GameBinary, TwoRunsOnAFreshDataFolderStartUpAndCountLogins) {
     Result first = Game(data, server.BaseUrl());
     ASSERT_EQ(first.status, 0);
     std::vector<std::string> framework = WithPrefix(first.lines, "VKFM.");
-    framework.resize(std::min<size_t>(framework.size(), 5));
+    framework.resize(std::min<size_t>(framework.size(), 10));
     EXPECT_EQ(framework, (std::vector<std::string>{
                              "VKFM.VKFramework Init Start Version: 1.0.7",
                              "VKFM.CoroutineManager init",
                              "VKFM.TimerManager.init",
                              "VKFM.HttpManager init",
                              "VKFM.DialogManager init",
+                             "VKFM.AlertManager init",
+                             "VKFM.GantObjectPoolManager init",
+                             "VKFM.SpriteManager init",
+                             "VKFM.AssetsManager init",
+                             "VKFM.VKFramework Init Completed",
                          }));
     std::vector<std::string> sdk = WithPrefix(first.lines, "VKSDK.VKSDKManager.");
     ASSERT_GE(sdk.size(), 2u);
@@ -106,4 +111,37 @@ TEST(GameBinary, TwoRunsOnAFreshDataFolderStartUpAndCountLogins) {
     engine::DateTime last;
     ASSERT_TRUE(engine::DateTime::TryParse(lastLaunch, last)) << lastLaunch;
     EXPECT_GT(last, parsed) << "the second run's launch time";
+}
+
+// A player's console shows the bot's lines and warnings; every line, chatter included, is in
+// the data folder's log, and the last run's log is kept beside the new one.
+TEST(GameBinary, QuietConsoleShowsTheBotWhileTheLogFileKeepsEveryLine) {
+    const auto data = sdktest::TempDir("game-quiet");
+    const std::string game = "VESKO_VERBOSE=0 " + kBin + "vesko-game --headless --autoplay --resources " +
+                             kResources + " --data-dir " + data.string() +
+                             " --server http://127.0.0.1:9/ --seconds 16";
+    Result run = ::Run(game);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(WithPrefix(run.lines, "autoplay: level 1 caught").size(), 1u);
+    EXPECT_EQ(WithPrefix(run.lines, "autoplay: played 1 levels").size(), 1u);
+    EXPECT_TRUE(WithPrefix(run.lines, "VKFM.").empty());
+    EXPECT_TRUE(WithPrefix(run.lines, "[error] VK.").empty()) << "the shot's chatter stays in the file";
+
+    std::string log = vesko::test::RunCommand("cat " + (data / "vesko-game.log").string());
+    for (const char* line : {"VKFM.VKFramework Init Start", "VK.VibrationManager.AndroidVibrate",
+                             "autoplay: level 1 caught", "autoplay: played 1 levels"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+
+    ASSERT_EQ(::Run(game + " --verbose").status, 0);
+    EXPECT_TRUE(std::filesystem::exists(data / "vesko-game.log.1"));
+}
+
+// Ctrl-C ends the session as closing the window does: quit callbacks (the bot's summary), status 0.
+TEST(GameBinary, InterruptEndsTheSessionWithItsSummary) {
+    const auto data = sdktest::TempDir("game-interrupt");
+    Result run =
+        ::Run("timeout --preserve-status -s INT 2 " + kBin + "vesko-game --headless --realtime --autoplay " +
+              "--resources " + kResources + " --data-dir " + data.string() + " --server http://127.0.0.1:9/");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(WithPrefix(run.lines, "autoplay: played 0 levels").size(), 1u);
 }

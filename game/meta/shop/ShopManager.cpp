@@ -39,6 +39,7 @@ int ShopManager::Balance() const {
 }
 
 void ShopManager::Start() {
+    if (Mardel::SoundManager* sound = Sound()) sound->PlayMusic(sound->MenuMusic, true);
     if (GameDataManager* store = GameDataManager::instance()) {
         engine::Ref<ShopManager> self(this);
         coinsListener_ = store->coinsChanged.AddListener([self](int) {

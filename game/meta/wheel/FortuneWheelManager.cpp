@@ -168,6 +168,7 @@ void FortuneWheelManager::TurnWheel() {
         const int prize = Draw();
         _isStarted = true;  // first: the store's change below is this spin's, shown by it
         store->SpendCoins(TurnCost, prize);
+        SpinSound();
         PreviousCoinsAmount = before;
         CurrentCoinsAmount = before - TurnCost;
         ShowDelta("-" + engine::ToText(TurnCost));
@@ -177,6 +178,10 @@ void FortuneWheelManager::TurnWheel() {
     ShowTurnLook();
     // While it turns the label counts; the store already holds the prize.
     if (!_isStarted) UpdateText();
+}
+
+void FortuneWheelManager::SpinSound() {
+    if (Mardel::SoundManager* sound = Mardel::SoundManager::Instance()) sound->PlaySound(sound->BoxRotate);
 }
 
 void FortuneWheelManager::FreeTurn() {
@@ -201,6 +206,7 @@ void FortuneWheelManager::FreeTurn() {
     _isStarted = true;
     PreviousCoinsAmount = CurrentCoinsAmount;
     store->AddCoins(prize);
+    SpinSound();
     StartDeltaHide();
     StartCountUp();
 }

@@ -75,6 +75,7 @@ private:
     int Draw();
     static float DrawFinalAngle();
     void FreeTurn();
+    static void SpinSound();
     void GiveAwardByAngle();
     void RewardCoins(int awardCoins);
     void StartCountUp();

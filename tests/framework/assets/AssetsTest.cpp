@@ -84,6 +84,7 @@ class Assets : public testing::Test {
 protected:
     Assets() {
         dataDir = vesko::test::TempDir("vesko-assets");
+        resources = vesko::test::SceneResources("vesko-assets-res", {"Main"});
         server.http().Get(R"(/img/.*)", [this](const httplib::Request& req, httplib::Response& res) {
             Count(req.path);
             if (req.path.ends_with(".jpg"))
@@ -124,7 +125,9 @@ protected:
     void StartRuntime() {
         log.reset();
         rt.reset();
-        rt = std::make_unique<engine::Runtime>(vesko::test::QuietOptions(dataDir));
+        auto options = vesko::test::QuietOptions(dataDir);
+        options.resourcesDir = resources;
+        rt = std::make_unique<engine::Runtime>(options);
         log = std::make_unique<engine::LogCapture>(rt->log());
         GI::GCoroutine();
     }
@@ -183,6 +186,7 @@ protected:
     vesko::test::LocalHttpServer server;
     std::string base;
     fs::path dataDir;
+    fs::path resources;
     std::unique_ptr<engine::Runtime> rt;
     std::unique_ptr<engine::LogCapture> log;
     std::mutex mutex;
@@ -365,8 +369,18 @@ TEST_F(Assets, DamagedCacheFileIsReplacedByAFreshDownload) {
 
 TEST_F(Assets, WebFileLoadReportsProgressAndCallsBackOnceOnSuccessAndFailure) {
     AssetsManager& assets = GI::Assets();
-    EXPECT_EQ(assets.GetStreamingAssetsPath("cfg.txt"),
-              engine::Application::streamingAssetsPath() + "/cfg.txt");
+    // A packaged file by its path, a name that a URL would read otherwise included.
+    const std::string packaged = assets.GetStreamingAssetsPath("level 100%.txt");
+    EXPECT_EQ(packaged, (resources / "StreamingAssets" / "level 100%.txt").string());
+    vesko::test::WriteFile(packaged, "packaged");
+    int packagedCalls = 0;
+    std::string packagedText;
+    assets.LoadWebFile(packaged, [&](LoadWebFileResult& r) {
+        ++packagedCalls;
+        packagedText = r.success ? r.text : "failed: " + r.error;
+    });
+    ASSERT_TRUE(StepUntil([&] { return packagedCalls > 0; }));
+    EXPECT_EQ(packagedText, "packaged");
 
     int calls = 0;
     LoadWebFileResult got;
