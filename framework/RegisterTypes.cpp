@@ -2,6 +2,7 @@
 
 #include "engine/RegisterTypes.h"
 #include "engine/core/TypeInfo.h"
+#include "framework/audio/AudioManager.h"
 #include "framework/bootstrap/GameLoader.h"
 #include "framework/routines/GCoroutineMono.h"
 #include "framework/routines/TimerObject.h"
@@ -34,6 +35,7 @@ void RegisterTypes() {
         engine::TypeRegistry::Register(GCoroutineMono::StaticType());
         engine::TypeRegistry::Register(GameLoader::StaticType());
         engine::TypeRegistry::Register(TimerObject::StaticType());
+        engine::TypeRegistry::Register(AudioManager::StaticType());
         // UI helpers, for scene files and templates.
         engine::TypeRegistry::Register(BaseComponent::StaticType());
         engine::TypeRegistry::Register(CanvasFix::StaticType());

@@ -37,6 +37,10 @@
 #include "game/sound/VibrationManager.h"
 #include "sdk/RegisterTypes.h"
 
+// The leaderboard panel.
+#include "game/home/LeaderboardPanel.h"
+#include "game/home/LeaderboardRow.h"
+
 namespace game {
 
 void RegisterTypes() {
@@ -76,6 +80,9 @@ void RegisterTypes() {
         engine::TypeRegistry::Register(UiManager::StaticType());
         engine::TypeRegistry::Register(VibrationManager::StaticType());
         engine::TypeRegistry::Register(VirtualCameraSwitcher::StaticType());
+        // The leaderboard panel.
+        engine::TypeRegistry::Register(LeaderboardPanel::StaticType());
+        engine::TypeRegistry::Register(LeaderboardRow::StaticType());
         // The title screen's privacy banner.
         engine::TypeRegistry::Register(PrivacyBanner::StaticType());
         return true;

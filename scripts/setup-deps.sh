@@ -15,6 +15,7 @@ RUN_PACKAGES=(
   libbullet-dev
   libpng-dev libjpeg62-turbo-dev fonts-wqy-microhei fonts-dejavu-core libfreetype-dev libharfbuzz-dev
   libsdl2-dev libgl-dev libgl1-mesa-dri
+  libxxhash-dev
 )
 # What the tests and benchmarks need besides (scripts/test.sh): their libraries, the
 # PostgreSQL server the store tests start, nginx and wrk for the server's comparison,
@@ -23,7 +24,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   sqlite3 postgresql
   wrk nginx-light
-  xvfb xauth
+  xvfb xauth xdotool
   clang-format
   clang libclang-rt-14-dev
 )

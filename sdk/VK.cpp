@@ -3,6 +3,7 @@
 #include "sdk/VKSDKManager.h"
 #include "sdk/services/analytics/DataAnalytics.h"
 #include "sdk/services/bi/TarnBrindleBI.h"
+#include "sdk/services/rank/RankManager.h"
 #include "sdk/services/storage/ArchivesManager.h"
 #include "sdk/services/storage/StoragerManager.h"
 
@@ -54,6 +55,11 @@ DataAnalytics& VK::Analytics() {
 TarnBrindleBI& VK::BrindleBI() {
     EnsureServices();
     return TarnBrindleBI::Instance();
+}
+
+RankManager& VK::Rank() {
+    EnsureServices();
+    return RankManager::GetInstance();
 }
 
 }  // namespace VeskoSDK

@@ -11,6 +11,7 @@ class StoragerManager;
 class ArchivesManager;
 class DataAnalytics;
 class TarnBrindleBI;
+class RankManager;
 
 class VK {
 public:
@@ -27,6 +28,8 @@ public:
     // Event analytics and the BI tracker, offered to game code.
     static DataAnalytics& Analytics();
     static TarnBrindleBI& BrindleBI();
+    // Leaderboards: RankManager::GetInstance().
+    static RankManager& Rank();
 
 private:
     static void EnsureServices();

@@ -1,8 +1,13 @@
 #include "sdk/VKEditor.h"
 #include "engine/core/Reflect.h"
+#include "sdk/VKEditorConfig.h"
 
 namespace VeskoSDK {
 
 VESKO_REGISTER(VKEditor);
+
+bool VKEditor::IsArchive() {
+    return VKEditorConfig::IsArchive();
+}
 
 }  // namespace VeskoSDK

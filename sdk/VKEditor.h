@@ -1,6 +1,7 @@
 #pragma once
-// The desktop development platform implementation of the SDK. For now it behaves as
-// the platform base does; its simulated host operations join with their services.
+// The desktop development platform implementation of the SDK. Cloud archives follow
+// VKEditorConfig::IsArchive; otherwise it behaves as the platform base does for now, its
+// simulated host operations joining with their services.
 
 #include "sdk/VKSDKBase.h"
 
@@ -9,6 +10,7 @@ namespace VeskoSDK {
 class VKEditor : public VKSDKBase {
     VESKO_TYPE(VKEditor, VKSDKBase)
 public:
+    bool IsArchive() override;
 };
 
 }  // namespace VeskoSDK

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -114,18 +115,61 @@ std::string CutUtf8(const std::string& s, std::size_t maxBytes) {
     return s.substr(0, n);
 }
 
+// The envelope code of an archive entry whose value is not of the kind its type names.
+constexpr int kArchiveKindMismatch = 422;
+
+struct ArchiveProblem {
+    int code;
+    std::string msg;
+};
+
+// What an entry of type `t` needs its value to be, or null when `v` is that: a string
+// for 0, a 32-bit integer for 1, a number within float range for 2. Other types name no
+// kind and are kept as they come.
+const char* KindMismatch(long long t, const json& v) {
+    switch (t) {
+        case 0:
+            return v.is_string() ? nullptr : "a string";
+        case 1:
+            if (v.is_number_unsigned())
+                return v.get<unsigned long long>() <= 2147483647ull ? nullptr : "a 32-bit integer";
+            if (v.is_number_integer()) {
+                long long i = v.get<long long>();
+                return i >= -2147483648ll && i <= 2147483647ll ? nullptr : "a 32-bit integer";
+            }
+            return "a 32-bit integer";
+        case 2:
+            return v.is_number() && std::fabs(v.get<double>()) <= 3.4028234663852886e38 ? nullptr
+                                                                                        : "a number";
+        default:
+            return nullptr;
+    }
+}
+
 // Checks the archive content: an object whose members are the JSON texts of entries
-// {"t": 0|1|2, "k": .., "v": ..}.
-std::optional<std::string> CheckArchiveContent(const json& content, std::map<std::string, std::string>& out) {
-    if (!content.is_object()) return "archive content must be a JSON object";
+// {"t": 0|1|2, "k": .., "v": ..}, each value of the kind its type names. One bad entry
+// refuses the whole upload, so a batch is stored whole or not at all.
+std::optional<ArchiveProblem> CheckArchiveContent(const json& content,
+                                                  std::map<std::string, std::string>& out) {
+    if (!content.is_object()) return ArchiveProblem{400, "archive content must be a JSON object"};
     for (auto& [k, v] : content.items()) {
-        if (k.empty() || k.size() > 256) return "archive key \"" + CutUtf8(k, 64) + "\" is empty or too long";
-        if (HoldsNul(k)) return std::string("an archive key holds a NUL character");
-        if (!v.is_string()) return "archive entry \"" + k + "\" must be the JSON text of an entry";
+        if (k.empty() || k.size() > 256)
+            return ArchiveProblem{400, "archive key \"" + CutUtf8(k, 64) + "\" is empty or too long"};
+        if (HoldsNul(k)) return ArchiveProblem{400, "an archive key holds a NUL character"};
+        if (!v.is_string())
+            return ArchiveProblem{400, "archive entry \"" + k + "\" must be the JSON text of an entry"};
         auto entry = ParseJson(v.get<std::string>());
         if (!entry || !entry->is_object() || !entry->contains("t") || !(*entry)["t"].is_number_integer() ||
             !entry->contains("v"))
-            return "archive entry \"" + k + "\" is not an entry {t, k, v}";
+            return ArchiveProblem{400, "archive entry \"" + k + "\" is not an entry {t, k, v}"};
+        const json& t = (*entry)["t"];
+        // Any type past 2 names no kind; a huge unsigned one must not wrap into 0..2.
+        const long long type = t.is_number_unsigned() ? (long long)std::min(t.get<unsigned long long>(), 3ull)
+                                                      : t.get<long long>();
+        if (const char* needed = KindMismatch(type, (*entry)["v"]))
+            return ArchiveProblem{kArchiveKindMismatch, "archive entry \"" + k + "\" has t " +
+                                                            std::to_string(type) + ", whose value must be " +
+                                                            needed};
         out[k] = v.get<std::string>();
     }
     return std::nullopt;
@@ -523,7 +567,8 @@ void ApiServer::SaveArchivesJson(const HttpRequest& req, HttpResponse& res) {
     auto content = ParseJson(*decoded);
     if (!content) return Refuse(res, 400, "archivesContent is not JSON");
     std::map<std::string, std::string> entries;
-    if (auto problem = CheckArchiveContent(*content, entries)) return Refuse(res, 400, *problem);
+    if (auto problem = CheckArchiveContent(*content, entries))
+        return Refuse(res, problem->code, problem->msg);
     SaveArchive(PlayerOf(*who), (int)*version, entries, res);
 }
 
@@ -540,7 +585,8 @@ void ApiServer::SaveArchivesGzip(const HttpRequest& req, HttpResponse& res) {
     auto content = ParseJson(*text);
     if (!content) return Refuse(res, 400, "archive content is not JSON");
     std::map<std::string, std::string> entries;
-    if (auto problem = CheckArchiveContent(*content, entries)) return Refuse(res, 400, *problem);
+    if (auto problem = CheckArchiveContent(*content, entries))
+        return Refuse(res, problem->code, problem->msg);
     SaveArchive(PlayerOf(*who), (int)*version, entries, res);
 }
 

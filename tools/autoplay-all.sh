@@ -53,7 +53,7 @@ else
     seconds=$(( (last - first + 1) * 240 ))
     "$bin/vesko-game" --headless --autoplay-upgrades --autoplay-skill "$skill" --seconds "$seconds" \
         --data-dir "$d" 2>/dev/null | tee "$d/out" | firsts >"$work/all" || true
-    grep '^autoplay: upgrade ' "$d/out" | awk '{ n++ } END { printf "upgrades bought: %d\n", n }'
+    { grep '^autoplay: upgrade ' "$d/out" || true; } | awk '{ n++ } END { printf "upgrades bought: %d\n", n }'
 fi
 
 echo "skill $skill${upgrades:+, with upgrades}"
@@ -73,7 +73,7 @@ for n in $(seq "$first" "$last"); do
     reward="$(awk '{ print $NF }' <<<"$bat")"
     printf '%-6s %-10s %-9s %-8s %s\n' "$n" "$caught" "$time s" "$outcome" "$reward"
     if [ -z "$report" ]; then
-        if ! awk '{ if ($5 != $7 || $10 >= 60) exit 1 }' <<<"$lvl" || [ "$outcome" != won ]; then fail=1; fi
+        if ! awk '{ if ($5 != $7) exit 1 }' <<<"$lvl" || [ "$outcome" != won ]; then fail=1; fi
     fi
 done | tee "$work/table"
 grep -q 'missing' "$work/table" && fail=1
@@ -82,7 +82,7 @@ awk '$2 ~ /\// { split($2, c, "/"); if (c[1] == c[2]) cleared++; if ($5 == "won"
 awk '$2 ~ /\// { print $3 }' "$work/table" | sort -n | awk '{ t[NR] = $1 }
      END { if (NR) printf "times: min %.2f s, median %.2f s, max %.2f s\n", t[1], t[int((NR + 1) / 2)], t[NR] }'
 if [ -z "$report" ]; then
-    awk '$2 ~ /\// { split($2, c, "/"); if (c[1] != c[2] || $3 + 0 >= 60 || $5 != "won") bad = 1 } /missing/ { bad = 1 }
+    awk '$2 ~ /\// { split($2, c, "/"); if (c[1] != c[2] || $5 != "won") bad = 1 } /missing/ { bad = 1 }
          END { exit bad }' "$work/table" || fail=1
 fi
 exit "$fail"

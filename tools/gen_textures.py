@@ -541,6 +541,24 @@ def crosshair(size=128):
     return draw(size, shade)
 
 
+def trophy(size=128):
+    """A cup on a stem and a two-step base, with a handle on each side."""
+    s = size / 128
+
+    def shade(x, y):
+        x, y = x / s, y / s
+        rim = rounded_box(x, y, 64, 28, 38, 8, 4)
+        bowl = max(_ellipse(x, y, 64, 30, 36, 40), 28 - y)
+        cup = min(rim, bowl)
+        handles = min(max(abs(math.hypot(x - 28, y - 44) - 15) - 4.5, x - 34),
+                      max(abs(math.hypot(x - 100, y - 44) - 15) - 4.5, 94 - x))
+        stem = rounded_box(x, y, 64, 80, 7, 12, 2)
+        base = min(rounded_box(x, y, 64, 98, 24, 7, 3), rounded_box(x, y, 64, 110, 32, 6, 3))
+        return (1, 1, 1, coverage(min(cup, handles, stem, base) * s))
+
+    return draw(size, shade)
+
+
 PICTURES = {
     "ring": (ring, None),
     "disc": (disc, None),
@@ -574,6 +592,7 @@ PICTURES = {
     "heart": (heart, None),
     "star": (star, None),
     "crosshair": (crosshair, None),
+    "trophy": (trophy, None),
 }
 
 

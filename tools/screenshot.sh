@@ -6,16 +6,16 @@
 #   tools/screenshot.sh [OUT_DIR] [MOMENT...]
 #
 # Moments: splash, home, home-settings, wheel, wheel-rules, level-start, level-midplay, render-demo,
-# shop, menu, battle-midfire, battle-win, battle-lose, toast, loading, alert, and the compliance
-# dialogs against a vesko-server that asks for them: privacy, privacy-text, terms, realname, age
-# (all when none are named).
+# shop, menu, battle-midfire, battle-win, battle-lose, leaderboard, toast, loading, alert, and
+# the compliance dialogs against a vesko-server that asks for them: privacy, privacy-text,
+# terms, realname, age (all when none are named).
 # OUT_DIR defaults to docs/screenshots.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/docs/screenshots}"
 shift || true
 moments=("$@")
-[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings wheel wheel-rules level-start level-midplay render-demo shop menu battle-midfire battle-win battle-lose toast loading alert
+[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings wheel wheel-rules level-start level-midplay render-demo shop menu battle-midfire battle-win battle-lose leaderboard toast loading alert
   privacy privacy-text terms realname age)
 
 "$root/scripts/setup-deps.sh"
@@ -72,6 +72,22 @@ shoot() {  # name, seconds, extra arguments... (the data folder is the one prepa
   echo "$out/$name.png"
 }
 
+board_server() {  # starts vesko-server on a free port with a board of other players; sets board_url
+  "$root/scripts/build.sh" --target vesko-server >/dev/null
+  "${BUILD_DIR:-$root/build}/bin/vesko-server" --listen 127.0.0.1:0 --data-root "$data/board-server" \
+    >"$data/board-server.log" 2>&1 &
+  board_pid=$!
+  trap 'kill "$board_pid" 2>/dev/null || true; rm -rf "$data"' EXIT
+  board_url=""
+  for _ in $(seq 1 100); do
+    board_url="$(sed -n 's|^vesko-server listening on \(http://[^ ]*\).*|\1|p' "$data/board-server.log")"
+    [ -n "$board_url" ] && break
+    sleep 0.05
+  done
+  [ -n "$board_url" ] || { echo "screenshot.sh: vesko-server did not start:" >&2; cat "$data/board-server.log" >&2; return 1; }
+  python3 "$root/tools/fill-leaderboard.py" "$board_url"
+}
+
 run() {
   for m in "${moments[@]}"; do
     case "$m" in
@@ -109,6 +125,15 @@ run() {
       battle-midfire) shoot battle-midfire "${BATTLE_MIDFIRE_AT:-13.6}" --autoplay ;;
       battle-win) shoot battle-win "${BATTLE_WIN_AT:-18.1}" --autoplay ;;
       battle-lose) shoot battle-lose "${BATTLE_LOSE_AT:-73}" --start-level --fixed-dt 0.1 ;;
+      leaderboard)
+        # A player at level 15 opens the board (the 排行 button) of a server that other
+        # players have filled: the player's own level is merged in on the device.
+        prepare leaderboard
+        "$prefs" --data-dir "$data/leaderboard" set CurrentLevel int 14 >/dev/null
+        board_server
+        printf '3.0 down 55 670\n3.1 up 55 670\n' >"$data/leaderboard.txt"
+        shoot leaderboard 4.5 --script "$data/leaderboard.txt" --server "$board_url"
+        kill "$board_pid" 2>/dev/null || true ;;
       # The alerts over the home overlay, shown 2 s into the run by --show-alert, in the
       # game's own language.
       toast) shoot toast 2.6 --show-alert toast --language zh_CN.UTF-8 ;;

@@ -2,24 +2,38 @@
 // the game, headless (fixed or real time, scripted input) or in a desktop window (the
 // vesko-desktop module beside this executable).
 
+#include <unistd.h>
 #include <atomic>
 #include <csignal>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "engine/core/Application.h"
+#include "engine/core/DateTime.h"
 #include "engine/core/Input.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/core/Time.h"
 #include "engine/frontend/DesktopModule.h"
+#include "engine/net/WebRequestSystem.h"
+#include "engine/replay/ReplayBuild.h"
+#include "engine/replay/ReplayClock.h"
+#include "engine/replay/ReplayPlayer.h"
+#include "engine/replay/ReplayReader.h"
+#include "engine/replay/ReplayRecorder.h"
 #include "framework/alert/AlertManager.h"
 #include "framework/alert/AlertOK.h"
 #include "framework/bootstrap/FrameworkConfig.h"
@@ -31,8 +45,10 @@
 #include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
 #include "framework/utility/UtilityDebug.h"
+#include "sdk/SDKConfig.h"
 #include "sdk/SDKEvent.h"
 #include "sdk/VK.h"
+#include "sdk/VKEditorConfig.h"
 #include "sdk/services/bi/TarnBrindleBI.h"
 
 namespace {
@@ -74,7 +90,10 @@ const char* kUsage =
     "  --window WxH        the window's size in points (default 540x960)\n"
     "  --screenshot FILE   write a PNG of the frame at --at-seconds, then quit (frames run at\n"
     "                      --fixed-dt, so the moment is the same on every machine)\n"
-    "  --at-seconds S      the game time of the screenshot (default 0: the first frame)\n"
+    "  --at-seconds S      the game time of the screenshot (default 0: the first frame); a\n"
+    "                      screenshot's random draws and wall clock are fixed (--seed, and noon of\n"
+    "                      2027-01-01 at UTC+8), so the moment comes out the same on every run\n"
+    "  --seed N            the session's random seed (default: drawn from the system)\n"
     "  --no-audio          no audio device (sound goes to the null back end)\n"
     "  --msaa N            the window's multisampling (default: 4 on a GPU, none on a software\n"
     "                      renderer such as Mesa's llvmpipe; screenshots take 4)\n"
@@ -91,6 +110,15 @@ const char* kUsage =
     "                      FILE, never from the command line. Without both the tracker stays off\n"
     "  --bi-key-file FILE  the file holding the BI signing key\n"
     "  --bi-url URL        the BI tracking service (default: the --server address)\n"
+    "  --archives 1|2      cloud archives on: the SDK runs on the development platform with archives\n"
+    "                      enabled, uploading and restoring through channel 1 (JSON, Base64) or 2\n"
+    "                      (gzip); off by default\n"
+    "  --record FILE       write a replay of the session to FILE as it is played\n"
+    "  --replay FILE       play FILE back (headless and unpaced; --realtime paces it, --window WxH\n"
+    "                      shows it) and check its digests: exit 0 when every one matches, 1 at\n"
+    "                      the first frame that differs\n"
+    "  --at-frame N        with --replay: the frame of --screenshot\n"
+    "  --any-build         with --replay: play a record of another build (version or data) too\n"
     "  --help              this text\n";
 
 struct Args {
@@ -110,9 +138,18 @@ struct Args {
     std::string server;  // empty: the shipped addresses
     bool verbose = false;
     AutoPlay::Skill skill;
+    std::string skillName = "perfect";
     bool autoplayUpgrades = false;
     std::string biApp, biKeyFile, biUrl;
-    std::string showAlert;  // empty: none
+    std::string biReplayKey;  // a replay's stand-in key (its requests never leave)
+    int archives = 0;         // 0: off; 1 or 2: the archive channel
+    std::string showAlert;    // empty: none
+    std::string record;
+    std::string replay;
+    long atFrame = -1;
+    bool anyBuild = false;
+    bool windowAsked = false;
+    std::set<std::string> given;  // the options on the command line
 };
 
 [[noreturn]] void Usage(const std::string& error) {
@@ -134,6 +171,7 @@ Args Parse(int argc, char** argv) {
     if (const char* v = std::getenv("VESKO_VERBOSE"); v && *v && std::strcmp(v, "0") != 0) a.verbose = true;
     for (int i = 1; i < argc; ++i) {
         std::string f = argv[i];
+        a.given.insert(f);
         auto value = [&]() -> const char* {
             if (i + 1 >= argc) Usage("missing value for " + f);
             return argv[++i];
@@ -177,6 +215,7 @@ Args Parse(int argc, char** argv) {
                 Usage("bad value for --window: '" + s + "' (expected WxH)");
             a.desktop.width = w;
             a.desktop.height = h;
+            a.windowAsked = true;
         } else if (f == "--screenshot") {
             a.desktop.screenshot = value();
         } else if (f == "--at-seconds") {
@@ -185,6 +224,8 @@ Args Parse(int argc, char** argv) {
             a.desktop.audio = false;
         } else if (f == "--msaa") {
             a.desktop.samples = static_cast<int>(ParseNumber("--msaa", value(), true));
+        } else if (f == "--seed") {
+            a.options.seed = static_cast<std::uint64_t>(ParseNumber("--seed", value(), true));
         } else if (f == "--log-file") {
             a.options.logFile = value();
             if (a.options.logFile.empty()) Usage("--log-file needs a file name");
@@ -215,6 +256,7 @@ Args Parse(int argc, char** argv) {
             const std::string name = value();
             if (!AutoPlay::Skill::Named(name, a.skill))
                 Usage("bad value for --autoplay-skill: '" + name + "' (perfect, casual or slow)");
+            a.skillName = name;
         } else if (f == "--autoplay-upgrades") {
             a.autoplay = true;
             a.autoplayUpgrades = true;
@@ -237,6 +279,19 @@ Args Parse(int argc, char** argv) {
             if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
                 Usage("bad value for --bi-url: '" + url + "' (expected http://HOST:PORT)");
             a.biUrl = url;
+        } else if (f == "--archives") {
+            std::string channel = value();
+            if (channel != "1" && channel != "2")
+                Usage("bad value for --archives: '" + channel + "' (expected 1 or 2)");
+            a.archives = channel[0] - '0';
+        } else if (f == "--record") {
+            a.record = value();
+        } else if (f == "--replay") {
+            a.replay = value();
+        } else if (f == "--at-frame") {
+            a.atFrame = static_cast<long>(ParseNumber("--at-frame", value(), true));
+        } else if (f == "--any-build") {
+            a.anyBuild = true;
         } else {
             Usage("unknown option " + f);
         }
@@ -258,15 +313,21 @@ void ShowAlert(const std::string& kind) {
     }
 }
 
+// The BI tracker's app id: the option's, else the environment's.
+std::string BIApp(const Args& args) {
+    if (!args.biApp.empty()) return args.biApp;
+    const char* env = std::getenv("VESKO_BI_APP");
+    return env ? env : "";
+}
+
 // The BI tracker starts once the SDK's start-up is over (the player's id is known then)
 // with the app id and key of the settings; without them it stays off, said once. The key
 // is only handed to the tracker: it is not logged, and not stored.
 void StartBI(const Args& args) {
-    std::string app = args.biApp;
-    if (app.empty())
-        if (const char* env = std::getenv("VESKO_BI_APP")) app = env;
-    std::string key;
-    if (!args.biKeyFile.empty()) {
+    std::string app = BIApp(args);
+    std::string key = args.biReplayKey;
+    if (!key.empty()) {
+    } else if (!args.biKeyFile.empty()) {
         std::string text = engine::ReadFileBytes(args.biKeyFile);
         key = text.substr(0, text.find_first_of("\r\n"));
         if (key.empty()) throw std::runtime_error("--bi-key-file " + args.biKeyFile + " holds no key");
@@ -292,13 +353,240 @@ void StartBI(const Args& args) {
     });
 }
 
+// The SDK on the development platform with cloud archives on the given channel, started
+// before the first scene: the splash's own start then finds it running and goes on.
+void StartWithArchives(int channel) {
+    VeskoSDK::SDKConfig::AddEditorComponent = true;
+    VeskoSDK::VKEditorConfig::IsArchive = true;
+    VeskoSDK::SDKConfig::ArchivesChannel = channel;
+    VeskoSDK::VK::Init();
+}
+
+// Requests the quit callbacks sent (the archive upload) get a few seconds to be answered,
+// frame by frame, before the process ends and would cut them off.
+void FinishTransfers(engine::Runtime& rt) {
+    constexpr double kFrame = 1.0 / 60;
+    auto* web = rt.FindSingleton<engine::WebRequestSystem>();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (web && web->inFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(kFrame));
+        rt.Step(kFrame);
+    }
+}
+
+// What a session sets up before its first scene, the same for a replay as for the run it
+// recorded: the servers, the panels' reference resolution, the debug alert, the BI tracker,
+// the bot and the archive platform.
+void PrepareSession(engine::Runtime& rt, const Args& args, int width, int height) {
+    if (!args.server.empty()) {
+        VeskoFramework::FrameworkConfig::BaseUrl = args.server;
+        VeskoFramework::FrameworkConfig::DataUrl = args.server + "cdn/";
+    }
+    // The game's screens are laid out for a portrait phone (1080 x 1920): its panels take
+    // the portrait templates, unless the screen itself is landscape.
+    VeskoFramework::FrameworkConfig::ReferenceResolution =
+        width > height ? engine::Vector2{1920, 1080} : engine::Vector2{1080, 1920};
+    if (!args.showAlert.empty()) {
+        // The runtime may copy its hooks: the flag is shared by every copy.
+        auto shown = std::make_shared<bool>(false);
+        rt.AddPhaseHook(engine::FramePhase::FrameBegin, [&rt, kind = args.showAlert, shown] {
+            if (*shown || rt.time().time < 2.0) return;
+            *shown = true;
+            ShowAlert(kind);
+        });
+    }
+    StartBI(args);
+    if (args.startLevel || args.autoplay) {
+        AutoPlay::Configure(args.skill, args.autoplayUpgrades);
+        AutoPlay::Install(args.startLevel, args.autoplay, args.autoplayShop, args.refuseConsent);
+    }
+    if (args.archives) StartWithArchives(args.archives);
+}
+
+// How the session was started, as a replay needs it to start the same way.
+std::map<std::string, std::string> SessionOptions(const Args& a) {
+    std::map<std::string, std::string> s;
+    if (!a.scene.empty()) s["scene"] = a.scene;
+    if (!a.server.empty()) s["server"] = a.server;
+    if (!a.options.systemLanguage.empty()) s["language"] = a.options.systemLanguage;
+    if (a.startLevel) s["startLevel"] = "1";
+    if (a.autoplay) s["autoplay"] = "1";
+    if (a.autoplayShop) s["autoplayShop"] = "1";
+    if (a.skillName != "perfect") s["autoplaySkill"] = a.skillName;
+    if (a.autoplayUpgrades) s["autoplayUpgrades"] = "1";
+    if (a.refuseConsent) s["autoplayRefuseConsent"] = "1";
+    if (a.archives) s["archives"] = std::to_string(a.archives);
+    if (!a.showAlert.empty()) s["showAlert"] = a.showAlert;
+    // The BI tracker's app and address, never its key: a replay answers its requests from
+    // the record and signs with a stand-in.
+    if (!BIApp(a).empty()) s["biApp"] = BIApp(a);
+    if (!a.biUrl.empty()) s["biUrl"] = a.biUrl;
+    return s;
+}
+
+// The options a replay takes from its record refuse to be given again.
+void CheckReplayOptions(const Args& a) {
+    for (const char* f : {"--record",
+                          "--seed",
+                          "--script",
+                          "--scene",
+                          "--server",
+                          "--language",
+                          "--start-level",
+                          "--autoplay",
+                          "--autoplay-shop",
+                          "--autoplay-skill",
+                          "--autoplay-upgrades",
+                          "--autoplay-refuse-consent",
+                          "--archives",
+                          "--show-alert",
+                          "--bi-app",
+                          "--bi-key-file",
+                          "--bi-url",
+                          "--screen",
+                          "--data-dir",
+                          "--frames",
+                          "--seconds",
+                          "--fixed-dt",
+                          "--at-seconds"})
+        if (a.given.count(f))
+            Usage(std::string("--replay plays the session as it was recorded: ") + f + " cannot go with it");
+    if (a.atFrame >= 0 && a.desktop.screenshot.empty()) Usage("--at-frame goes with --screenshot");
+    if (!a.desktop.screenshot.empty() && a.headless) Usage("--screenshot needs the window (drop --headless)");
+}
+
+// A folder of its own for the replayed session's data, removed when the replay ends.
+struct ScratchDir {
+    std::filesystem::path path;
+    ScratchDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "vesko-replay-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a folder for the replay's data");
+        path = tmpl;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+int Replay(Args& args) {
+    CheckReplayOptions(args);
+    engine::ReplayData data = engine::ReplayReader::Read(args.replay);
+    const long total = static_cast<long>(data.frames.size());
+    if (args.atFrame > total)
+        Usage("--at-frame " + std::to_string(args.atFrame) + " is past the record's " +
+              std::to_string(total) + " frames");
+    ScratchDir scratch;
+    engine::ReplayPlayer::PrepareDataDir(data, scratch.path);
+    // A copy: the record goes to the player below.
+    auto session = data.header.session;
+    engine::RuntimeOptions options = args.options;
+    options.dataDir = scratch.path;
+    options.screenWidth = data.header.screenWidth;
+    options.screenHeight = data.header.screenHeight;
+    options.seed = data.header.seed;
+    if (session.count("language")) options.systemLanguage = session["language"];
+    // Headless unless the window is asked for: a replay is a check first.
+    const bool window = args.windowAsked || !args.desktop.screenshot.empty();
+    options.headless = !window;
+    game::RegisterTypes();
+    engine::Runtime rt(options);
+    if (std::string why = engine::ReplayBuild::Difference(rt, data); !why.empty()) {
+        if (!args.anyBuild) {
+            std::fprintf(stderr,
+                         "vesko-game: %s was recorded on another build (%s); --any-build plays it anyway\n",
+                         args.replay.c_str(), why.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "vesko-game: %s was recorded on another build (%s); playing it anyway\n",
+                     args.replay.c_str(), why.c_str());
+    }
+    Args recorded;
+    if (session.count("server")) recorded.server = session["server"];
+    recorded.startLevel = session.count("startLevel") > 0;
+    recorded.autoplay = session.count("autoplay") > 0;
+    recorded.autoplayShop = session.count("autoplayShop") > 0;
+    if (session.count("autoplaySkill") && !AutoPlay::Skill::Named(session["autoplaySkill"], recorded.skill))
+        throw std::runtime_error(args.replay + ": unknown bot skill '" + session["autoplaySkill"] + "'");
+    recorded.autoplayUpgrades = session.count("autoplayUpgrades") > 0;
+    recorded.refuseConsent = session.count("autoplayRefuseConsent") > 0;
+    if (session.count("archives")) recorded.archives = std::stoi(session["archives"]);
+    if (session.count("showAlert")) recorded.showAlert = session["showAlert"];
+    if (session.count("biApp")) {
+        recorded.biApp = session["biApp"];
+        recorded.biReplayKey = "replay";
+        if (session.count("biUrl")) recorded.biUrl = session["biUrl"];
+    }
+    engine::ReplayPlayer player(rt, std::move(data));
+    std::unique_ptr<engine::FrontEnd> desktop;
+    if (window) {
+        if (!args.desktop.screenshot.empty()) {
+            args.desktop.fixedDt = 1.0 / 60;  // unpaced: the player gives each frame its step
+            args.desktop.atSeconds = player.TimeAfter(args.atFrame < 0 ? 0 : args.atFrame);
+        }
+        try {
+            desktop = engine::DesktopModule::Create(rt, args.desktop);
+        } catch (const std::exception& e) {
+            if (!args.desktop.screenshot.empty()) throw;
+            std::fprintf(stderr, "vesko-game: %s; running headless\n", e.what());
+        }
+    }
+    PrepareSession(rt, recorded, options.screenWidth, options.screenHeight);
+    if (session.count("scene"))
+        rt.scenes().Request(session["scene"], engine::LoadSceneMode::Single, false);
+    else
+        rt.scenes().Request(0, engine::LoadSceneMode::Single, false);
+    if (desktop) {
+        while (!player.done() && desktop->Frame()) {
+        }
+        desktop->Finish();
+    } else {
+        using clock = std::chrono::steady_clock;
+        auto next = clock::now();
+        while (!player.done() && !rt.quitRequested()) {
+            if (args.realtime) {
+                next += std::chrono::duration_cast<clock::duration>(
+                    std::chrono::duration<double>(player.nextStep()));
+                std::this_thread::sleep_until(next);
+            }
+            rt.Step(player.nextStep());
+        }
+        rt.Shutdown();
+    }
+    if (player.failed()) {
+        std::printf("replay: %s\n", player.failure().c_str());
+        return 1;
+    }
+    if (desktop && desktop->screenshotWritten()) {
+        std::printf("replay: %ld frames to the screenshot, digests match\n", player.framesPlayed());
+        return 0;
+    }
+    if (player.framesPlayed() < total) {
+        std::printf("replay: stopped after %ld of %ld frames\n", player.framesPlayed(), total);
+        return 1;
+    }
+    std::printf("replay: %ld frames, digests match\n", total);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Args args = Parse(argc, argv);
+    if (!args.replay.empty()) {
+        try {
+            return Replay(args);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vesko-game: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (args.atFrame >= 0 || args.anyBuild) Usage("--at-frame and --any-build go with --replay");
     if (args.headless && !args.desktop.screenshot.empty())
         Usage("--screenshot needs the window (drop --headless)");
     args.options.headless = args.headless;
+    const bool fixedMoment = !args.desktop.screenshot.empty() && args.record.empty();
+    if (fixedMoment && !args.options.seed) args.options.seed = 20270101;
     // The game's channels log chatter at error level (a line per shot): a quiet console shows
     // warnings and caught exceptions; the log file has everything.
     if (!args.verbose)
@@ -308,33 +596,15 @@ int main(int argc, char** argv) {
         // Scenes name their components by type name: every layer's types, before the first load.
         game::RegisterTypes();
         engine::Runtime rt(args.options);
-        if (!args.server.empty()) {
-            VeskoFramework::FrameworkConfig::BaseUrl = args.server;
-            VeskoFramework::FrameworkConfig::DataUrl = args.server + "cdn/";
-        }
-        // The game's screens are laid out for a portrait phone (1080 x 1920): its panels take
-        // the portrait templates, unless the screen itself is landscape.
-        {
-            const int w = args.headless ? args.options.screenWidth : args.desktop.width;
-            const int h = args.headless ? args.options.screenHeight : args.desktop.height;
-            VeskoFramework::FrameworkConfig::ReferenceResolution =
-                w > h ? engine::Vector2{1920, 1080} : engine::Vector2{1080, 1920};
-        }
-        if (!args.showAlert.empty()) {
-            // The runtime may copy its hooks: the flag is shared by every copy.
-            auto shown = std::make_shared<bool>(false);
-            rt.AddPhaseHook(engine::FramePhase::FrameBegin, [&rt, kind = args.showAlert, shown] {
-                if (*shown || rt.time().time < 2.0) return;
-                *shown = true;
-                ShowAlert(kind);
-            });
-        }
+        // The session clock of a record, started at a fixed moment (the process ends with it).
+        if (fixedMoment)
+            engine::ReplayClock::Install(
+                rt, engine::DateTime(2027, 1, 1, 4, 0, 0, 0, engine::DateTimeKind::Utc).Ticks(), 8 * 3600);
         std::signal(SIGINT, OnStopSignal);
         std::signal(SIGTERM, OnStopSignal);
         rt.AddPhaseHook(engine::FramePhase::FrameBegin, [&rt] {
             if (g_stopRequested) rt.RequestQuit();
         });
-        StartBI(args);
         if (!args.script.empty()) {
             std::string text = engine::ReadFileBytes(args.script);
             rt.input().AddScript(engine::ParseInputScript(text, args.script));
@@ -357,16 +627,32 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "vesko-game: %s; running headless\n", e.what());
             }
         }
-        if (args.startLevel || args.autoplay) {
-            AutoPlay::Configure(args.skill, args.autoplayUpgrades);
-            AutoPlay::Install(args.startLevel, args.autoplay, args.autoplayShop, args.refuseConsent);
-        }
+        std::unique_ptr<engine::ReplayRecorder> recorder;
+        if (!args.record.empty())
+            recorder = std::make_unique<engine::ReplayRecorder>(rt, args.record, SessionOptions(args));
+        // After the last frame, before the quit sequence: the record ends where play did.
+        auto endRecord = [&]() -> bool {
+            if (!recorder) return true;
+            std::string error;
+            if (!recorder->Finish(&error)) {
+                std::fprintf(stderr, "vesko-game: %s\n", error.c_str());
+                return false;
+            }
+            std::printf("record: %ld frames in %s\n", recorder->frames(), args.record.c_str());
+            return true;
+        };
+        PrepareSession(rt, args, args.headless ? args.options.screenWidth : args.desktop.width,
+                       args.headless ? args.options.screenHeight : args.desktop.height);
         if (args.scene.empty())
             rt.scenes().Request(0, engine::LoadSceneMode::Single, false);
         else
             rt.scenes().Request(args.scene, engine::LoadSceneMode::Single, false);
+        bool recorded = true;
         if (desktop) {
-            desktop->Run();
+            while (desktop->Frame()) {
+            }
+            recorded = endRecord();
+            desktop->Finish();
             if (!args.desktop.screenshot.empty() && !desktop->screenshotWritten()) {
                 std::fprintf(stderr, "vesko-game: the run ended before %g s; no screenshot taken\n",
                              args.desktop.atSeconds);
@@ -374,8 +660,11 @@ int main(int argc, char** argv) {
             }
         } else {
             rt.Run(args.fixedDt, args.frames, args.seconds, args.realtime);
+            recorded = endRecord();
             rt.Shutdown();
         }
+        if (args.archives) FinishTransfers(rt);
+        if (!recorded) return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vesko-game: %s\n", e.what());
         return 1;

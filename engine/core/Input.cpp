@@ -56,15 +56,18 @@ std::vector<InputEvent> ParseInputScript(const std::string& text, const std::str
 }
 
 void InputState::Feed(InputEvent e) {
+    if (replayOnly_) return;
     queue_.push_back(std::move(e));
 }
 
 void InputState::AddScript(std::vector<InputEvent> events) {
+    if (replayOnly_) return;
     for (auto& e : events) script_.push_back(std::move(e));
 }
 
 void InputState::Apply(const InputEvent& e) {
     using T = InputEvent::Type;
+    if (observer_) observer_(e);
     switch (e.type) {
         case T::PointerDown:
             position_ = e.position;
@@ -102,6 +105,11 @@ void InputState::BeginFrame(double now) {
     std::vector<InputEvent> q;
     q.swap(queue_);
     for (auto& e : q) Apply(e);
+    if (!replay_.empty()) {
+        q.clear();
+        q.swap(replay_);
+        for (auto& e : q) Apply(e);
+    }
     while (!script_.empty() && script_.front().time <= now + 1e-9) {
         Apply(script_.front());
         script_.pop_front();

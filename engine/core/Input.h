@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,10 +51,24 @@ public:
     const std::string& inputString() const { return text_; }
     bool pendingScript() const { return !script_.empty(); }
 
+    // Told of every event as the input phase applies it, in order: what a recorder keeps.
+    void SetObserver(std::function<void(const InputEvent&)> observer) { observer_ = std::move(observer); }
+    // A replay's input: from now on fed and scripted events are dropped, and only what
+    // Replay hands over is applied, at the next input phase, in the order given.
+    void LockToReplay() {
+        replayOnly_ = true;
+        queue_.clear();
+        script_.clear();
+    }
+    void Replay(const InputEvent& e) { replay_.push_back(e); }
+
 private:
     void Apply(const InputEvent& e);
     std::vector<InputEvent> queue_;
     std::deque<InputEvent> script_;
+    std::vector<InputEvent> replay_;
+    std::function<void(const InputEvent&)> observer_;
+    bool replayOnly_ = false;
     bool down_ = false, held_ = false, up_ = false;
     Vector2 position_, lastPosition_, delta_;
     std::set<KeyCode> keysDown_, keysHeld_, keysUp_;

@@ -61,7 +61,10 @@ std::optional<std::filesystem::path> ResourceStore::Locate(const std::string& pa
     for (auto& ext : exts) {
         std::filesystem::path f = root_ / (path + ext);
         std::error_code ec;
-        if (std::filesystem::is_regular_file(f, ec)) return f;
+        if (std::filesystem::is_regular_file(f, ec)) {
+            located_.insert(path + ext);
+            return f;
+        }
     }
     return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
@@ -68,6 +69,10 @@ public:
 
     void UnloadUnused() { cache_.clear(); }
 
+    // Every file Locate has found so far, relative to the root: what this session's play
+    // depends on of the packaged data (a replay's build identity digests them).
+    const std::set<std::string>& located() const { return located_; }
+
 private:
     std::optional<std::filesystem::path> LocateTemplate(const std::string& path) const;
     std::shared_ptr<void> LoadErased(std::type_index type, const std::string& path);
@@ -81,6 +86,7 @@ private:
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache_;
     std::function<GameObject*(const std::filesystem::path&, const std::string&)> templateLoader_;
     std::map<std::string, Ref<GameObject>> templates_;  // weak: a template may be destroyed
+    mutable std::set<std::string> located_;
 };
 
 // The current runtime's resources, as game code loads them.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <cstdlib>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -12,12 +13,14 @@
 #include "engine/core/PrefsRecovery.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/ProjectSettings.h"
+#include "engine/core/RandomSource.h"
 #include "engine/core/Resources.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/RuntimeInitialize.h"
 #include "engine/core/SceneSerializer.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/core/Screen.h"
+#include "engine/core/SessionTap.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
@@ -75,6 +78,14 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     g_current = this;
     log_.SetConsole(options_.console);
     log_.SetConsoleLevels(options_.consoleLevels);
+    std::uint64_t seed = 0;
+    if (options_.seed) {
+        seed = *options_.seed;
+    } else {
+        std::random_device os;
+        seed = (static_cast<std::uint64_t>(os()) << 32) | os();
+    }
+    random_ = std::make_unique<RandomSource>(seed);
     time_ = std::make_unique<TimeState>();
     screen_ = std::make_unique<ScreenState>();
     screen_->width = options_.screenWidth;
@@ -161,6 +172,7 @@ void Runtime::Step(double unscaledDt) {
     Runtime* saved = g_current;
     g_current = this;
     TimeState& t = *time_;
+    if (session_) unscaledDt = session_->BeginFrame(t.frameCount + 1, unscaledDt);
     t.frameCount++;
     t.unscaledDeltaTime = static_cast<float>(unscaledDt);
     // A long frame counts as at most maximumDeltaTime of game time.
@@ -197,6 +209,7 @@ void Runtime::Step(double unscaledDt) {
     routines_->ResumeEndOfFrame();
     world_->FlushDestroyed(t.time);
     RunPhase(FramePhase::FrameEnd);
+    if (session_) session_->EndFrame(t.frameCount);
     g_current = saved;
 }
 
@@ -227,6 +240,12 @@ void Runtime::Run(double dt, long frames, double seconds, bool realtime) {
 }
 
 void Runtime::SetPaused(bool paused) {
+    if (paused_ == paused) return;
+    if (session_ && !session_->FocusChange(paused)) return;
+    ApplyPaused(paused);
+}
+
+void Runtime::ApplyPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
     application_->isFocused = !paused;

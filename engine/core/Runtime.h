@@ -3,9 +3,11 @@
 // process singleton. Creating one is starting the process, destroying it is the
 // process ending (quit callbacks first). One runtime is current at a time.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -25,6 +27,8 @@ class PrefsStore;
 class InputState;
 struct ScreenState;
 class ProjectSettings;
+class RandomSource;
+class SessionTap;
 
 struct RuntimeOptions {
     std::filesystem::path dataDir;       // empty: $XDG_DATA_HOME/vesko-game
@@ -43,6 +47,9 @@ struct RuntimeOptions {
     // The most objects one scene load may put into its scene, over all its instantiations
     // (see ObjectCloner::kMaxObjectsPerSceneLoad). A scene past it is not loaded.
     std::size_t maxObjectsPerSceneLoad = 100'000;
+    // The session seed of random(): a replay gives the recorded one; none draws one from
+    // the operating system.
+    std::optional<std::uint64_t> seed;
 };
 
 // Phases of a frame that modules above the core (physics, tweens, rendering, network)
@@ -77,6 +84,8 @@ public:
     InputState& input() { return *input_; }
     ScreenState& screen() { return *screen_; }
     const ProjectSettings& settings();
+    // Where every random generator of the process takes its seed.
+    RandomSource& random() { return *random_; }
     // The preferences store, opened on first use in the data directory.
     PrefsStore& prefs();
 
@@ -106,8 +115,16 @@ public:
     void Run(double dt, long frames, double seconds, bool realtime = false);
 
     // Application focus: OnApplicationPause(true/false) to every live behaviour.
+    // Asks the session tap first: a replay keeps the recorded focus.
     void SetPaused(bool paused);
+    // What SetPaused does, without asking: how a replay plays the recorded focus.
+    void ApplyPaused(bool paused);
     bool paused() const { return paused_; }
+
+    // A recorder or a replay of this session (engine/replay), told of every frame; null
+    // for none. It must outlive its frames or be taken out first.
+    void SetSessionTap(SessionTap* tap) { session_ = tap; }
+    SessionTap* sessionTap() const { return session_; }
 
     // Application.Quit: the current frame ends, then the quit sequence runs.
     void RequestQuit() { quitRequested_ = true; }
@@ -132,6 +149,7 @@ private:
     RuntimeOptions options_;
     Logger log_;
     Runtime* previous_ = nullptr;
+    std::unique_ptr<RandomSource> random_;
     std::unique_ptr<TimeState> time_;
     std::unique_ptr<ScreenState> screen_;
     std::unique_ptr<InputState> input_;
@@ -159,6 +177,7 @@ private:
     };
     std::vector<Hook> hooks_;
     int nextHookId_ = 1;
+    SessionTap* session_ = nullptr;
     bool paused_ = false;
     bool quitRequested_ = false;
     bool shutDown_ = false;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/core/Runtime.h"
+#include "engine/net/WebAnswerLog.h"
 #include "engine/net/WebRequestSystem.h"
 
 namespace engine {
@@ -355,7 +356,7 @@ void WebRequest::Finish(int curlCode) {
                      error_ + ")";
         download_.bytes_.clear();
     }
-    CompleteNow();
+    CompleteNow(true);
 }
 
 void WebRequest::FinishFile(std::string error, Result failure) {
@@ -368,21 +369,40 @@ void WebRequest::FinishFile(std::string error, Result failure) {
         download_.bytes_.clear();
         download_.bytes_.shrink_to_fit();
     }
-    CompleteNow();
+    CompleteNow(true);
 }
 
-void WebRequest::CompleteNow() {
+void WebRequest::CompleteNow(bool answered) {
     downloadProgress_ = 1.f;
     uploadProgress_ = 1.f;
+    if (answered && answerLog_) answerLog_->Answered(sequence_, *this);
     Complete("the completion callback of a web request to " + url_);
 }
 
-void WebRequest::FinishWith(Result result, std::string error) {
+void WebRequest::FinishWith(Result result, std::string error, bool answered) {
     ReleaseHandle();
     result_ = result;
     error_ = std::move(error);
     download_.bytes_.clear();
-    CompleteNow();
+    CompleteNow(answered);
+}
+
+void WebRequest::FinishRecorded(const WebAnswer& answer) {
+    ReleaseHandle();
+    responseCode_ = answer.status;
+    responseHeaders_ = answer.headers;
+    download_.bytes_.assign(answer.body.begin(), answer.body.end());
+    downloadedBytes_ = download_.bytes_.size();
+    uploadedBytes_ = body_.size();
+    const auto recorded = static_cast<Result>(answer.result);
+    if (recorded == Result::Success) {
+        // Decoded again, as the answer was: the texture is not in the record.
+        TakeBody();
+    } else {
+        result_ = recorded;
+        error_ = answer.error;
+    }
+    CompleteNow(false);
 }
 
 void WebRequest::Abort() {

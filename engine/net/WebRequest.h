@@ -28,7 +28,9 @@ struct curl_slist;
 
 namespace engine {
 
+class WebAnswerLog;
 class WebRequestSystem;
+struct WebAnswer;
 
 class WebRequest : public AsyncOperation, public std::enable_shared_from_this<WebRequest> {
     struct Key {};
@@ -120,13 +122,16 @@ private:
     void TakeBody();
     bool IsFileUrl() const;
     // Ends the request without an answer (aborted, timed out waiting for a connection).
-    void FinishWith(Result result, std::string error);
+    // `answered`: the system ended it, not its caller, so a session record keeps it.
+    void FinishWith(Result result, std::string error, bool answered = false);
+    // A replay: the recorded answer in place of the network's.
+    void FinishRecorded(const WebAnswer& answer);
     void Detach();  // the runtime ended with the request in flight
 
     struct Callbacks;  // libcurl's callbacks, in the source file
     void ReleaseHandle();
     bool HasRequestHeader(std::string_view name) const;
-    void CompleteNow();
+    void CompleteNow(bool answered);
 
     std::string method_;
     std::string url_;
@@ -148,6 +153,8 @@ private:
     bool bodyTooLarge_ = false;
 
     WebRequestSystem* system_ = nullptr;  // while in flight
+    WebAnswerLog* answerLog_ = nullptr;   // a recorder, from the send on
+    std::uint64_t sequence_ = 0;          // the session's count of requests sent, at this one
     std::chrono::steady_clock::time_point sentAt_;
     CURL* easy_ = nullptr;
     curl_slist* headerList_ = nullptr;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/net/FileTransfer.h"
+#include "engine/net/WebAnswerLog.h"
 #include "engine/net/WebRequest.h"
 
 namespace engine {
@@ -23,7 +25,20 @@ void InitCurlOnce() {
             throw std::runtime_error("libcurl failed to initialise");
     });
 }
+
+struct AnswerLogSlot {
+    WebAnswerLog* log = nullptr;
+};
 }  // namespace
+
+void WebRequestSystem::SetAnswerLog(Runtime& runtime, WebAnswerLog* log) {
+    runtime.Singleton<AnswerLogSlot>().log = log;
+}
+
+WebAnswerLog* WebRequestSystem::AnswerLog(Runtime& runtime) {
+    auto* slot = runtime.FindSingleton<AnswerLogSlot>();
+    return slot ? slot->log : nullptr;
+}
 
 WebRequestSystem::WebRequestSystem() : runtime_(Runtime::Current()) {
     InitCurlOnce();
@@ -40,6 +55,8 @@ WebRequestSystem::~WebRequestSystem() {
     auto active = std::move(active_);
     auto waiting = std::move(waiting_);
     auto files = std::move(files_);
+    auto replayed = std::move(replayed_);
+    for (auto& [sequence, request] : replayed) request->Detach();
     for (auto& f : files) f->requestPtr()->Detach();
     for (auto& [easy, request] : active) {
         curl_multi_remove_handle(multi_, easy);
@@ -52,6 +69,14 @@ WebRequestSystem::~WebRequestSystem() {
 void WebRequestSystem::Start(std::shared_ptr<WebRequest> request) {
     request->system_ = this;
     request->sentAt_ = std::chrono::steady_clock::now();
+    request->sequence_ = ++sent_;
+    WebAnswerLog* log = AnswerLog(runtime_);
+    if (log && log->replaying()) {
+        // Answered from the record in the frame its answer arrived, by file or network alike.
+        replayed_.emplace(request->sequence_, std::move(request));
+        return;
+    }
+    request->answerLog_ = log;
     if (request->IsFileUrl()) {
         // Read from the next frame's start on, like every other completion.
         files_.push_back(std::make_unique<FileTransfer>(std::move(request)));
@@ -84,7 +109,7 @@ bool WebRequestSystem::Promote() {
         }
         if (!failure.empty()) {
             request->system_ = nullptr;
-            request->FinishWith(WebRequest::Result::ConnectionError, failure);
+            request->FinishWith(WebRequest::Result::ConnectionError, failure, true);
             continue;
         }
         active_.emplace(easy, std::move(request));
@@ -105,12 +130,18 @@ void WebRequestSystem::ExpireWaiting() {
         r->system_ = nullptr;
         r->FinishWith(
             WebRequest::Result::ConnectionError,
-            "Timeout was reached (no connection came free within " + std::to_string(r->timeout) + " s)");
+            "Timeout was reached (no connection came free within " + std::to_string(r->timeout) + " s)",
+            true);
     }
 }
 
 void WebRequestSystem::Cancel(WebRequest& request) {
     request.system_ = nullptr;
+    if (auto r = replayed_.find(request.sequence_); r != replayed_.end() && r->second.get() == &request) {
+        auto keep = std::move(r->second);
+        replayed_.erase(r);
+        return;
+    }
     if (auto f =
             std::find_if(files_.begin(), files_.end(), [&](auto& t) { return &t->request() == &request; });
         f != files_.end()) {
@@ -152,7 +183,7 @@ void WebRequestSystem::PumpFiles() {
         try {
             done = t->Step();
         } catch (const std::exception& e) {
-            request->FinishWith(WebRequest::Result::ConnectionError, e.what());
+            request->FinishWith(WebRequest::Result::ConnectionError, e.what(), true);
             done = true;
         }
         if (!done) continue;
@@ -165,7 +196,37 @@ void WebRequestSystem::PumpFiles() {
     }
 }
 
+void WebRequestSystem::PumpReplay(WebAnswerLog& log) {
+    while (const WebAnswer* answer = log.NextAnswer(runtime_.time().frameCount)) {
+        auto it = replayed_.find(answer->sequence);
+        if (it == replayed_.end()) {
+            // Answered in the record as it was sent, later in its frame: given at the next
+            // frame's start, once this replay has sent it too.
+            if (answer->sequence > sent_) return;
+            log.Diverged("the record answers request " + std::to_string(answer->sequence) + " (" +
+                         answer->method + " " + answer->url + "), which this replay no longer waits for");
+            return;
+        }
+        if (it->second->method() != answer->method || it->second->url() != answer->url) {
+            log.Diverged("the record answers request " + std::to_string(answer->sequence) + " (" +
+                         answer->method + " " + answer->url + "), but this replay sent " +
+                         it->second->method() + " " + it->second->url());
+            return;
+        }
+        auto request = std::move(it->second);
+        replayed_.erase(it);
+        request->system_ = nullptr;
+        const WebAnswer given = *answer;
+        log.TakeAnswer();
+        request->FinishRecorded(given);
+    }
+}
+
 void WebRequestSystem::Pump() {
+    if (WebAnswerLog* log = AnswerLog(runtime_); log && log->replaying()) {
+        PumpReplay(*log);
+        return;
+    }
     if (!files_.empty()) PumpFiles();
     // A second pass starts the transfers that took the places of finished ones, so a
     // kept-alive connection does not sit idle until the next frame.

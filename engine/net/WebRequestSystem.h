@@ -4,7 +4,9 @@
 // between requests to the same host.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +18,7 @@ namespace engine {
 
 class FileTransfer;
 class Runtime;
+class WebAnswerLog;
 class WebRequest;
 
 class WebRequestSystem {
@@ -31,7 +34,14 @@ public:
     WebRequestSystem& operator=(const WebRequestSystem&) = delete;
 
     // Requests sent and not yet done: transferring or waiting their turn.
-    std::size_t inFlight() const { return active_.size() + waiting_.size() + files_.size(); }
+    std::size_t inFlight() const {
+        return active_.size() + waiting_.size() + files_.size() + replayed_.size();
+    }
+
+    // The runtime's recorder or replay of web answers (null: none), for the requests sent
+    // from now on. Kept apart from the system, which is made only when a first request is.
+    static void SetAnswerLog(Runtime& runtime, WebAnswerLog* log);
+    static WebAnswerLog* AnswerLog(Runtime& runtime);
     // Moves every transfer as far as it goes without waiting, then completes the
     // finished ones. Runs at each frame's start.
     void Pump();
@@ -47,12 +57,17 @@ private:
     bool Idle();
     // Reads a slice of every file:// request; finished ones complete.
     void PumpFiles();
+    // A replay: the recorded answers of this frame complete their requests.
+    void PumpReplay(WebAnswerLog& log);
 
     Runtime& runtime_;
     CURLM* multi_ = nullptr;
     std::unordered_map<CURL*, std::shared_ptr<WebRequest>> active_;
     std::deque<std::shared_ptr<WebRequest>> waiting_;
     std::vector<std::unique_ptr<FileTransfer>> files_;
+    // A replay's requests, by sequence, waiting for their recorded answers.
+    std::map<std::uint64_t, std::shared_ptr<WebRequest>> replayed_;
+    std::uint64_t sent_ = 0;
     int hook_ = 0;
 };
 

@@ -8,9 +8,11 @@
 #include "engine/core/Runtime.h"
 #include "framework/alert/AlertManager.h"
 #include "framework/assets/AssetsManager.h"
+#include "framework/audio/AudioManager.h"
 #include "framework/bootstrap/CameraManager.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/bootstrap/SceneManager.h"
+#include "framework/config/ConfigReader.h"
 #include "framework/dialog/DialogManager.h"
 #include "framework/http/HttpManager.h"
 #include "framework/language/LanguageManager.h"
@@ -48,6 +50,7 @@ void GI::StaticInit() {
         GantObjectPoolManager::Instance();
         SpriteManager::Instance();
         AssetsManager::Instance();
+        ConfigReader::Instance();
         Utility::Debug::LogFM("VKFramework Init Completed");
     } catch (...) {
         s.failed = true;
@@ -69,6 +72,11 @@ TimerManager& GI::Timer() {
 VeskoFramework::SceneManager& GI::SceneManager() {
     StaticInit();
     return VeskoFramework::SceneManager::Instance();
+}
+
+ConfigReader& GI::Config() {
+    StaticInit();
+    return ConfigReader::Instance();
 }
 
 HttpManager& GI::Http() {
@@ -125,6 +133,7 @@ void GI::Init() {
     // The audio manager's component lives on this object and keeps it across scene loads.
     engine::GameObject* audio = engine::GameObject::Create("AudioManager");
     engine::DontDestroyOnLoad(audio);
+    audio->AddComponent<AudioManager>();
 }
 
 }  // namespace VeskoFramework

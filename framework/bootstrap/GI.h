@@ -19,6 +19,7 @@ class LanguageManager;
 class ISpriteManager;
 class IGantObjectPoolManager;
 class AssetsManager;
+class ConfigReader;
 
 class GI {
 public:
@@ -28,6 +29,7 @@ public:
     static TimerManager& Timer();
     static VeskoFramework::SceneManager& SceneManager();
     static HttpManager& Http();
+    static ConfigReader& Config();
     // The framework's UI camera; its first use creates it even when the canvases do not
     // render through it.
     static engine::Camera* Camera();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/DateTime.h"
+#include "engine/core/RandomSource.h"
 #include "engine/core/Runtime.h"
 #include "framework/utility/UtilityDebug.h"
 
@@ -14,9 +15,9 @@ namespace {
 struct State {
     // The shared generator, seeded from the clock when the state is first used.
     std::mt19937 s_Random{static_cast<uint32_t>(engine::DateTime::Now().Ticks())};
-    // The runtime's own source for the float probability: seeded from the operating
-    // system, independent of SetSeed.
-    std::mt19937 own{std::random_device{}()};
+    // The runtime's own source for the float probability: seeded from the runtime's
+    // seeds (the session's, which a replay repeats), independent of SetSeed.
+    std::mt19937 own{static_cast<uint32_t>(engine::Runtime::Current().random().NextSeed())};
 };
 
 State& S() {

@@ -17,7 +17,7 @@
 namespace VeskoFramework::Utility::Random {
 
 // The shared generator. Created on first use, seeded with the low 32 bits of the local
-// time in ticks.
+// time in ticks (the engine's clock, which a recorded session and its replay share).
 std::mt19937& s_Random();
 
 // Replaces the generator with one seeded with `seed`.
@@ -42,7 +42,7 @@ int32_t GetWeight(const std::vector<int32_t>& weights, int32_t sum);
 // True with `probability` percent, drawn from the shared generator.
 bool PassedProbability(int32_t probability);
 // True with `probability` percent, drawn from the runtime's own random source (not the
-// shared generator, so SetSeed does not repeat it).
+// shared generator, so SetSeed does not repeat it; seeded from the runtime's seeds).
 bool PassedProbability(float probability);
 
 // Count random transpositions of a list of Count elements (not a uniform shuffle).

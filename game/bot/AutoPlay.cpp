@@ -330,12 +330,14 @@ bool AutoPlay::UpgradeVisit() {
         const char* name;
         const std::string& key;
         const std::vector<int>& costs;
-        const char* method;
+        engine::Button* button;
     };
+    // The rows' buttons get their listeners when the overlay sets them up, so they are
+    // found through the rows, not through a click list.
     const Row rows[] = {
-        {"size", powerUps->lvl_power_scale, powerUps->power_scale_amt, "OnPowerScaleButton"},
-        {"time", powerUps->lvl_power_time, powerUps->power_time_amt, "OnPowerTimeButton"},
-        {"speed", powerUps->lvl_power_speed, powerUps->power_speed_amt, "ONPowerSpeedButton"},
+        {"size", powerUps->lvl_power_scale, powerUps->power_scale_amt, powerUps->power_scale.button.get()},
+        {"time", powerUps->lvl_power_time, powerUps->power_time_amt, powerUps->power_time.button.get()},
+        {"speed", powerUps->lvl_power_speed, powerUps->power_speed_amt, powerUps->power_speed.button.get()},
     };
     if (engine::Time::time() < retapAt_) return true;  // the last tap's answer first
     const Row* cheapest = nullptr;
@@ -344,7 +346,9 @@ bool AutoPlay::UpgradeVisit() {
         const int level = engine::PlayerPrefs::GetInt(row.key, 0);
         if (level < 0 || level + 1 >= static_cast<int>(row.costs.size())) continue;
         const int cost = row.costs[static_cast<size_t>(level)];
-        if (cost > store->coins || !ControlCalling("PowerUpManager", row.method)) continue;
+        engine::Button* b = row.button;
+        if (cost > store->coins || !b || !b->IsInteractable() || !b->gameObject()->activeInHierarchy())
+            continue;
         if (!cheapest || cost < cheapestCost) {
             cheapest = &row;
             cheapestCost = cost;
@@ -352,7 +356,7 @@ bool AutoPlay::UpgradeVisit() {
     }
     if (!cheapest) return false;
     const int level = engine::PlayerPrefs::GetInt(cheapest->key, 0);
-    Tap(ControlCalling("PowerUpManager", cheapest->method)->gameObject());
+    Tap(cheapest->button->gameObject());
     retapAt_ = engine::Time::time() + kTapAnswerSeconds;
     ShopReport("autoplay: upgrade " + std::string(cheapest->name) + " to level " + std::to_string(level + 1) +
                " for " + std::to_string(cheapestCost) + ", coins " +

@@ -8,6 +8,7 @@
 #include "engine/core/StringFormat.h"
 #include "framework/utility/UtilityDebug.h"
 #include "game/GameSingleton.h"
+#include "game/home/LevelBoard.h"
 #include "sdk/VK.h"
 #include "sdk/services/analytics/DataAnalytics.h"
 
@@ -173,6 +174,8 @@ void GameDataManager::WinLevel(int reward) {
     CoinsStored(before);
     // Counted to the level that paid it, not the one it opens.
     ReportCoins(true, reward, coins, won, "get", kWinSource);
+    // Once the win is stored: the board then shows what the player keeps.
+    LevelBoard::Upload(currentLevel + 1);
 }
 
 void GameDataManager::SetCurrentLevel(int level) {

@@ -1,9 +1,12 @@
 #include "game/round/LevelLoader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 
+#include "engine/core/RandomSource.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Runtime.h"
 #include "framework/utility/UtilityDebug.h"
 #include "game/progress/GameDataManager.h"
 
@@ -23,7 +26,10 @@ int LevelLoader::TemplateIndex(int level, int available) {
                                                  " is below 0; placing the first level");
         return 0;
     }
-    static thread_local std::mt19937 rng{std::random_device{}()};
+    // From the runtime's seeds, so that a replayed session places the same level.
+    if (engine::Runtime* rt = engine::Runtime::CurrentOrNull())
+        return static_cast<int>(rt->random().Below(static_cast<std::uint32_t>(pool)));
+    std::mt19937 rng{std::random_device{}()};
     return std::uniform_int_distribution<int>(0, pool - 1)(rng);
 }
 

@@ -11,7 +11,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${ASAN_BUILD_DIR:-$root/build-asan}"
 runs="${FUZZ_RUNS:-2000}"
-all=(scene template font image wav gzip brotli base64)
+all=(scene template font image wav gzip brotli base64 replay)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 

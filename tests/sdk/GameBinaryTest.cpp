@@ -69,7 +69,7 @@ TEST(GameBinary, TwoRunsOnAFreshDataFolderStartUpAndCountLogins) {
     Result first = Game(data, server.BaseUrl());
     ASSERT_EQ(first.status, 0);
     std::vector<std::string> framework = WithPrefix(first.lines, "VKFM.");
-    framework.resize(std::min<size_t>(framework.size(), 10));
+    framework.resize(std::min<size_t>(framework.size(), 11));
     EXPECT_EQ(framework, (std::vector<std::string>{
                              "VKFM.VKFramework Init Start Version: 1.0.7",
                              "VKFM.CoroutineManager init",
@@ -80,6 +80,7 @@ TEST(GameBinary, TwoRunsOnAFreshDataFolderStartUpAndCountLogins) {
                              "VKFM.GantObjectPoolManager init",
                              "VKFM.SpriteManager init",
                              "VKFM.AssetsManager init",
+                             "VKFM.ConfigReader init",
                              "VKFM.VKFramework Init Completed",
                          }));
     std::vector<std::string> sdk = WithPrefix(first.lines, "VKSDK.VKSDKManager.");

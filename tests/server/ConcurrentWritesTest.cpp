@@ -61,7 +61,7 @@ TEST(ServerDurability, AcknowledgedWritesSurviveAKill) {
                         json body = {{"advertId", id}, {"type", "reward"}};
                         return c.Post("/mini/events/adRecord", d.Headers(), body.dump(), "application/json");
                     }
-                    json content = {{"k" + id, json{{"t", 0}, {"k", "k" + id}, {"v", i}}.dump()}};
+                    json content = {{"k" + id, json{{"t", 1}, {"k", "k" + id}, {"v", i}}.dump()}};
                     json body = {{"archivesVersion", "1"},
                                  {"archivesContent", vesko::server::Codec::Base64Encode(content.dump())}};
                     return c.Post("/mini/archives/saveArchives", d.Headers(), body.dump(),
@@ -105,7 +105,7 @@ TEST(ServerDurability, ConcurrentSavesOfOnePlayerAllLand) {
             auto c = f.Client();
             for (int i = 0; i < kEach; ++i) {
                 std::string k = "k" + std::to_string(t) + "-" + std::to_string(i);
-                json content = {{k, json{{"t", 0}, {"k", k}, {"v", i}}.dump()}};
+                json content = {{k, json{{"t", 1}, {"k", k}, {"v", i}}.dump()}};
                 json body = {{"archivesVersion", "0"},
                              {"archivesContent", vesko::server::Codec::Base64Encode(content.dump())}};
                 auto r = c.Post("/mini/archives/saveArchives", d.Headers(), body.dump(), "application/json");

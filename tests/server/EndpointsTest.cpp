@@ -141,6 +141,53 @@ TEST(ServerArchives, MalformedUploadsAreRefusedAndChangeNothing) {
     EXPECT_EQ(json::parse(g["archivesContent"].get<std::string>()), (json{{"k", Entry(0, "k", "kept")}}));
 }
 
+TEST(ServerArchives, ValuesOfAnotherKindThanTheirTypeAreRefusedOnBothChannels) {
+    ServerFixture f;
+    auto c = f.Client();
+    struct Case {
+        int t;
+        json v;
+        bool accepted;
+    } cases[] = {
+        {0, "text", true},
+        {0, 7, false},
+        {0, json(nullptr), false},
+        {1, 7, true},
+        {1, -2147483648ll, true},
+        {1, "7", false},
+        {1, 7.5, false},
+        {1, 2147483648ll, false},
+        {1, true, false},
+        {2, 0.25, true},
+        {2, 3, true},
+        {2, "0.25", false},
+        {2, 1e39, false},
+        {2, json::array(), false},
+        {5, "any", true},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE("t " + std::to_string(k.t) + " v " + k.v.dump());
+        json content = {{"other", Entry(0, "other", "x")}, {"vk_v", Entry(k.t, "vk_v", k.v)}};
+        for (int channel : {1, 2}) {
+            Device d;
+            d.uuid = "Kind" + std::to_string(n++);
+            json b = channel == 1 ? Body(c.Post("/mini/archives/saveArchives", d.Headers(),
+                                                Channel1Body(1, content), "application/json"))
+                                  : SaveGzip(c, d, 1, content);
+            EXPECT_EQ(b["code"], k.accepted ? 200 : 422) << "channel " << channel << ": " << b.dump();
+            if (!k.accepted) {
+                EXPECT_NE(b["msg"].get<std::string>().find("\"vk_v\" has t " + std::to_string(k.t)),
+                          std::string::npos)
+                    << b.dump();
+            }
+            // A refused upload stores none of its entries, the good ones included.
+            EXPECT_EQ(json::parse(LoadGzip(c, d)["archivesContent"].get<std::string>()),
+                      k.accepted ? content : json::object());
+        }
+    }
+}
+
 TEST(ServerBoards, PlayerBoardKeepsTheBestValueAndProvinceBoardSums) {
     ServerFixture f(R"({"boards": [{"paramId": 7, "key": "score", "kind": "player"},
                                   {"paramId": 8, "key": "score", "kind": "province"}],

@@ -156,7 +156,7 @@ TEST(ServerHostile, NulCharactersAreRefusedAndStoreNothing) {
     ServerFixture f;
     auto c = f.Client();
     Device d;
-    ASSERT_EQ(SaveJson(c, d, {{"a", Entry("a", 1)}})["code"], 200);
+    ASSERT_EQ(SaveJson(c, d, {{"a", Entry("a", "one")}})["code"], 200);
 
     auto file = c.Get("/cdn/comm/company/vesko/app/src/main/assets/privacypolicy.txt%00.jpg");
     ASSERT_TRUE(file);
@@ -164,8 +164,8 @@ TEST(ServerHostile, NulCharactersAreRefusedAndStoreNothing) {
     EXPECT_EQ(file->get_header_value("Content-Type").find("image"), std::string::npos);
 
     std::string nul("a\0b", 3);
-    EXPECT_EQ(SaveJson(c, d, {{nul, Entry(nul, 2)}})["code"], 400);
-    EXPECT_EQ(SaveGzip(c, d, {{nul, Entry(nul, 2)}})["code"], 400);
+    EXPECT_EQ(SaveJson(c, d, {{nul, Entry(nul, "two")}})["code"], 400);
+    EXPECT_EQ(SaveGzip(c, d, {{nul, Entry(nul, "two")}})["code"], 400);
     auto rank = [&](const json& extra, const json& scores) {
         json body = extra;
         body["rankContents"] = Codec::Base64Encode(scores.dump());
@@ -182,7 +182,7 @@ TEST(ServerHostile, NulCharactersAreRefusedAndStoreNothing) {
     auto a = Body(c.Get("/mini/archives/getArchivesCategory?gameVersion=1", d.Headers()));
     EXPECT_EQ(a["data"]["archivesVersion"], 2);
     EXPECT_EQ(json::parse(*Codec::Base64Decode(a["data"]["archivesContent"].get<std::string>())),
-              (json{{"a", Entry("a", 1)}}));
+              (json{{"a", Entry("a", "one")}}));
     auto board = Body(c.Get("/mini/archives/getRankArchive?openId=x&paramId=1", d.Headers()));
     EXPECT_TRUE(board["data"]["rankList"].empty()) << board.dump();
 }

@@ -1,6 +1,8 @@
 #include "LocalHttpServer.h"
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace vesko::test {
 
@@ -14,6 +16,9 @@ int LocalHttpServer::Start() {
     if (port_ <= 0) throw std::runtime_error("LocalHttpServer: cannot bind a loopback port");
     // The socket listens from the bind on: connections wait in its queue until the loop runs.
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // A stop that comes before the loop runs is not seen by it: the loop would never end.
+    for (int i = 0; i < 5000 && !server_.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return port_;
 }
 

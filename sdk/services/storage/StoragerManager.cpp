@@ -20,8 +20,11 @@ std::string StoragerManager::StoredKey(std::string_view key) {
 
 void StoragerManager::SetString(std::string_view key, std::string_view value) {
     const std::string k = StoredKey(key);
-    engine::PlayerPrefs::SetString(k, value);
-    ArchivesManager::Instance().SetString(k, std::string(value));
+    // One durable change: a value stored but never pooled would never reach the archive.
+    engine::PlayerPrefs::WriteTogether([&] {
+        engine::PlayerPrefs::SetString(k, value);
+        ArchivesManager::Instance().SetString(k, std::string(value));
+    });
 }
 
 std::string StoragerManager::GetString(std::string_view key, std::string_view defaultValue) {
@@ -30,8 +33,11 @@ std::string StoragerManager::GetString(std::string_view key, std::string_view de
 
 void StoragerManager::SetInt(std::string_view key, int32_t value) {
     const std::string k = StoredKey(key);
-    engine::PlayerPrefs::SetInt(k, value);
-    ArchivesManager::Instance().SetInt(k, value);
+    // One durable change: a value stored but never pooled would never reach the archive.
+    engine::PlayerPrefs::WriteTogether([&] {
+        engine::PlayerPrefs::SetInt(k, value);
+        ArchivesManager::Instance().SetInt(k, value);
+    });
 }
 
 int32_t StoragerManager::GetInt(std::string_view key, int32_t defaultValue) {
@@ -40,8 +46,11 @@ int32_t StoragerManager::GetInt(std::string_view key, int32_t defaultValue) {
 
 void StoragerManager::SetFloat(std::string_view key, float value) {
     const std::string k = StoredKey(key);
-    engine::PlayerPrefs::SetFloat(k, value);
-    ArchivesManager::Instance().SetFloat(k, value);
+    // One durable change: a value stored but never pooled would never reach the archive.
+    engine::PlayerPrefs::WriteTogether([&] {
+        engine::PlayerPrefs::SetFloat(k, value);
+        ArchivesManager::Instance().SetFloat(k, value);
+    });
 }
 
 float StoragerManager::GetFloat(std::string_view key, float defaultValue) {

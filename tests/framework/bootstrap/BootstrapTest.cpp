@@ -68,6 +68,7 @@ const Lines kStartLines = {
     "VKFM.GantObjectPoolManager init",
     "VKFM.SpriteManager init",
     "VKFM.AssetsManager init",
+    "VKFM.ConfigReader init",
     "VKFM.VKFramework Init Completed",
 };
 
