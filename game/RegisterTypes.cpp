@@ -40,6 +40,10 @@
 // The leaderboard panel.
 #include "game/home/LeaderboardPanel.h"
 #include "game/home/LeaderboardRow.h"
+// The round's arena, and the feedback of the round and the battle.
+#include "game/battle/BattleFeedback.h"
+#include "game/round/ArenaBounds.h"
+#include "game/round/RoundFeedback.h"
 
 namespace game {
 
@@ -83,6 +87,10 @@ void RegisterTypes() {
         // The leaderboard panel.
         engine::TypeRegistry::Register(LeaderboardPanel::StaticType());
         engine::TypeRegistry::Register(LeaderboardRow::StaticType());
+        // The round's arena, and the feedback of the round and the battle.
+        engine::TypeRegistry::Register(ArenaBounds::StaticType());
+        engine::TypeRegistry::Register(RoundFeedback::StaticType());
+        engine::TypeRegistry::Register(BattleFeedback::StaticType());
         // The title screen's privacy banner.
         engine::TypeRegistry::Register(PrivacyBanner::StaticType());
         return true;

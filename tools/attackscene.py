@@ -166,7 +166,7 @@ def skins():
 
 
 def boss():
-    body = {"name": "Body", "children": [
+    body = {"name": "Body", "id": "bossBody", "children": [
         mesh("Belly", "Sphere", [0, 1.5, 0], [3.0, 2.8, 2.4], "#8E5CF0FF"),
         mesh("Head", "Sphere", [0, 3.2, 0], [1.8, 1.6, 1.6], "#A77BFFFF"),
         mesh("HornL", "Capsule", [-0.6, 4.1, 0], [0.25, 0.5, 0.25], "#FFD34EFF", euler=[0, 0, 25]),
@@ -191,6 +191,14 @@ def boss():
                      "startSize": 0.35, "startColor": "#FFB23EFF", "endAlpha": 0, "gravityModifier": 0.6,
                      "maxParticles": 200, "bursts": [{"time": 0, "count": 24}], "shapeAngle": 40,
                      "shapeRadius": 0.4}}]}
+    # Dust thrown up round the boss's feet as it falls.
+    dust = {"name": "FallDust", "transform": {"localPosition": [0, 0.2, 0], "localEulerAngles": [-90, 0, 0]},
+            "components": [{"type": "ParticleSystem", "id": "fallDust", "fields": {
+                "duration": 0.1, "loop": False, "playOnAwake": False, "startLifetime": 0.9, "startSpeed": 6,
+                "startSize": 0.7, "startColors": ["#E9DCC9FF", "#D8C8B0FF", "#FFFFFFFF", "#FFD34EFF"],
+                "endAlpha": 0, "endSizeScale": 2.2, "gravityModifier": 0.25, "maxParticles": 120,
+                "simulationSpace": "World", "rateOverTime": 0, "shapeAngle": 84, "shapeRadius": 1.6,
+                "randomSeed": 5}}]}
     health = {"name": "HealthLabel", "transform": {"localPosition": [0, 7.6, 0]},
               "components": [{"type": "TextMesh", "id": "healthText", "fields": {
                   "text": "0", "fontSize": 96, "characterSize": 0.1, "anchor": "MiddleCenter",
@@ -209,7 +217,7 @@ def boss():
                     "_health": {"ref": "healthText"}, "bossManager": {"ref": "bossManager"},
                     "slider": {"ref": "healthSlider"}, "animator": {"ref": "bossAnimator"},
                     "explosion": {"ref": "explosion"}}}],
-            "children": [body, plate, health, explosion] + aims}
+            "children": [body, plate, health, explosion, dust] + aims}
 
 
 def hud():
@@ -217,6 +225,7 @@ def hud():
     coins = sprite("CoinBar", "rounded", "#1B2340B0", pos=(200, -110), size=(330, 100), anchor=(0, 1), sliced=True,
                    children=[sprite("Coin", "coin", pos=(52, 0), size=(78, 78), anchor=(0, 0.5)),
                              label("CoinText", "0", 56, "#FFE27AFF", pos=(30, 0), box=(230, 90), oid="coinText")])
+    coins["id"] = "coinBar"
     fill = sprite("Fill", "rounded", "#FF4F6DFF", stretch=True, size=(0, 0), sliced=True, ppu=2, oid="healthFillImage",
                   children=[sprite("Gloss", "rounded", "#FFFFFF40", pos=(0, -4), size=(-16, -8), sliced=True, ppu=4,
                                    stretch=True)])
@@ -297,6 +306,8 @@ def win_panel():
     body = card(1000, -40, stars + [ribbon("胜利!", "#FFAA2BFF", top + 30, "Win"),
                                      label("Caption", "本关奖励", 44, "#6B7391FF", pos=(0, top - 125), box=(600, 70)),
                                      reward, double, onward, shop])
+    body["id"] = "winCard"
+    reward["id"] = "rewardBox"
     return ui("GameWin", [0, 0], [1, 1], [0, 0], [0, 0], [{"type": "Image", "fields": {"color": "#0B1224B0"}}],
               [body], oid="gameWin", active=False)
 
@@ -319,6 +330,45 @@ def battle_canvas():
     ammo_small = ammo_button("SmallAmmo", "小弹", "#3DB4F2FF", -350, 0, "smallButton", "smallCount")
     ammo_big = ammo_button("BigAmmo", "大弹", "#FF8A4CFF", 350, 1, "bigButton", "bigCount")
     return canvas("BattleCanvas", hud() + [fire_control(), ammo_small, ammo_big, win_panel(), lose_panel()], order=1)
+
+
+CONFETTI = ["#FF5E7EFF", "#FFD34EFF", "#4CB8FFFF", "#3CCB5AFF", "#9B6CFFFF", "#FF8A4CFF"]
+
+
+def feedback():
+    """The battle's feedback: damage numbers over the boss, and a canvas above the
+    battle's with confetti, coins and the first battle's fire hint."""
+    numbers = [{"name": "DamageNumber%d" % i, "active": False, "transform": {"localPosition": [0, 3, BOSS_Z]},
+                "components": [{"type": "TextMesh", "id": "damage%d" % i, "fields": {
+                    "text": "-1", "fontSize": 96, "characterSize": 0.09, "anchor": "MiddleCenter",
+                    "alignment": "Center", "fontStyle": "Bold", "color": "#FFFFFFFF"}}]} for i in range(8)]
+    confetti = []
+    for i in range(36):
+        piece = sprite("Confetti%d" % i, "rounded", CONFETTI[i % len(CONFETTI)], size=(30 if i % 3 else 22, 18),
+                       anchor=(0, 0), active=False)
+        piece["components"][0]["id"] = "confetti%d" % i
+        confetti.append(piece)
+    coins = []
+    for i in range(14):
+        coin = sprite("FlyingCoin%d" % i, "coin", size=(72, 72), anchor=(0, 0), active=False)
+        coin["components"][0]["id"] = "coin%d" % i
+        coins.append(coin)
+    hand = sprite("Hand", "hand", pos=(60, -40), size=(170, 170))
+    hand["id"] = "fireHand"
+    bubble = scenelib.label("Bubble", "按住这里开火!", 50, "#FFFFFFFF", (0, 290), (600, 90), shadow="#1B2340B0",
+                            order=scenelib.BATTLE_TEXT_ORDER)
+    hint = ui("FireHint", [0.5, 0], [0.5, 0], [0, 210], [300, 300], [],
+              [sprite("Glow", "ring", "#FFFFFFB0", size=(360, 360))] + bubble + [hand], oid="fireHint", active=False)
+    canvas_ = canvas("FeedbackCanvas", [hint] + confetti + coins, order=2)
+    canvas_["components"][2] = {"type": "GraphicRaycaster"}
+    manager = {"name": "BattleFeedback", "components": [{"type": "BattleFeedback", "id": "battleFeedback", "fields": {
+        "boss": {"ref": "bossDestroy"}, "bossManager": {"ref": "bossManager"}, "bossBody": {"ref": "bossBody"},
+        "brain": {"ref": "brain"}, "damageTexts": [{"ref": "damage%d" % i} for i in range(8)],
+        "fallDust": {"ref": "fallDust"}, "winCard": {"ref": "winCard"},
+        "confetti": [{"ref": "confetti%d" % i} for i in range(36)], "coins": [{"ref": "coin%d" % i} for i in range(14)],
+        "coinSource": {"ref": "rewardBox"}, "coinTarget": {"ref": "coinBar"}, "fireHint": {"ref": "fireHint"},
+        "fireHand": {"ref": "fireHand"}}}]}
+    return numbers + [canvas_, manager]
 
 
 def scene():
@@ -363,7 +413,7 @@ def scene():
                                                                     "localEulerAngles": [22, 0, 0]},
          "components": [{"type": "Camera", "fields": {"clearFlags": "SolidColor", "backgroundColor": "#FFC48CFF",
                                                       "fieldOfView": 55, "farClipPlane": 300}},
-                        {"type": "CameraBrain"}, {"type": "AudioListener"}]},
+                        {"type": "CameraBrain", "id": "brain"}, {"type": "AudioListener"}]},
         {"name": "CM vcam Battle", "components": [{"type": "VirtualCamera", "id": "vcamBattle", "fields": {
             "Priority": 10, "LookAt": {"ref": "bossLook"}, "lens": {"fieldOfView": 55, "nearClipPlane": 0.3,
                                                                    "farClipPlane": 300}}}],
@@ -384,7 +434,7 @@ def scene():
         mesh("Arena", "Cylinder", [0, 0.01, BOSS_Z / 2], [9, 0.01, BOSS_Z + 4], "#C5E8B0FF", shadows=False),
         turret, skins_holder, boss(), nuke, manager,
         {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
-        battle_canvas()]
+        battle_canvas()] + feedback()
     return {"objects": objects}
 
 

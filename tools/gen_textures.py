@@ -559,6 +559,40 @@ def trophy(size=128):
     return draw(size, shade)
 
 
+def edge_arrow(size=128):
+    """A fat arrow pointing up, white with a dark rim, for the pointer toward items off
+    screen."""
+    c = size / 2
+    head = [(c, size * 0.08), (size * 0.9, size * 0.55), (size * 0.64, size * 0.55), (size * 0.64, size * 0.92),
+            (size * 0.36, size * 0.92), (size * 0.36, size * 0.55), (size * 0.1, size * 0.55)]
+
+    def shade(x, y):
+        d = polygon_distance(x, y, head) - size * 0.03
+        rim = 1.0 if d > -size * 0.055 else 0.0
+        r, g, b = (0.15, 0.2, 0.35) if rim else (1, 1, 1)
+        return (r, g, b, coverage(d))
+
+    return draw(size, shade)
+
+
+def hand(size=128):
+    """A pointing hand seen from above (finger up), white with a dark rim, for the drag
+    hint."""
+    def dist(x, y):
+        palm = rounded_box(x, y, size * 0.52, size * 0.7, size * 0.25, size * 0.22, size * 0.12)
+        finger = rounded_box(x, y, size * 0.42, size * 0.36, size * 0.08, size * 0.26, size * 0.08)
+        thumb = rounded_box(x, y, size * 0.25, size * 0.66, size * 0.08, size * 0.14, size * 0.08)
+        return min(palm, finger, thumb)
+
+    def shade(x, y):
+        d = dist(x, y)
+        rim = d > -size * 0.045
+        r, g, b = (0.15, 0.2, 0.35) if rim else (1, 0.93, 0.86)
+        return (r, g, b, coverage(d))
+
+    return draw(size, shade)
+
+
 PICTURES = {
     "ring": (ring, None),
     "disc": (disc, None),
@@ -593,6 +627,8 @@ PICTURES = {
     "star": (star, None),
     "crosshair": (crosshair, None),
     "trophy": (trophy, None),
+    "edge_arrow": (edge_arrow, None),
+    "hand": (hand, None),
 }
 
 

@@ -6,16 +6,17 @@
 #   tools/screenshot.sh [OUT_DIR] [MOMENT...]
 #
 # Moments: splash, home, home-settings, wheel, wheel-rules, level-start, level-midplay, render-demo,
-# shop, menu, battle-midfire, battle-win, battle-lose, leaderboard, toast, loading, alert, and
-# the compliance dialogs against a vesko-server that asks for them: privacy, privacy-text,
-# terms, realname, age (all when none are named).
+# shop, menu, battle-midfire, battle-win, battle-lose, leaderboard, toast, loading, alert,
+# catch-pop, level-clear, battle-hit, battle-win-confetti, level-40, and the compliance dialogs
+# against a vesko-server that asks for them: privacy, privacy-text, terms, realname, age (all
+# when none are named).
 # OUT_DIR defaults to docs/screenshots.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/docs/screenshots}"
 shift || true
 moments=("$@")
-[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings wheel wheel-rules level-start level-midplay render-demo shop menu battle-midfire battle-win battle-lose leaderboard toast loading alert
+[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings wheel wheel-rules level-start level-midplay render-demo shop menu battle-midfire battle-win battle-lose leaderboard toast loading alert catch-pop level-clear battle-hit battle-win-confetti level-40
   privacy privacy-text terms realname age)
 
 "$root/scripts/setup-deps.sh"
@@ -123,7 +124,7 @@ run() {
         "$prefs" --data-dir "$data/menu" set privacyPolicyAgreed int 1 >/dev/null
         shoot menu 1 --scene Menu ;;
       battle-midfire) shoot battle-midfire "${BATTLE_MIDFIRE_AT:-13.6}" --autoplay ;;
-      battle-win) shoot battle-win "${BATTLE_WIN_AT:-18.1}" --autoplay ;;
+      battle-win) shoot battle-win "${BATTLE_WIN_AT:-18.9}" --autoplay ;;
       battle-lose) shoot battle-lose "${BATTLE_LOSE_AT:-73}" --start-level --fixed-dt 0.1 ;;
       leaderboard)
         # A player at level 15 opens the board (the 排行 button) of a server that other
@@ -139,6 +140,17 @@ run() {
       toast) shoot toast 2.6 --show-alert toast --language zh_CN.UTF-8 ;;
       loading) shoot loading 2.8 --show-alert loading --language zh_CN.UTF-8 ;;
       alert) shoot alert 2.8 --show-alert alert --language zh_CN.UTF-8 ;;
+      # The play's feedback: a catch (sparks, a "+5" on its way to the coin pill), the
+      # level's banner in the second before the battle, big rounds hitting the boss (numbers,
+      # flash, shake), the win card under confetti, and the town theme's props on level 40.
+      catch-pop) shoot catch-pop 4.6 --autoplay ;;
+      level-clear) shoot level-clear 11.3 --autoplay ;;
+      battle-hit) shoot battle-hit 15.8 --autoplay ;;
+      battle-win-confetti) shoot battle-win-confetti 17.0 --autoplay ;;
+      level-40)
+        prepare level-40
+        "$prefs" --data-dir "$data/level-40" set CurrentLevel int 39 >/dev/null
+        shoot level-40 14 --start-level --autoplay ;;
       privacy) shoot privacy 3 --language ChineseSimplified --server "$(serve 0 false 1)" ;;
       privacy-text)
         # The consent dialog's privacy-policy link: the text from the data server.

@@ -27,7 +27,7 @@
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
-constexpr int kDensest = 45;  // zero-based: the level with the most items
+constexpr int kDensest = 46;  // zero-based: the level with the most items
 
 void LevelFrame(benchmark::State& state) {
     const int copies = static_cast<int>(state.range(0));

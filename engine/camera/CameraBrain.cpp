@@ -1,6 +1,7 @@
 #include "engine/camera/CameraBrain.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/camera/Camera.h"
 #include "engine/camera/CameraSystem.h"
@@ -45,9 +46,17 @@ CameraState CameraBrain::Output() const {
     return s;
 }
 
+void CameraBrain::Shake(float amplitude, float duration) {
+    if (amplitude <= 0 || duration <= 0) return;
+    const float running = shakeLeft_ > 0 ? shakeAmplitude_ * shakeLeft_ / shakeDuration_ : 0;
+    if (amplitude <= running) return;
+    shakeAmplitude_ = amplitude;
+    shakeDuration_ = shakeLeft_ = duration;
+}
+
 void CameraBrain::Apply(const CameraState& s) {
     Transform* t = transform();
-    t->SetPosition(s.position);
+    t->SetPosition(s.position + shakeOffset_);
     t->SetRotation(s.rotation);
     if (Camera* cam = OutputCamera()) {
         cam->fieldOfView = s.lens.fieldOfView;
@@ -58,6 +67,17 @@ void CameraBrain::Apply(const CameraState& s) {
 }
 
 void CameraBrain::UpdateBrain(VirtualCamera* best, float dt) {
+    shakeOffset_ = {};
+    if (shakeLeft_ > 0) {
+        shakeLeft_ = std::max(0.f, shakeLeft_ - dt);
+        shakeClock_ += dt;
+        // Incommensurate frequencies: a jitter that never repeats, the same on every run.
+        const float k = shakeAmplitude_ * shakeLeft_ / shakeDuration_;
+        const double c = shakeClock_;
+        shakeOffset_ = {k * static_cast<float>(std::sin(c * 71.0) * 0.7 + std::sin(c * 113.0) * 0.3),
+                        k * static_cast<float>(std::sin(c * 89.0 + 1.3) * 0.7 + std::sin(c * 127.0) * 0.3),
+                        0};
+    }
     VirtualCamera* previous = live_.get();
     if (best != previous && best) {
         if (hadLive_ && !defaultBlend.IsCut()) {

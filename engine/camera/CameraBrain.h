@@ -36,6 +36,12 @@ public:
     // once a frame, after the virtual cameras have moved.
     void UpdateBrain(VirtualCamera* best, float dt);
 
+    // Jolts the output camera by up to `amplitude` world units for `duration` seconds,
+    // fading out; a weaker shake than the one running is absorbed by it. Only what is
+    // shown moves: the virtual cameras and their targets stay put.
+    void Shake(float amplitude, float duration);
+    bool IsShaking() const { return shakeLeft_ > 0; }
+
     void OnEnable() override;
     void OnDisable() override;
 
@@ -53,6 +59,9 @@ private:
     double blendElapsed_ = 0;
     float blendTime_ = 0;
     CameraBlend blend_;
+    float shakeAmplitude_ = 0, shakeDuration_ = 0, shakeLeft_ = 0;
+    double shakeClock_ = 0;
+    Vector3 shakeOffset_;
 };
 
 }  // namespace engine

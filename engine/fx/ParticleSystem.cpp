@@ -21,7 +21,9 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
         .Field("startSpeed", &ParticleSystem::startSpeed)
         .Field("startSize", &ParticleSystem::startSize)
         .Field("startColor", &ParticleSystem::startColor)
+        .Field("startColors", &ParticleSystem::startColors)
         .Field("endAlpha", &ParticleSystem::endAlpha)
+        .Field("endSizeScale", &ParticleSystem::endSizeScale)
         .Field("gravityModifier", &ParticleSystem::gravityModifier)
         .Field("maxParticles", &ParticleSystem::maxParticles)
         .Field("simulationSpace", &ParticleSystem::simulationSpace)
@@ -130,7 +132,12 @@ void ParticleSystem::Spawn(int count, double age) {
         Vector3 pos{r * shapeRadius * c, r * shapeRadius * s, 0};
         float lean = r * angle;
         Vector3 dir{std::sin(lean) * c, std::sin(lean) * s, std::cos(lean)};
-        State p{pos, dir * startSpeed, 0, std::max(startLifetime, 1e-4f)};
+        Color colour = startColor;
+        if (!startColors.empty()) {
+            size_t k = static_cast<size_t>(Random() * static_cast<float>(startColors.size()));
+            colour = startColors[std::min(k, startColors.size() - 1)];
+        }
+        State p{pos, dir * startSpeed, 0, std::max(startLifetime, 1e-4f), colour};
         if (world) {
             p.position = t->TransformPoint(pos);
             p.velocity = t->TransformDirection(dir) * startSpeed;
@@ -220,9 +227,11 @@ std::vector<ParticleSystem::Particle> ParticleSystem::Particles() const {
     const Transform* t = transform();
     const bool local = simulationSpace == ParticleSystemSimulationSpace::Local;
     for (const State& p : particles_) {
-        Color c = startColor;
-        c.a *= 1 + (endAlpha - 1) * std::clamp(p.age / p.lifetime, 0.f, 1.f);
-        out.push_back({local ? t->TransformPoint(p.position) : p.position, startSize, c});
+        const float life = std::clamp(p.age / p.lifetime, 0.f, 1.f);
+        Color c = p.color;
+        c.a *= 1 + (endAlpha - 1) * life;
+        const float size = startSize * (1 + (endSizeScale - 1) * life);
+        out.push_back({local ? t->TransformPoint(p.position) : p.position, size, c});
     }
     return out;
 }

@@ -42,8 +42,13 @@ public:
     float startSpeed = 5;
     float startSize = 1;
     Color startColor = Color::white();
+    // When not empty, each particle takes one of these (drawn at its birth) instead of
+    // startColor: confetti, sparks of several tints.
+    std::vector<Color> startColors;
     // The particles' alpha at the end of their life (fading linearly); 1 keeps it.
     float endAlpha = 1;
+    // The particles' size at the end of their life as a share of startSize (linear).
+    float endSizeScale = 1;
     float gravityModifier = 0;
     int maxParticles = 1000;
     ParticleSystemSimulationSpace simulationSpace = ParticleSystemSimulationSpace::Local;
@@ -83,6 +88,7 @@ private:
     struct State {
         Vector3 position, velocity;  // in the simulation space
         float age, lifetime;
+        Color color;
     };
     void Restart();
     void Step(double dt);

@@ -35,7 +35,7 @@ void main() {
 }
 )";
 
-// Modes: 0 lit, 1 unlit, 2 the inside of a hole (dark, lighter towards its rim), 3 the
+// Modes: 0 lit, 1 unlit, 2 the shaft under a hole (its wall darkening with depth), 3 the
 // bright lip around a hole (drawn on a slightly wider copy of the hole's shape).
 const char* kMeshFs = R"(#version 330 core
 in vec3 vNormal;
@@ -50,10 +50,22 @@ uniform vec3 uCamPos;
 out vec4 frag;
 void main() {
     if (uMode == 2) {
-        float r = clamp(length(vLocal.xz) / 0.5, 0.0, 1.0);
-        vec3 deep = vec3(0.03, 0.035, 0.08) + uColor.rgb * 0.04;
-        vec3 wall = vec3(0.16, 0.18, 0.32) + uColor.rgb * 0.1;
-        frag = vec4(mix(deep, wall, smoothstep(0.55, 1.0, r)), 1.0);
+        // The shaft under a hole, seen from above through its opening: only the far wall
+        // and the floor face away from the camera; the near wall and the top are open.
+        vec3 n = normalize(vNormal);
+        if (dot(n, uCamPos - vWorld) > 0.0) discard;
+        float depth = clamp((1.0 - vLocal.y) * 0.5, 0.0, 1.0);
+        vec3 deep = vec3(0.02, 0.025, 0.06);
+        // The wall is the ground's earth: lit near the rim where the sun reaches in, and
+        // fading to black within the first metre or so.
+        float lit = 0.75 + 0.3 * max(dot(-n, normalize(-uLightDir)), 0.0);
+        vec3 earth = mix(uColor.rgb, vec3(0.55, 0.38, 0.24), 0.55);
+        // Faint strata make the wall read as a wall rather than a shade.
+        float strata = 0.92 + 0.08 * step(0.5, fract(depth * 14.0));
+        vec3 wall = earth * lit * strata;
+        float dark = 1.0 - exp(-depth * 3.2);
+        vec3 c = n.y < -0.5 ? deep : mix(wall, deep, dark);
+        frag = vec4(c, 1.0);
         return;
     }
     if (uMode == 3) {
@@ -409,6 +421,23 @@ void GLRenderDriver::DrawView(const RenderList& list, const RenderView& view, fl
     glDisable(GL_SCISSOR_TEST);
 }
 
+namespace {
+// How deep a hole's shaft reaches below its opening: down to the catch floor.
+constexpr float kShaftDepth = 3.1f;
+}  // namespace
+
+MeshDraw GLRenderDriver::HoleShaft(const MeshDraw& cutter, Color earth) {
+    // The cutter's own x and z axes (its size and turn on the ground), a y axis that
+    // spans the shaft: the unit cylinder's top at the opening, its bottom kShaftDepth below.
+    MeshDraw shaft = cutter;
+    shaft.mesh = PrimitiveType::Cylinder;
+    shaft.color = earth;
+    Matrix4& w = shaft.world;
+    w.at(0, 1) = 0, w.at(1, 1) = kShaftDepth * 0.5f, w.at(2, 1) = 0;
+    w.at(1, 3) = cutter.world.at(1, 3) - kShaftDepth * 0.5f;
+    return shaft;
+}
+
 void GLRenderDriver::DrawMesh(const MeshDraw& d, int mode) {
     int t = static_cast<int>(d.mesh);
     glUniformMatrix4fv(mesh_.U("uWorld"), 1, GL_FALSE, d.world.m);
@@ -449,11 +478,20 @@ void GLRenderDriver::DrawMeshes(const RenderList& list, const RenderView& view, 
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glStencilMask(0);
-    // 2. The inside of each hole, behind everything that falls into it.
+    // 2. The shaft under each hole, with depth, so that what falls in is drawn in front
+    // of its far wall and hidden behind the ground outside the opening.
     if (anyHole) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
         glStencilFunc(GL_EQUAL, 1, 0xFF);
+        // The wall takes the colour of the ground the hole is cut in (the last one listed
+        // is the level's own, on top of the scene's).
+        Color earth{0.55f, 0.5f, 0.45f, 1};
         for (const MeshDraw& d : list.meshes)
-            if (d.cutsHole && InMask(view.cullingMask, d.layer)) DrawMesh(d, 2);
+            if (d.receivesHoles && InMask(view.cullingMask, d.layer)) earth = d.color;
+        for (const MeshDraw& d : list.meshes)
+            if (d.cutsHole && InMask(view.cullingMask, d.layer)) DrawMesh(HoleShaft(d, earth), 2);
     }
     // 3. The ground, everywhere but the holes.
     glEnable(GL_DEPTH_TEST);

@@ -49,6 +49,8 @@ private:
     void DrawView(const RenderList& list, const RenderView& view, float sx, float sy);
     void DrawMeshes(const RenderList& list, const RenderView& view, const Matrix4& viewProj);
     void DrawMesh(const MeshDraw& d, int mode);
+    // The shaft drawn under a hole cutter, in the colour of the ground it is cut in.
+    static MeshDraw HoleShaft(const MeshDraw& cutter, Color earth);
     void DrawTriangles(const std::vector<TexturedVertex>& tris, int mode, unsigned texture);
     void DrawUI(const RenderList& list, int width, int height);
     void UploadAtlas(const GlyphAtlas& atlas);

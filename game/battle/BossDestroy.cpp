@@ -5,9 +5,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/StringFormat.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "framework/utility/UtilityDebug.h"
 #include "game/battle/AmmoManager.h"
+#include "game/battle/BattleFeedback.h"
 #include "game/battle/BossManager.h"
 #include "game/battle/Projectile.h"
 #include "game/progress/GameDataManager.h"
@@ -63,6 +65,8 @@ void BossDestroy::OnTriggerEnter(engine::Collider* other) {
         return;
     }
     bossHealth -= damage;
+    if (BattleFeedback* feedback = BattleFeedback::instance())
+        feedback->Hit(damage, go->transform()->position());
     if (Mardel::SoundManager* sound = Mardel::SoundManager::Instance()) sound->PlaySound(sound->BossHit);
     VeskoFramework::Utility::Debug::Log("Small hit");
     engine::Destroy(go);

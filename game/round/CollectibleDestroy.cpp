@@ -8,10 +8,15 @@
 #include "game/progress/GameDataManager.h"
 #include "game/round/Collectible.h"
 #include "game/round/PlayerControl.h"
+#include "game/round/RoundFeedback.h"
 #include "game/sound/SoundManager.h"
 #include "game/sound/VibrationManager.h"
 
 VESKO_REGISTER(CollectibleDestroy);
+
+namespace {
+constexpr int kCoinsPerCatch = 5;
+}  // namespace
 
 void CollectibleDestroy::Reflect(engine::TypeBuilder<CollectibleDestroy>& t) {
     t.Field("powerUpName", &CollectibleDestroy::powerUpName)
@@ -32,13 +37,18 @@ void CollectibleDestroy::OnTriggerEnter(engine::Collider* other) {
     auto* item = go ? go->GetComponent<Collectible>() : nullptr;
     if (!item || item->collected()) return;
     item->MarkCollected();
-    if (GameDataManager* store = GameDataManager::instance()) store->CollectCoins(5);
+    if (GameDataManager* store = GameDataManager::instance()) store->CollectCoins(kCoinsPerCatch);
     powerUpName = item->WeaponName;
     if (AmmoManager* ammo = powerUpManager.get()) ammo->AddAmmo(powerUpName);
     ProgressBarCirlce(30);
     if (VibrationManager* vibration = VibrationManager::Instance()) vibration->ShortVibrate();
     if (Mardel::SoundManager* sound = Mardel::SoundManager::Instance())
         sound->PlayCatch(powerUpName == "BigBullet");
+    if (RoundFeedback* feedback = RoundFeedback::instance()) {
+        // Shown where the item went under, at the ground's level.
+        engine::Vector3 at = go->transform()->position();
+        feedback->Caught({at.x, 0, at.z}, kCoinsPerCatch);
+    }
     engine::Destroy(go);
 }
 
@@ -67,6 +77,7 @@ void CollectibleDestroy::ProgressBarCirlce(int number) {
         }
         SetFill(0);
         if (control) control->GetOriginalScale();
+        if (RoundFeedback* feedback = RoundFeedback::instance()) feedback->Grew();
     }
     if (control) control->PlayAnimation();
 }

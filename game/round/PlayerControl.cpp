@@ -11,6 +11,7 @@
 #include "engine/core/Transform.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
+#include "game/round/ArenaBounds.h"
 
 VESKO_REGISTER(PlayerControl);
 
@@ -24,6 +25,8 @@ void PlayerControl::Reflect(engine::TypeBuilder<PlayerControl>& t) {
     t.Field("clickedScreenPosition", &PlayerControl::clickedScreenPosition)
         .Field("screenPositionFollowThreshold", &PlayerControl::screenPositionFollowThreshold)
         .Field("movespeed", &PlayerControl::movespeed)
+        .Field("movespeedGain", &PlayerControl::movespeedGain)
+        .Field("fenceMargin", &PlayerControl::fenceMargin)
         .Field("characters", &PlayerControl::characters)
         .Field("originalScale", &PlayerControl::originalScale)
         .Field("targetScaleMultiplier", &PlayerControl::targetScaleMultiplier)
@@ -84,8 +87,11 @@ void PlayerControl::ManageControl() {
     float dt = engine::Time::deltaTime();
     engine::Transform* t = transform();
     engine::Vector3 p = t->position();
-    p.x += d.x / w * movespeed * dt;
-    p.z += d.y / w * movespeed * dt;
+    const float speed = movespeed * movespeedGain;
+    p.x += d.x / w * speed * dt;
+    p.z += d.y / w * speed * dt;
+    if (const ArenaBounds* arena = ArenaBounds::current())
+        p = arena->Clamp(p, fenceMargin * t->localScale().x);
     t->SetPosition(p);
 }
 

@@ -25,6 +25,12 @@ public:
     // The longest drag counted, as a fraction of the screen height.
     float screenPositionFollowThreshold = 0.1f;
     float movespeed = 1;
+    // Multiplies movespeed: the speed upgrades add a fixed step to movespeed, so a small
+    // movespeed with a large gain makes each step a larger share of the speed.
+    float movespeedGain = 1;
+    // How far the hole's centre keeps from the arena's fence at scale 1: half the hole's
+    // radius, so that the hole still reaches what lies against the fence.
+    float fenceMargin = 0.4f;
     std::vector<engine::Ref<engine::GameObject>> characters;
     engine::Vector3 originalScale{1, 1, 1};
     float targetScaleMultiplier = 1.05f;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "TestRuntime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -122,6 +123,27 @@ protected:
         });
     }
 };
+
+TEST_F(VirtualCameraTest, AShakeJoltsOnlyWhatIsShownFadesOutAndAWeakerOneIsAbsorbed) {
+    VirtualCamera* v = Make("A", 10, {1, 2, 3});
+    Play(0.1);
+    ExpectNear(brain->transform()->position(), {1, 2, 3});
+    brain->Shake(0.2f, 0.5f);
+    float furthest = 0;
+    for (int i = 0; i < 10; ++i) {
+        // Halfway, a weaker shake than what is left of the running one changes nothing.
+        if (i == 5) brain->Shake(0.01f, 5);
+        Play(kDt);
+        Vector3 d = brain->transform()->position() - Vector3{1, 2, 3};
+        furthest = std::max(furthest, d.magnitude());
+        EXPECT_LE(d.magnitude(), 0.2f * std::sqrt(2.f) + 1e-4f);
+    }
+    EXPECT_GT(furthest, 0.01f) << "it moved";
+    ExpectNear(v->transform()->position(), {1, 2, 3});  // the virtual camera stays put
+    Play(kDt);
+    EXPECT_FALSE(brain->IsShaking());
+    ExpectNear(brain->transform()->position(), {1, 2, 3}, 1e-6f);
+}
 
 TEST_F(VirtualCameraTest, HighestPrioritySwitchesTheLiveCameraTiesGoToTheLatestActivated) {
     brain->defaultBlend.style = CameraBlendStyle::Cut;

@@ -37,6 +37,41 @@ protected:
     }
 };
 
+TEST_F(ParticleTest, ParticlesKeepTheTintTheyWereBornWithAndShrinkOverTheirLife) {
+    const Color tints[] = {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}, Color{0, 0, 1, 1}};
+    ParticleSystem* ps = Make([](ParticleSystem& p) {
+        p.loop = false;
+        p.playOnAwake = false;
+        p.rateOverTime = 0;
+        p.startLifetime = 1;
+        p.startSpeed = 0;
+        p.startSize = 2;
+        p.endSizeScale = 0.25f;
+        p.startColors = {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}, Color{0, 0, 1, 1}};
+    });
+    ps->Emit(60);
+    auto born = ps->Particles();
+    ASSERT_EQ(born.size(), 60u);
+    int seen[3] = {};
+    for (auto& p : born) {
+        EXPECT_FLOAT_EQ(p.size, 2);
+        int k = 0;
+        while (k < 3 && !(p.color == tints[k])) ++k;
+        ASSERT_LT(k, 3) << "only the listed tints";
+        ++seen[k];
+    }
+    for (int n : seen) EXPECT_GT(n, 0) << "each tint comes up";
+    // A later change of the start colour leaves the living particles as they were born.
+    ps->startColor = Color{1, 1, 1, 1};
+    Frames(10);  // half their life: halfway from 2 to 0.5
+    auto later = ps->Particles();
+    ASSERT_EQ(later.size(), born.size());
+    for (size_t i = 0; i < later.size(); ++i) {
+        EXPECT_EQ(later[i].color, born[i].color);
+        EXPECT_NEAR(later[i].size, 1.25f, 1e-4f);
+    }
+}
+
 TEST_F(ParticleTest, BurstsThenDeathThenTheStopAction) {
     ParticleSystem* ps = Make([](ParticleSystem& p) {
         p.duration = 1;

@@ -15,6 +15,7 @@
 #include "TestCommand.h"
 #include "TestRuntime.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Runtime.h"
@@ -25,6 +26,7 @@
 #include "engine/ui/Text.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "game/battle/AmmoManager.h"
+#include "game/battle/BattleFeedback.h"
 #include "game/battle/BossDestroy.h"
 #include "game/battle/BossManager.h"
 #include "game/battle/Turret.h"
@@ -40,8 +42,8 @@ constexpr double kFrame = 1.0 / 60;
 
 struct Battle : ::testing::Test {
     // The stores the level leaves behind, then the battle scene with `small` small and
-    // `big` big rounds against a boss of `health`.
-    void Enter(int small, int big, float health) {
+    // `big` big rounds against a boss of `health`, after the level of index `level`.
+    void Enter(int small, int big, float health, int level = 0) {
         log.reset();
         rt.reset();
         engine::RuntimeOptions o = vesko::test::QuietOptions();
@@ -53,6 +55,7 @@ struct Battle : ::testing::Test {
         for (int i = 0; i < small; ++i) AmmoManager::instance()->AddAmmo("SmallBullet");
         for (int i = 0; i < big; ++i) AmmoManager::instance()->AddAmmo("BigBullet");
         GameDataManager::instance()->SetBossHealth(health);
+        GameDataManager::instance()->currentLevel = level;
         engine::SceneManager::LoadScene("Attack");
         for (int i = 0; i < 3 && !engine::FindObjectOfType<BossDestroy>(); ++i) rt->Step(kFrame);
         boss = engine::FindObjectOfType<BossDestroy>();
@@ -67,8 +70,8 @@ struct Battle : ::testing::Test {
         while (Elapsed() < seconds - 1e-6) rt->Step(kFrame);
     }
     // A small round that reaches the boss now: dropped into its trigger.
-    void HitNow() {
-        engine::GameObject* shot = engine::Instantiate(turret->projectilePrefab[0].get());
+    void HitNow(size_t type = 0) {
+        engine::GameObject* shot = engine::Instantiate(turret->projectilePrefab[type].get());
         shot->transform()->SetPosition(boss->transform()->position() + engine::Vector3{0, 1.6f, 0});
     }
     bool Shown(const char* name) const {
@@ -342,6 +345,75 @@ TEST_F(Battle, BotFiresThroughThePointerAndLeavesByTheOutcomesButton) {
         EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Game");
         EXPECT_EQ(engine::PlayerPrefs::GetInt("CurrentLevel"), c.level);
         EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins"), c.level == 1 ? 6 : 0);
+    }
+}
+
+// What the battle shows at hits and at the win answers them and changes nothing counted:
+// the boss flashes and a number rises per hit, only a big round shakes the camera, and
+// the win throws confetti and sends coins toward the balance during the count-up.
+TEST_F(Battle, HitsAndTheWinAreShownWithoutChangingWhatIsCounted) {
+    Enter(0, 0, 3);
+    BattleFeedback* fx = BattleFeedback::instance();
+    ASSERT_NE(fx, nullptr);
+    engine::CameraBrain* brain = fx->brain.get();
+    ASSERT_NE(brain, nullptr);
+    auto* belly = fx->bossBody->GetComponentInChildren<engine::MeshRenderer>();
+    ASSERT_NE(belly, nullptr);
+    const engine::Color rest = belly->color;
+
+    HitNow(0);
+    rt->Step(kFrame);
+    rt->Step(kFrame);
+    ASSERT_EQ(boss->bossHealth, 2);
+    EXPECT_EQ(fx->numbersShown(), 1);
+    EXPECT_EQ(fx->damageTexts[0]->text, "-1");
+    EXPECT_NE(belly->color, rest) << "flashing";
+    EXPECT_FALSE(brain->IsShaking()) << "a small round does not shake";
+
+    HitNow(1);
+    rt->Step(kFrame);
+    rt->Step(kFrame);
+    ASSERT_EQ(boss->bossHealth, 0);
+    EXPECT_EQ(fx->damageTexts[1]->text, "-2");
+    EXPECT_TRUE(brain->IsShaking());
+    rt->Step(kFrame);
+    EXPECT_TRUE(fx->celebrating());
+    RunTo(1.0);
+    EXPECT_EQ(fx->numbersShown(), 0);
+    EXPECT_EQ(belly->color, rest);
+    EXPECT_FALSE(brain->IsShaking());
+    int confetti = 0;
+    for (auto& c : fx->confetti) confetti += c->gameObject()->activeSelf();
+    EXPECT_GT(confetti, 0);
+
+    // During the count-up coins fly; the reward is what the rule pays, stored at the win.
+    RunTo(BossManager::kCountUpDelay + 0.3);
+    int flying = 0;
+    for (auto& c : fx->coins) flying += c->gameObject()->activeSelf();
+    EXPECT_GT(flying, 0);
+    RunTo(BossManager::kCountUpDelay + 2);
+    EXPECT_TRUE(manager->rewardShown());
+    EXPECT_EQ(GameDataManager::instance()->GetCoins(), manager->healthPoints);
+    for (auto& c : fx->coins) EXPECT_FALSE(c->gameObject()->activeSelf());
+}
+
+TEST_F(Battle, TheFirstBattleHintsAtTheFireControlUntilItIsHeld) {
+    for (int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        Enter(5, 0, 100, level);
+        BattleFeedback* fx = BattleFeedback::instance();
+        ASSERT_NE(fx, nullptr);
+        if (level > 0) {
+            EXPECT_FALSE(fx->fireHint->activeSelf());
+            continue;
+        }
+        EXPECT_TRUE(fx->fireHint->activeSelf());
+        engine::InputEvent press;
+        press.type = engine::InputEvent::Type::PointerDown;
+        press.position = {540, 360};
+        rt->input().Feed(press);
+        RunTo(0.5);
+        EXPECT_FALSE(fx->fireHint->activeSelf());
     }
 }
 
