@@ -11,6 +11,7 @@
 #include "game/home/MenuManager.h"
 #include "game/home/MenuScene.h"
 #include "game/home/PanelSwitch.h"
+#include "game/home/PrivacyBanner.h"
 #include "game/home/SetInteriorButton.h"
 #include "game/home/UiManager.h"
 #include "game/meta/daily/DailyReward.h"
@@ -90,6 +91,8 @@ void RegisterTypes() {
         engine::TypeRegistry::Register(ArenaBounds::StaticType());
         engine::TypeRegistry::Register(RoundFeedback::StaticType());
         engine::TypeRegistry::Register(BattleFeedback::StaticType());
+        // The title screen's privacy banner.
+        engine::TypeRegistry::Register(PrivacyBanner::StaticType());
         return true;
     }();
     (void)registered;

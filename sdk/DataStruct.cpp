@@ -171,4 +171,18 @@ void DataStruct::ShareRepon::Reflect(engine::TypeBuilder<DataStruct::ShareRepon>
     t.Field("code", &ShareRepon::code).Field("msg", &ShareRepon::msg).Field("data", &ShareRepon::data);
 }
 
+void DataStruct::AuthenticationCheckData::Reflect(
+    engine::TypeBuilder<DataStruct::AuthenticationCheckData>& t) {
+    t.Field("authenticationStatus", &AuthenticationCheckData::authenticationStatus)
+        .Field("isAdult", &AuthenticationCheckData::isAdult)
+        .Field("pi", &AuthenticationCheckData::pi);
+}
+
+void DataStruct::AuthenticationCheckRespon::Reflect(
+    engine::TypeBuilder<DataStruct::AuthenticationCheckRespon>& t) {
+    t.Field("msg", &AuthenticationCheckRespon::msg)
+        .Field("code", &AuthenticationCheckRespon::code)
+        .Field("data", &AuthenticationCheckRespon::data);
+}
+
 }  // namespace VeskoSDK

@@ -212,6 +212,23 @@ struct DataStruct {
         std::optional<std::vector<ShareData>> data;
         static void Reflect(engine::TypeBuilder<ShareRepon>& t);
     };
+
+    // The answer of the real-name check: code 200 with data is a pass.
+    struct AuthenticationCheckData {
+        VESKO_RECORD(AuthenticationCheckData)
+        int32_t authenticationStatus = 0;
+        int32_t isAdult = 0;
+        std::string pi;
+        static void Reflect(engine::TypeBuilder<AuthenticationCheckData>& t);
+    };
+
+    struct AuthenticationCheckRespon {
+        VESKO_RECORD(AuthenticationCheckRespon)
+        std::string msg;
+        int32_t code = 0;
+        std::optional<AuthenticationCheckData> data;
+        static void Reflect(engine::TypeBuilder<AuthenticationCheckRespon>& t);
+    };
 };
 
 }  // namespace VeskoSDK

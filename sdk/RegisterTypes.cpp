@@ -6,6 +6,13 @@
 #include "sdk/VKAndroid.h"
 #include "sdk/VKEditor.h"
 #include "sdk/VKSDKBase.h"
+#include "sdk/compliance/AgePanel.h"
+#include "sdk/compliance/AgeWidget.h"
+#include "sdk/compliance/PrivacyConfirmPPanel.h"
+#include "sdk/compliance/PrivacyDetailPPanel.h"
+#include "sdk/compliance/PrivacyPanel.h"
+#include "sdk/compliance/RealNamePanel.h"
+#include "sdk/compliance/TermsDetailPanel.h"
 
 namespace VeskoSDK {
 
@@ -17,6 +24,14 @@ void RegisterTypes() {
         engine::TypeRegistry::Register(VKAndroid::StaticType());
         engine::TypeRegistry::Register(VKEditor::StaticType());
         engine::TypeRegistry::Register(VKSDKBase::StaticType());
+        // The compliance dialogs and the age badge.
+        engine::TypeRegistry::Register(PrivacyPanel::StaticType());
+        engine::TypeRegistry::Register(PrivacyConfirmPPanel::StaticType());
+        engine::TypeRegistry::Register(PrivacyDetailPPanel::StaticType());
+        engine::TypeRegistry::Register(TermsDetailPanel::StaticType());
+        engine::TypeRegistry::Register(AgePanel::StaticType());
+        engine::TypeRegistry::Register(AgeWidget::StaticType());
+        engine::TypeRegistry::Register(RealNamePanel::StaticType());
         return true;
     }();
     (void)registered;

@@ -1,7 +1,9 @@
 #include "sdk/VKSDKManager.h"
 
+#include <any>
 #include <exception>
 
+#include "engine/core/Application.h"
 #include "engine/core/Guard.h"
 #include "engine/core/JsonUtility.h"
 #include "engine/core/PlayerPrefs.h"
@@ -9,6 +11,8 @@
 #include "engine/core/Runtime.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/bootstrap/GameLoader.h"
+#include "framework/dialog/DialogManager.h"
+#include "framework/dialog/UIResult.h"
 #include "framework/routines/CoroutineManager.h"
 #include "framework/utility/UtilityDebug.h"
 #include "sdk/SDKConfig.h"
@@ -124,6 +128,10 @@ void VKSDKManager::InitPrivacy() {
     ShowPrivacy([this](bool accepted) {
         if (accepted) return InitRealName();
         if (VKSDKBase* platform = sdk_.get()) platform->QuitGame();
+        // Without the player's consent the game may not be played; the platforms here
+        // leave quitting to their caller.
+        LogSDK("VKSDKManager.InitPrivacy the privacy terms were refused; quitting");
+        engine::Application::Quit();
     });
 }
 
@@ -279,24 +287,41 @@ void VKSDKManager::RemoveAD() {
 void VKSDKManager::ShowPrivacy(std::function<void(bool)> result) {
     const std::string path = PanelPath(SDKConfig::PrivacyPanel(), "SDKPrefabs/Privacy/PrivacyLSPanel",
                                        "SDKPrefabs/Privacy/PrivacyPPanel");
-    // The consent dialogs are not in this build yet; the consent counts as given.
-    LogSDK("VKSDKManager.ShowPrivacy dialog " + path + " is not available; taken as accepted");
-    if (result) result(true);
+    OpenDialog(path, [this, result](const std::any& answer) {
+        if (VeskoFramework::ToUIResult(answer) == VeskoFramework::UIResult::OK) {
+            if (result) result(true);
+            return;
+        }
+        ShowPrivacyConfirm(result);
+    });
 }
 
 void VKSDKManager::ShowPrivacyConfirm(std::function<void(bool)> result) {
     const std::string path =
         PanelPath(SDKConfig::PrivacyConfirmPanel(), "SDKPrefabs/Privacy/PrivacyConfirmLSPanel",
                   "SDKPrefabs/Privacy/PrivacyConfirmPPanel");
-    LogSDK("VKSDKManager.ShowPrivacyConfirm dialog " + path + " is not available; taken as accepted");
-    if (result) result(true);
+    OpenDialog(path, [result](const std::any& answer) {
+        if (result) result(VeskoFramework::ToUIResult(answer) == VeskoFramework::UIResult::OK);
+    });
 }
 
 void VKSDKManager::ShowRealName(std::function<void()> suc) {
     const std::string path = PanelPath(SDKConfig::RealNamePanel(), "SDKPrefabs/RealName/RealNameLSPanel",
                                        "SDKPrefabs/RealName/RealNamePPanel");
-    LogSDK("VKSDKManager.ShowRealName dialog " + path + " is not available; taken as closed");
-    if (suc) suc();
+    OpenDialog(path, [suc](const std::any&) {
+        if (suc) suc();
+    });
+}
+
+bool VKSDKManager::OpenDialog(const std::string& path, VeskoFramework::DialogCallback closed) {
+    try {
+        // Null: a dialog of this path is open already (the menu's consent while the chain's
+        // is up, say); that one's answer is the one that counts.
+        return VeskoFramework::DialogManager::Instance().Create(path, std::move(closed)) != nullptr;
+    } catch (const std::exception& e) {
+        LogErrorSDK("VKSDKManager.OpenDialog.fail " + path + ": " + e.what());
+        return false;
+    }
 }
 
 void VKSDKManager::ShowIntersByPause(int32_t level, std::function<void(bool)> complate,

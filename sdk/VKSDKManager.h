@@ -6,6 +6,7 @@
 // callback. It also keeps the build parameters, the level report and the ad-free switch.
 // Main thread only; nothing here throws to its caller.
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -107,6 +108,8 @@ public:
     void ShowReward(const std::string& scene, std::function<void()> suc, std::function<void()> fail);
 
 private:
+    // Creates a dialog of the chain; false (logged) when none could be shown.
+    bool OpenDialog(const std::string& path, std::function<void(const std::any&)> closed);
     // Moves the chain to `stage`; false when it is already there or past it.
     bool Enter(ChainState stage, const char* name);
 

@@ -645,5 +645,78 @@ def build():
     return files
 
 
+# ---- age-rating badges ----------------------------------------------------------------
+# The SDK's badge pictures, one per minimum age the platforms give (7, 8, 12, 16), the same
+# for every language: resources/SDKTextures/Language/<language>/age<N>.png. A rounded tag
+# in the colour stores use for the age, with the age and a plus drawn as strokes.
+
+AGE_COLOURS = {7: ("5BD97A", "23A34A"), 8: ("5BD97A", "23A34A"), 12: ("5CB8FF", "1F78E0"),
+               16: ("FFC24A", "F08A12")}
+AGE_LANGUAGES = ("ChineseSimplified", "English")
+
+# Digits as polylines on a 0..1 box (x right, y down); arcs are sampled into points.
+def _arc(cx, cy, rx, ry, a0, a1, n=10):
+    return [(cx + rx * math.cos(math.radians(a0 + (a1 - a0) * k / n)),
+             cy + ry * math.sin(math.radians(a0 + (a1 - a0) * k / n))) for k in range(n + 1)]
+
+
+DIGIT_STROKES = {
+    "1": [[(0.25, 0.25), (0.55, 0.05), (0.55, 0.95)]],
+    "2": [_arc(0.5, 0.3, 0.32, 0.25, 200, 360) + [(0.82, 0.3), (0.18, 0.95), (0.85, 0.95)]],
+    "6": [_arc(0.5, 0.7, 0.32, 0.25, 0, 360, 16), _arc(0.5, 0.7, 0.32, 0.6, 180, 255, 8)],
+    "7": [[(0.15, 0.05), (0.85, 0.05), (0.4, 0.95)]],
+    "8": [_arc(0.5, 0.28, 0.27, 0.23, 0, 360, 16), _arc(0.5, 0.72, 0.32, 0.23, 0, 360, 16)],
+    "+": [[(0.5, 0.25), (0.5, 0.75)], [(0.25, 0.5), (0.75, 0.5)]],
+}
+
+
+def _segment(x, y, ax, ay, bx, by):
+    vx, vy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy or 1)))
+    return math.hypot(x - ax - vx * t, y - ay - vy * t)
+
+
+def age_badge(age, width=128, height=128):
+    top, bottom = _hex(AGE_COLOURS[age][0]), _hex(AGE_COLOURS[age][1])
+    label = str(age) + "+"
+    # Glyph boxes: digits 0.5 of the height wide, the plus a little narrower, centred.
+    gh = height * 0.46
+    widths = [gh * (0.42 if ch == "+" else 0.55) for ch in label]
+    gap = gh * 0.1
+    x0 = (width - sum(widths) - gap * (len(label) - 1)) / 2
+    strokes = []
+    x = x0
+    for ch, w in zip(label, widths):
+        for line in DIGIT_STROKES[ch]:
+            pts = [(x + px * w, height * 0.5 - gh / 2 + py * gh) for px, py in line]
+            strokes += list(zip(pts, pts[1:]))
+        x += w + gap
+    thick = gh * 0.075
+    rows = []
+    for j in range(height):
+        row = []
+        for i in range(width):
+            px, py = i + 0.5, j + 0.5
+            d = rounded_box(px, py, width / 2, height / 2, width / 2 - 1, height / 2 - 1, width * 0.22)
+            col = _mix(top, bottom, py / height)
+            rim = coverage(rounded_box(px, py, width / 2, height / 2, width / 2 - 7, height / 2 - 7, width * 0.18))
+            col = _mix(_mix(col, (1, 1, 1), 0.55), col, rim)
+            glyph = min(_segment(px, py, a[0], a[1], b[0], b[1]) for a, b in strokes) - thick
+            col = _mix(col, (1, 1, 1), coverage(glyph))
+            row.append(tuple(int(round(max(0.0, min(1.0, v)) * 255)) for v in (*col, coverage(d))))
+        rows.append(row)
+    return rows
+
+
+def age_badges():
+    """Path under the tree's root -> PNG bytes."""
+    out = {}
+    for age in sorted(AGE_COLOURS):
+        data = png(128, 128, age_badge(age))
+        for language in AGE_LANGUAGES:
+            out[os.path.join(ROOT, "resources", "SDKTextures", "Language", language, f"age{age}.png")] = data
+    return out
+
+
 if __name__ == "__main__":
-    sys.exit(sync({os.path.join(OUT, name): data for name, data in build().items()}))
+    sys.exit(sync({**{os.path.join(OUT, name): data for name, data in build().items()}, **age_badges()}))

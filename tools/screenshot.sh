@@ -7,22 +7,53 @@
 #
 # Moments: splash, home, home-settings, wheel, wheel-rules, level-start, level-midplay, render-demo,
 # shop, menu, battle-midfire, battle-win, battle-lose, leaderboard, toast, loading, alert,
-# catch-pop, level-clear, battle-hit, battle-win-confetti, level-40 (all when none are named).
+# catch-pop, level-clear, battle-hit, battle-win-confetti, level-40, and the compliance dialogs
+# against a vesko-server that asks for them: privacy, privacy-text, terms, realname, age (all
+# when none are named).
 # OUT_DIR defaults to docs/screenshots.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/docs/screenshots}"
 shift || true
 moments=("$@")
-[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings wheel wheel-rules level-start level-midplay render-demo shop menu battle-midfire battle-win battle-lose leaderboard toast loading alert catch-pop level-clear battle-hit battle-win-confetti level-40)
+[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings wheel wheel-rules level-start level-midplay render-demo shop menu battle-midfire battle-win battle-lose leaderboard toast loading alert catch-pop level-clear battle-hit battle-win-confetti level-40
+  privacy privacy-text terms realname age)
 
 "$root/scripts/setup-deps.sh"
-"$root/scripts/build.sh" --target vesko-game vesko-prefs >/dev/null
+"$root/scripts/build.sh" --target vesko-game vesko-prefs vesko-server >/dev/null
 exe="${BUILD_DIR:-$root/build}/bin/vesko-game"
 prefs="${BUILD_DIR:-$root/build}/bin/vesko-prefs"
 mkdir -p "$out"
 data="$(mktemp -d)"
-trap 'rm -rf "$data"' EXIT
+server_pid=""
+trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; rm -rf "$data"' EXIT
+
+serve() {  # isprotocol isVerified AgeAppropriate: prints the address of a vesko-server whose
+  # game configuration asks for the consent (0) and the real name (true) as given
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  local srv="$data/server-$1-$2-$3"
+  mkdir -p "$srv"
+  "${BUILD_DIR:-$root/build}/bin/vesko-server" --listen 127.0.0.1:0 --data-root "$srv" >"$srv/out.log" 2>&1 &
+  server_pid=$!
+  local url=""
+  for _ in $(seq 100); do
+    url="$(sed -n 's/^vesko-server listening on \(http[^ ]*\).*/\1/p' "$srv/out.log")"
+    [ -n "$url" ] && break
+    sleep 0.05
+  done
+  [ -n "$url" ] || { echo "screenshot.sh: vesko-server did not start:" >&2; cat "$srv/out.log" >&2; return 1; }
+  python3 - "$srv/game-config.json" "$1" "$2" "$3" <<'PY'
+import json, sys
+path, protocol, verified, age = sys.argv[1:]
+with open(path, encoding="utf-8") as f:
+    doc = json.load(f)
+doc["gameConfig"].update(isprotocol=int(protocol), isVerified=verified == "true", AgeAppropriate=int(age))
+with open(path, "w", encoding="utf-8") as f:
+    json.dump(doc, f, ensure_ascii=False, indent=1)
+PY
+  sleep 1.2  # the server looks at its configuration again a second after the last look
+  echo "$url"
+}
 
 prepare() {  # name: a fresh data folder for the moment, so that a pre-step can fill it
   rm -rf "$data/$1"
@@ -87,7 +118,11 @@ run() {
         "$prefs" --data-dir "$data/shop" set Dog_unlocked int 1 >/dev/null
         "$prefs" --data-dir "$data/shop" set selectedCharacter string Dog >/dev/null
         shoot shop 1 --scene Shop ;;
-      menu) shoot menu 1 --scene Menu ;;
+      menu)
+        # A player who agreed to the title screen's privacy banner before.
+        prepare menu
+        "$prefs" --data-dir "$data/menu" set privacyPolicyAgreed int 1 >/dev/null
+        shoot menu 1 --scene Menu ;;
       battle-midfire) shoot battle-midfire "${BATTLE_MIDFIRE_AT:-13.6}" --autoplay ;;
       battle-win) shoot battle-win "${BATTLE_WIN_AT:-18.9}" --autoplay ;;
       battle-lose) shoot battle-lose "${BATTLE_LOSE_AT:-73}" --start-level --fixed-dt 0.1 ;;
@@ -116,6 +151,24 @@ run() {
         prepare level-40
         "$prefs" --data-dir "$data/level-40" set CurrentLevel int 39 >/dev/null
         shoot level-40 14 --start-level --autoplay ;;
+      privacy) shoot privacy 3 --language ChineseSimplified --server "$(serve 0 false 1)" ;;
+      privacy-text)
+        # The consent dialog's privacy-policy link: the text from the data server.
+        printf '3.0 down 170 390\n3.1 up 170 390\n' >"$data/privacy-text.txt"
+        shoot privacy-text 4.5 --language ChineseSimplified --server "$(serve 0 false 1)" --script "$data/privacy-text.txt" ;;
+      terms)
+        # Its user-terms link: the three pages from the data server.
+        printf '3.0 down 370 390\n3.1 up 370 390\n' >"$data/terms.txt"
+        shoot terms 4.5 --language ChineseSimplified --server "$(serve 0 false 1)" --script "$data/terms.txt" ;;
+      realname)
+        # The real-name form with a name typed and the number begun.
+        printf '2.6 down 270 485\n2.7 up 270 485\n2.8 text 张伟\n3.0 down 270 405\n3.1 up 270 405\n3.2 text 11010519900307\n' \
+          >"$data/realname.txt"
+        shoot realname 4 --language ChineseSimplified --server "$(serve 1 true 1)" --script "$data/realname.txt" ;;
+      age)
+        # The age badge under the settings button (12+ by the online configuration), tapped.
+        printf '3.0 down 490 829\n3.1 up 490 829\n' >"$data/age.txt"
+        shoot age 4 --language ChineseSimplified --server "$(serve 1 false 2)" --script "$data/age.txt" ;;
       *) echo "screenshot.sh: unknown moment '$m'" >&2; return 2 ;;
     esac
   done

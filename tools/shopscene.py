@@ -141,8 +141,30 @@ def menu_scene():
                         {"type": "AudioListener"}]},
         {"name": "MenuScene", "components": [{"type": "MenuScene", "id": "menuScene"}]},
         {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
-        canvas("MenuCanvas", [backdrop] + bubbles + [logo] + title + [tagline, play, shop])]
+        canvas("MenuCanvas", [backdrop] + bubbles + [logo] + title + [tagline, play, shop, privacy_dialog()]),
+        {"name": "PrivacyBanner", "components": [{"type": "PrivacyBanner", "id": "privacyBanner",
+                                                  "fields": {"PolicyDialog": {"ref": "policyDialog"}}}]}]
     return {"objects": objects}
+
+
+def privacy_dialog():
+    """The title screen's own privacy banner: a card over a dimmed screen, shown until the
+    player agrees (PrivacyBanner decides on its first frame)."""
+    body = text("在开始游戏之前，请阅读我们的《隐私政策》。我们只收集游戏运行所需的信息，"
+                "并会妥善保护您的个人信息。点击“同意”即表示您已阅读并同意该政策。", 40, "#4A5270FF")
+    body["fields"].update({"horizontalOverflow": "Wrap", "fontStyle": "Normal", "lineSpacing": 1.15})
+    card = ui("Card", (0.5, 0.5), (0.5, 0.5), (0, 0), (880, 760),
+              [image("rounded", "#FFFFFFFA", sliced=True, raycast=True)],
+              [ui("Title", (0.5, 0.5), (0.5, 0.5), (0, 290), (760, 100), [text("隐私政策", 64, "#2B3350FF")]),
+               ui("Message", (0.5, 0.5), (0.5, 0.5), (0, 60), (760, 300), [body]),
+               ui("PolicyLink", (0.5, 0.5), (0.5, 0.5), (0, -140), (420, 84),
+                  [image("rounded", "#2E8BEA14", sliced=True, raycast=True),
+                   {"type": "Button", "fields": {"onClick": [call("privacyBanner", "PrivacyBanner", "openPrivacy")]}}],
+                  [ui("Caption", (0.5, 0.5), (0.5, 0.5), (0, 0), (420, 84), [text("查看《隐私政策》", 40, "#2E8BEAFF")])]),
+               pill_button("Agree", "同意", "state_equip", (0.5, 0.5), (0, -275), (460, 130),
+                           [call("privacyBanner", "PrivacyBanner", "OnAgreeButtonClicked")], font=56)])
+    return ui("PolicyDialog", (0, 0), (1, 1), (0, 0), (0, 0), [image(color="#0B1224C0", raycast=True)], [card],
+              oid="policyDialog")
 
 
 if __name__ == "__main__":

@@ -84,6 +84,8 @@ const char* kUsage =
     "  --autoplay-skill S  the bot plays as a perfect (default), casual or slow player\n"
     "  --autoplay-upgrades --autoplay, and on the home overlay the bot first buys every upgrade\n"
     "                      level its coins pay for\n"
+    "  --autoplay-refuse-consent  --autoplay, but the bot refuses the privacy terms (and their\n"
+    "                      confirmation), so that start-up stops and the game quits\n"
     "  --scene NAME        start in the named scene instead of the first of the build list\n"
     "  --window WxH        the window's size in points (default 540x960)\n"
     "  --screenshot FILE   write a PNG of the frame at --at-seconds, then quit (frames run at\n"
@@ -131,6 +133,7 @@ struct Args {
     bool startLevel = false;
     bool autoplay = false;
     bool autoplayShop = false;
+    bool refuseConsent = false;
     std::string scene;   // empty: the first scene of the build list
     std::string server;  // empty: the shipped addresses
     bool verbose = false;
@@ -246,6 +249,9 @@ Args Parse(int argc, char** argv) {
         } else if (f == "--autoplay-shop") {
             a.autoplay = true;
             a.autoplayShop = true;
+        } else if (f == "--autoplay-refuse-consent") {
+            a.autoplay = true;
+            a.refuseConsent = true;
         } else if (f == "--autoplay-skill") {
             const std::string name = value();
             if (!AutoPlay::Skill::Named(name, a.skill))
@@ -392,7 +398,7 @@ void PrepareSession(engine::Runtime& rt, const Args& args, int width, int height
     StartBI(args);
     if (args.startLevel || args.autoplay) {
         AutoPlay::Configure(args.skill, args.autoplayUpgrades);
-        AutoPlay::Install(args.startLevel, args.autoplay, args.autoplayShop);
+        AutoPlay::Install(args.startLevel, args.autoplay, args.autoplayShop, args.refuseConsent);
     }
     if (args.archives) StartWithArchives(args.archives);
 }
@@ -408,6 +414,7 @@ std::map<std::string, std::string> SessionOptions(const Args& a) {
     if (a.autoplayShop) s["autoplayShop"] = "1";
     if (a.skillName != "perfect") s["autoplaySkill"] = a.skillName;
     if (a.autoplayUpgrades) s["autoplayUpgrades"] = "1";
+    if (a.refuseConsent) s["autoplayRefuseConsent"] = "1";
     if (a.archives) s["archives"] = std::to_string(a.archives);
     if (!a.showAlert.empty()) s["showAlert"] = a.showAlert;
     // The BI tracker's app and address, never its key: a replay answers its requests from
@@ -430,6 +437,7 @@ void CheckReplayOptions(const Args& a) {
                           "--autoplay-shop",
                           "--autoplay-skill",
                           "--autoplay-upgrades",
+                          "--autoplay-refuse-consent",
                           "--archives",
                           "--show-alert",
                           "--bi-app",
@@ -501,6 +509,7 @@ int Replay(Args& args) {
     if (session.count("autoplaySkill") && !AutoPlay::Skill::Named(session["autoplaySkill"], recorded.skill))
         throw std::runtime_error(args.replay + ": unknown bot skill '" + session["autoplaySkill"] + "'");
     recorded.autoplayUpgrades = session.count("autoplayUpgrades") > 0;
+    recorded.refuseConsent = session.count("autoplayRefuseConsent") > 0;
     if (session.count("archives")) recorded.archives = std::stoi(session["archives"]);
     if (session.count("showAlert")) recorded.showAlert = session["showAlert"];
     if (session.count("biApp")) {

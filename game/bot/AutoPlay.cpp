@@ -1,9 +1,11 @@
 #include "game/bot/AutoPlay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/camera/Camera.h"
@@ -26,6 +28,12 @@
 #include "game/progress/GameDataManager.h"
 #include "game/round/Collectible.h"
 #include "game/round/PlayerControl.h"
+#include "sdk/VKSDKManager.h"
+#include "sdk/compliance/PrivacyConfirmPPanel.h"
+#include "sdk/compliance/PrivacyDetailPPanel.h"
+#include "sdk/compliance/PrivacyPanel.h"
+#include "sdk/compliance/RealNamePanel.h"
+#include "sdk/compliance/TermsDetailPanel.h"
 
 VESKO_REGISTER(AutoPlay);
 
@@ -56,6 +64,30 @@ void Feed(engine::InputEvent::Type type, engine::Vector2 at) {
     e.position = at;
     engine::Runtime::Current().input().Feed(e);
 }
+
+double WallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The identity the bot types into the real-name form: VESKO_TEST_IDENTITY as "NAME,NUMBER".
+bool TestIdentity(std::string& name, std::string& number) {
+    const char* value = std::getenv("VESKO_TEST_IDENTITY");
+    if (!value) return false;
+    const std::string text = value;
+    const size_t comma = text.rfind(',');
+    if (comma == std::string::npos || comma == 0 || comma + 1 >= text.size()) return false;
+    name = text.substr(0, comma);
+    number = text.substr(comma + 1);
+    return true;
+}
+
+// The object of the first live component of type T, if it is showing.
+template <class T>
+engine::GameObject* Showing() {
+    T* c = engine::FindObjectOfType<T>();
+    return c && c->gameObject()->activeInHierarchy() && !c->closed() ? c->gameObject() : nullptr;
+}
 }  // namespace
 
 void AutoPlay::Reflect(engine::TypeBuilder<AutoPlay>& t) {
@@ -81,12 +113,12 @@ void AutoPlay::Configure(const Skill& skill, bool buyUpgrades) {
     once.buyUpgrades = buyUpgrades;
 }
 
-void AutoPlay::Install(bool startLevel, bool play, bool visitShop) {
+void AutoPlay::Install(bool startLevel, bool play, bool visitShop, bool refuseConsent) {
     Installed& once = engine::Runtime::Current().Singleton<Installed>();
     if (once.done) return;
     once.done = true;
     engine::SceneManager::AddSceneLoaded(
-        [startLevel, play, visitShop](engine::Scene scene, engine::LoadSceneMode) {
+        [startLevel, play, visitShop, refuseConsent](engine::Scene scene, engine::LoadSceneMode) {
             AutoPlay* bot = engine::FindObjectOfType<AutoPlay>();
             if (!bot && scene.name == "Game") {
                 engine::GameObject* go = engine::GameObject::Create("AutoPlay");
@@ -95,6 +127,7 @@ void AutoPlay::Install(bool startLevel, bool play, bool visitShop) {
                 bot->startLevel = startLevel;
                 bot->play = play;
                 bot->visitShop = visitShop;
+                bot->refuseConsent = refuseConsent;
                 const Installed& config = engine::Runtime::Current().Singleton<Installed>();
                 bot->skill = config.skill;
                 bot->buyUpgrades = config.buyUpgrades;
@@ -109,6 +142,7 @@ void AutoPlay::Update() {
         tapping_ = false;
         return;
     }
+    if (play && Compliance()) return;
     if (BossManager* battle = engine::FindObjectOfType<BossManager>()) {
         if (battle != battle_.get()) BeginBattle(battle);
         if (play) Fight(battle);
@@ -562,4 +596,115 @@ void AutoPlay::Fight(BossManager* battle) {
     if (!onward) return;
     Tap(onward);
     leaving_ = true;
+}
+
+bool AutoPlay::Read(engine::GameObject* dialog) {
+    if (reading_.get() != dialog) {
+        reading_ = engine::Ref<engine::GameObject>(dialog);
+        readUntil_ = engine::Time::unscaledTime() + kReadSeconds;
+        formStep_ = FormStep::Name;
+    }
+    return engine::Time::unscaledTime() >= readUntil_;
+}
+
+bool AutoPlay::Compliance() {
+    if (refused_) return true;
+    using namespace VeskoSDK;
+    // A reader left open (none is opened by the bot) is closed first.
+    for (engine::GameObject* reader : {Showing<PrivacyDetailPPanel>(), Showing<TermsDetailPanel>()}) {
+        if (!reader) continue;
+        if (Read(reader)) {
+            if (engine::Transform* ok = reader->transform()->Find("OKBtn")) Tap(ok->gameObject());
+            // A second tap during the hide animation would start it again.
+            readUntil_ = engine::Time::unscaledTime() + kClosingSeconds;
+        }
+        return true;
+    }
+    if (engine::GameObject* confirm = Showing<PrivacyConfirmPPanel>()) {
+        if (Read(confirm)) {
+            engine::Transform* button = confirm->transform()->Find(refuseConsent ? "CancelBtn" : "OKBtn");
+            if (button) Tap(button->gameObject());
+            if (refuseConsent) {
+                std::printf("autoplay: privacy terms refused\n");
+                std::fflush(stdout);
+                refused_ = true;
+            }
+            readUntil_ = engine::Time::unscaledTime() + kClosingSeconds;
+        }
+        return true;
+    }
+    if (engine::GameObject* consent = Showing<PrivacyPanel>()) {
+        if (Read(consent)) {
+            if (engine::Transform* button = consent->transform()->Find(refuseConsent ? "CancelBtn" : "OKBtn"))
+                Tap(button->gameObject());
+            readUntil_ = engine::Time::unscaledTime() + kClosingSeconds;
+        }
+        return true;
+    }
+    if (engine::GameObject* form = Showing<RealNamePanel>()) {
+        if (Read(form)) RealName(form);
+        return true;
+    }
+    reading_ = {};
+    // The level waits for the chain to have asked for consent and identity, so that no
+    // level is played before the player may play; a chain stuck on its online data is
+    // waited for a while only.
+    const VKSDKManager::ChainState chain = VKSDKManager::Instance().GetChainState();
+    if (chain == VKSDKManager::ChainState::Privacy || chain == VKSDKManager::ChainState::RealName)
+        return true;
+    if (chain == VKSDKManager::ChainState::OnlineData) {
+        if (chainWaitStart_ < 0) chainWaitStart_ = WallSeconds();
+        return WallSeconds() - chainWaitStart_ < 15;
+    }
+    return false;
+}
+
+void AutoPlay::Type(const std::string& text) {
+    engine::InputEvent e;
+    e.type = engine::InputEvent::Type::Text;
+    e.key = text;
+    engine::Runtime::Current().input().Feed(e);
+}
+
+void AutoPlay::RealName(engine::GameObject* form) {
+    const double now = engine::Time::unscaledTime();
+    if (now < readUntil_) return;
+    auto part = [form](const char* name) -> engine::GameObject* {
+        engine::Transform* t = form->transform()->Find(name);
+        return t ? t->gameObject() : nullptr;
+    };
+    std::string name, number;
+    if (formStep_ != FormStep::Close && !TestIdentity(name, number)) formStep_ = FormStep::Close;
+    switch (formStep_) {
+        case FormStep::Name:
+            Tap(part("NameInput"));
+            formStep_ = FormStep::TypeName;
+            break;
+        case FormStep::TypeName:
+            Type(name);
+            formStep_ = FormStep::Number;
+            break;
+        case FormStep::Number:
+            Tap(part("IDCardInput"));
+            formStep_ = FormStep::TypeNumber;
+            break;
+        case FormStep::TypeNumber:
+            Type(number);
+            formStep_ = FormStep::Confirm;
+            break;
+        case FormStep::Confirm:
+            Tap(part("ConfirmBtn"));
+            formStep_ = FormStep::Wait;
+            formWaitUntil_ = WallSeconds() + kVerifySeconds;
+            break;
+        case FormStep::Wait:
+            // Still open long after the answer should have come: the check was refused.
+            if (WallSeconds() >= formWaitUntil_) formStep_ = FormStep::Close;
+            return;
+        case FormStep::Close:
+            Tap(part("CloseBtn"));
+            readUntil_ = now + kClosingSeconds;
+            return;
+    }
+    readUntil_ = now + kTapAnswerSeconds;
 }

@@ -27,7 +27,15 @@
 // its line) or slow (casual at half reach).
 // When the game quits it prints what the session came to:
 //   autoplay: played L levels, battles W won and F lost, coins C, T s
-// Installed by the game executable's --start-level, --autoplay and --autoplay-shop options.
+// Before all of that it answers the SDK's compliance dialogs as a consenting adult would,
+// through the pointer and typed text: it accepts the privacy terms (or, with
+// refuseConsent, refuses them and their confirmation, and then plays nothing), and in the
+// real-name form types the name and number of VESKO_TEST_IDENTITY ("NAME,NUMBER") and
+// confirms; without that variable, or when the check is refused, it closes the form.
+// While the start-up chain is still fetching the online data or asking for consent it
+// does not start a level.
+// Installed by the game executable's --start-level, --autoplay, --autoplay-shop,
+// --autoplay-upgrades and --autoplay-refuse-consent options.
 
 #include <string>
 
@@ -51,6 +59,8 @@ public:
     bool play = false;
     // Go shopping from the home overlay before each level (needs play).
     bool visitShop = false;
+    // Refuse the privacy terms instead of accepting them.
+    bool refuseConsent = false;
     // Buy the upgrades the coins pay for on the home overlay before each level (needs play).
     bool buyUpgrades = false;
 
@@ -66,7 +76,7 @@ public:
     static void Configure(const Skill& skill, bool buyUpgrades);
 
     // Makes the bot appear (once, surviving scene loads) when the "Game" scene first loads.
-    static void Install(bool startLevel, bool play, bool visitShop = false);
+    static void Install(bool startLevel, bool play, bool visitShop = false, bool refuseConsent = false);
 
     // The summary line of the last level, empty before one ended.
     const std::string& lastReport() const { return report_; }
@@ -142,6 +152,25 @@ private:
     ShopStep shopStep_ = ShopStep::Choose;
     int shopPick_ = -1;
     std::string shopReport_;
+
+    // The compliance dialogs: true while one is up or the start-up chain has not yet let
+    // the game be played (the level waits).
+    bool Compliance();
+    // A dialog seen for the first time is read for a moment before it is answered.
+    bool Read(engine::GameObject* dialog);
+    void RealName(engine::GameObject* form);
+    void Type(const std::string& text);
+    engine::Ref<engine::GameObject> reading_;
+    double readUntil_ = 0;
+    enum class FormStep { Name, TypeName, Number, TypeNumber, Confirm, Wait, Close };
+    FormStep formStep_ = FormStep::Name;
+    double formWaitUntil_ = 0;  // real seconds
+    bool refused_ = false;
+    double chainWaitStart_ = -1;  // real seconds
+    static constexpr double kReadSeconds = 0.6;
+    static constexpr double kVerifySeconds = 8;
+    // Longer than a dialog's hide animation.
+    static constexpr double kClosingSeconds = 1;
 
     // The fortune wheel, once per showing of the home overlay after the shop.
     bool WheelVisit();

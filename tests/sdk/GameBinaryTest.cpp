@@ -63,6 +63,9 @@ TEST(GameBinary, TwoRunsOnAFreshDataFolderStartUpAndCountLogins) {
     const auto data = sdktest::TempDir("game-binary");
     vesko::test::ServerProcess server;
 
+    // The shipped configuration asks for the privacy consent; this player gave it before
+    // (its dialog is the compliance suite's), so start-up runs to its end unattended.
+    ASSERT_EQ(::Run(kBin + "vesko-prefs --data-dir " + data.string() + " set vk_isPrivacy int 1").status, 0);
     Result first = Game(data, server.BaseUrl());
     ASSERT_EQ(first.status, 0);
     std::vector<std::string> framework = WithPrefix(first.lines, "VKFM.");

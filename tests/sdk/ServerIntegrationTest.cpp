@@ -26,6 +26,7 @@
 #include "sdk/VK.h"
 #include "sdk/VKSDKBase.h"
 #include "sdk/VKSDKManager.h"
+#include "sdk/compliance/PrivacyPanel.h"
 
 using namespace VeskoSDK;
 using engine::PlayerPrefs;
@@ -67,6 +68,7 @@ vesko::test::ServerProcess::Options FreshStore(const std::filesystem::path& root
 struct StartUpResult {
     int onlineEvents = 0;
     bool ended = false;
+    bool consentAsked = false;
 };
 
 StartUpResult StartUp(Process& p, const std::string& baseUrl) {
@@ -77,7 +79,14 @@ StartUpResult StartUp(Process& p, const std::string& baseUrl) {
     VK::Init();
     EXPECT_EQ(VKSDKManager::Instance().GetChainState(), Chain::OnlineData)
         << "the login answers in a later frame";
-    r.ended = p.StepUntil([] { return VKSDKManager::Instance().GetChainState() == Chain::Ended; });
+    // The shipped configuration asks for the privacy consent: the player accepts it.
+    r.ended = p.StepUntil([&r] {
+        if (auto* consent = engine::FindObjectOfType<PrivacyPanel>(); consent && !r.consentAsked) {
+            r.consentAsked = true;
+            consent->OnOKBtnClick();
+        }
+        return VKSDKManager::Instance().GetChainState() == Chain::Ended;
+    });
     SDKEvent::GetOnlineDataSuc().Clear();
     return r;
 }
@@ -118,9 +127,10 @@ TEST(ServerIntegration, FirstStartUpLogsInKeepsTheIdentityAndFollowsTheServerClo
         EXPECT_FALSE(config->isbn->empty());
         EXPECT_EQ(config->ad_offer, 1) << "banners on as shipped";
         EXPECT_EQ(config->ad_icon, 1) << "interstitials on as shipped";
-        EXPECT_TRUE(VK::SDK()->IsPrivacy()) << "privacy required as shipped";
+        EXPECT_EQ(config->isprotocol, 0) << "privacy required as shipped";
+        EXPECT_FALSE(VK::SDK()->IsPrivacy()) << "and given now";
         EXPECT_FALSE(VK::SDK()->IsRealName()) << "real name off as shipped";
-        EXPECT_TRUE(p.log->Contains("VKSDK.VKSDKManager.ShowPrivacy")) << "so the privacy stage ran";
+        EXPECT_TRUE(r.consentAsked) << "so the privacy stage ran";
 
         ASSERT_TRUE(p.StepUntil([&] { return p.log->Contains("VKFM.DataAnalytics.RequestTime.suc:"); }));
         EXPECT_LT(OffsetFromRealTime(), 5.0) << "the clock follows the server, not the device's 2024";
@@ -129,6 +139,7 @@ TEST(ServerIntegration, FirstStartUpLogsInKeepsTheIdentityAndFollowsTheServerClo
         Process p(device, Process::DefaultNow().AddHours(1));
         StartUpResult r = StartUp(p, server.BaseUrl());
         ASSERT_TRUE(r.ended);
+        EXPECT_FALSE(r.consentAsked) << "asked once";
         EXPECT_EQ(PlayerPrefs::GetString("vesko_sdk_openid_uuid"), uuid);
         EXPECT_FALSE(VKSDKManager::Instance().IsNewUserUUID());
         ASSERT_NE(VK::SDK()->GetLoginData(), nullptr);

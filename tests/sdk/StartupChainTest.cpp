@@ -14,6 +14,7 @@
 #include "engine/graphics/Texture2D.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/bootstrap/GameLoader.h"
+#include "framework/dialog/DialogManager.h"
 #include "framework/utility/UtilityDebug.h"
 #include "sdk/SDKConfig.h"
 #include "sdk/SDKEvent.h"
@@ -23,6 +24,7 @@
 #include "sdk/VKEditorConfig.h"
 #include "sdk/VKFileBase.h"
 #include "sdk/VKSDKManager.h"
+#include "sdk/compliance/PrivacyPanel.h"
 
 using namespace VeskoSDK;
 using engine::PlayerPrefs;
@@ -190,20 +192,10 @@ TEST(StartUp, OnlineDataStageRunsOrPassesAndStopsTheChainOnlyWhenTheGameCannotGo
 }
 
 TEST(StartUp, PrivacyAndRealNameStagesFollowTheOnlineConfiguration) {
-    const std::string privacyLS =
-        "VKSDK.VKSDKManager.ShowPrivacy dialog SDKPrefabs/Privacy/PrivacyLSPanel is not available; taken as "
-        "accepted";
-    const std::string privacyP =
-        "VKSDK.VKSDKManager.ShowPrivacy dialog SDKPrefabs/Privacy/PrivacyPPanel is not available; taken as "
-        "accepted";
-    const std::string privacyCustom =
-        "VKSDK.VKSDKManager.ShowPrivacy dialog Custom/Privacy is not available; taken as accepted";
-    const std::string realLS =
-        "VKSDK.VKSDKManager.ShowRealName dialog SDKPrefabs/RealName/RealNameLSPanel is not available; taken "
-        "as closed";
-    const std::string realP =
-        "VKSDK.VKSDKManager.ShowRealName dialog SDKPrefabs/RealName/RealNamePPanel is not available; taken "
-        "as closed";
+    const std::string privacyLS = "SDKPrefabs/Privacy/PrivacyLSPanel";
+    const std::string privacyP = "SDKPrefabs/Privacy/PrivacyPPanel";
+    const std::string realLS = "SDKPrefabs/RealName/RealNameLSPanel";
+    const std::string realP = "SDKPrefabs/RealName/RealNamePPanel";
     struct Case {
         const char* name;
         int isprotocol;
@@ -218,7 +210,7 @@ TEST(StartUp, PrivacyAndRealNameStagesFollowTheOnlineConfiguration) {
         {"real name asked for", 1, true, false, false, false, "", {realLS}},
         {"both, portrait", 0, true, false, false, true, "", {privacyP, realP}},
         {"both already done", 0, true, true, true, false, "", {}},
-        {"own privacy dialog", 0, false, false, false, false, "Custom/Privacy", {privacyCustom}},
+        {"own privacy dialog", 0, false, false, false, false, privacyP, {privacyP}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,10 +225,20 @@ TEST(StartUp, PrivacyAndRealNameStagesFollowTheOnlineConfiguration) {
         data.gameConfig->isVerified = c.isVerified;
         StartWithLoginData(data);
 
+        // Each stage waits for its dialog: the consent is accepted, the real-name form closed.
         Lines dialogs;
-        for (auto& line : p.Lines("VKSDK.VKSDKManager.Show")) dialogs.push_back(line);
+        auto& manager = VeskoFramework::DialogManager::Instance();
+        while (VKSDKManager::Instance().GetChainState() != Chain::Ended) {
+            ASSERT_TRUE(p.StepUntil([&] { return manager.HasDialog(); })) << "a stage waits without a dialog";
+            const auto [path, shown] = *manager.Dialogs.begin();
+            dialogs.push_back(path);
+            if (auto* consent = dynamic_cast<PrivacyPanel*>(shown.get()))
+                consent->OnOKBtnClick();
+            else
+                shown->Close(false);
+            ASSERT_TRUE(p.StepUntil([&, path = path] { return !manager.HasDialog(path); }));
+        }
         EXPECT_EQ(dialogs, c.dialogs);
-        EXPECT_EQ(VKSDKManager::Instance().GetChainState(), Chain::Ended);
         EXPECT_EQ(PlayerPrefs::GetInt("vk_login_times"), 1);
 
         // A completion that arrives twice does not end start-up twice.

@@ -86,6 +86,9 @@ TEST_F(Board, OpensFromTheOverlayWithTheOwnLevelMergedAndAWinShowsAtOnce) {
         SaveLevel(client, "nameless", "", 12);
         SaveLevel(client, "cy", "Cy", 5);
         engine::PlayerPrefs::SetInt("CurrentLevel", 19);
+        // The shipped configuration asks for the privacy consent; this player gave it before,
+        // so no consent dialog covers the overlay.
+        engine::PlayerPrefs::SetInt("vk_isPrivacy", 1);
         VeskoFramework::FrameworkConfig::BaseUrl = server.BaseUrl();
         VeskoSDK::VK::Init();
     };

@@ -357,7 +357,9 @@ TEST_F(Shop, CoinOfferAnsweredInTheShopAndAPurchaseThereAddUpInEitherOrder) {
 
 TEST_F(Shop, TitleScreenLeadsIntoTheLevelAndTheShop) {
     for (auto [caption, scene] : {std::pair{"Play", "Game"}, std::pair{"Shop", "Shop"}}) {
-        Launch g(dir, {}, "Menu");
+        // A player who agreed to the title screen's privacy banner before: it stays closed.
+        Launch g(
+            dir, [] { engine::PlayerPrefs::SetInt("privacyPolicyAgreed", 1); }, "Menu");
         g.Tap(engine::GameObject::Find(caption));
         g.Frames(2);
         EXPECT_EQ(engine::SceneManager::GetActiveScene().name, scene);

@@ -46,6 +46,8 @@ struct Device {
         engine::DateTime::UtcClock() = [this] { return now; };
         VeskoFramework::FrameworkConfig::BaseUrl = baseUrl;
         VeskoFramework::FrameworkConfig::DataUrl = baseUrl + "cdn/";
+        // The shipped configuration asks for the privacy consent; this player gave it before.
+        engine::PlayerPrefs::SetInt("vk_isPrivacy", 1);
         VK::Init();
         started = StepUntil(
             [] { return VKSDKManager::Instance().GetChainState() == VKSDKManager::ChainState::Ended; });

@@ -51,6 +51,8 @@ struct Device {
         TarnBrindleBI::APPKey = kKey;
         if (sdkUrl.empty()) return;
         VeskoFramework::FrameworkConfig::BaseUrl = sdkUrl;
+        // The shipped configuration asks for the privacy consent; this player gave it before.
+        engine::PlayerPrefs::SetInt("vk_isPrivacy", 1);
         VK::Init();
         started = StepUntil(
             [] { return VKSDKManager::Instance().GetChainState() == VKSDKManager::ChainState::Ended; });

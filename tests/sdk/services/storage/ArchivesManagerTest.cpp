@@ -65,6 +65,10 @@ struct Device {
         SDKConfig::AddEditorComponent = true;
         VKEditorConfig::IsArchive = true;
         SDKConfig::ArchivesChannel = channel;
+        // The shipped configuration asks for the privacy consent, the stage before the
+        // archive's: this player gave it before (written past the store, so that it is no
+        // entry of the archive pool).
+        engine::PlayerPrefs::SetInt("vk_isPrivacy", 1);
         if (beforeStart) beforeStart();
         VK::Init();
         started = StepUntil(
@@ -324,6 +328,8 @@ TEST_P(Archives, TheGameUploadsOnQuitAndAReinstallOnTheSameAccountGetsItBack) {
     const auto first = vesko::test::TempDir("archives-game-first");
     const auto second = vesko::test::TempDir("archives-game-second");
     auto game = [&](const std::filesystem::path& dir) {
+        // A player who gave the privacy consent the shipped configuration asks for.
+        Prefs(dir, "set vk_isPrivacy int 1");
         int status = -1;
         const std::string out = vesko::test::RunCommand(
             VESKO_BINARY_DIR "/bin/vesko-game --headless --realtime --seconds 3 --resources " VESKO_SOURCE_DIR
