@@ -312,12 +312,14 @@ bool ApiServer::AnswersFromMemory(const HttpRequest& req) {
     if (req.path == "/healthz" || req.path == "/tool/time" || req.path == "/mini/archives/getProvinceByIp")
         return true;
     if (req.path == "/mini/login/login") {
-        if (store_->Shared()) return false;  // the archive version is read from the shared store
         Identity who{req.get_header_value("umid"), req.get_header_value("channel"),
                      req.get_header_value("platform"), req.get_header_value("uuid"),
                      req.get_header_value("openid")};
         std::shared_lock lock(playersMutex_);
-        return players_.count(PlayerKey(who)) > 0;
+        auto it = players_.find(PlayerKey(who));
+        if (it == players_.end()) return false;
+        // A shared store's archive version comes from the database unless the store knows it.
+        return !store_->Shared() || store_->KnownArchiveVersion(it->second->id).has_value();
     }
     if (req.path == "/mini/archives/getRankArchive") {
         // A known player reading a board already held in memory: no store, no disk.

@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <regex>
 #include <stdexcept>
+#include <string_view>
 
 namespace vesko::server {
 
@@ -222,19 +224,32 @@ void PgStore::Listen() {
         pg_conn* c = PQconnectdb(uri_.c_str());
         bool ok = PQstatus(c) == CONNECTION_OK;
         if (ok) {
-            PGresult* r = PQexec(c, "LISTEN vesko_scores");
+            PGresult* r = PQexec(c, "LISTEN vesko_scores; LISTEN vesko_archives");
             ok = PQresultStatus(r) == PGRES_COMMAND_OK;
             PQclear(r);
         }
         // Whatever changed while nobody listened is unknown.
         if (watch_.lost) watch_.lost();
+        {
+            std::lock_guard lock(versionsMutex_);
+            versions_.clear();
+            listenEpoch_ = ok ? epochs_ += 1 : 0;
+        }
         while (ok && !stopping_) {
             pollfd p{PQsocket(c), POLLIN, 0};
             if (::poll(&p, 1, 200) < 0 && errno != EINTR) break;
             if (!PQconsumeInput(c)) break;
             while (PGnotify* n = PQnotifies(c)) {
                 std::string payload = n->extra;
+                bool archive = std::string_view(n->relname) == "vesko_archives";
                 PQfreemem(n);
+                if (archive) {
+                    long long id = 0;
+                    int version = 0;
+                    if (std::sscanf(payload.c_str(), "%lld %d", &id, &version) == 2)
+                        SawVersion(id, version, false, 0);
+                    continue;
+                }
                 auto space = payload.find(' ');
                 if (space == std::string::npos) continue;
                 std::string id = payload.substr(0, space), key = payload.substr(space + 1);
@@ -254,6 +269,11 @@ void PgStore::Listen() {
                     if (!ok) break;
                 }
             }
+        }
+        {
+            std::lock_guard lock(versionsMutex_);
+            versions_.clear();
+            listenEpoch_ = 0;
         }
         PQfinish(c);
         for (int i = 0; i < 10 && !stopping_; ++i)
@@ -301,10 +321,42 @@ Player PgStore::LoginPlayer(const Identity& who, const std::string& newTag) {
     return {r->Int(0, 0), r->Text(0, 1), false};
 }
 
+// Under no lock. `read`: from the database just now (it renews the trust), else announced.
+void PgStore::SawVersion(std::int64_t playerId, int version, bool read, std::uint64_t epoch) {
+    std::lock_guard lock(versionsMutex_);
+    if (listenEpoch_ == 0) return;
+    auto it = versions_.find(playerId);
+    if (it == versions_.end()) {
+        // An announcement for a player not read here says nothing about the others.
+        if (read && epoch == listenEpoch_)
+            versions_.emplace(playerId, KnownVersion{version, std::chrono::steady_clock::now(), epoch});
+        return;
+    }
+    it->second.version = std::max(it->second.version, version);
+    if (read && epoch == listenEpoch_) it->second.readAt = std::chrono::steady_clock::now();
+}
+
+std::optional<int> PgStore::KnownArchiveVersion(std::int64_t playerId) {
+    std::lock_guard lock(versionsMutex_);
+    auto it = versions_.find(playerId);
+    if (it == versions_.end() || it->second.epoch != listenEpoch_ ||
+        std::chrono::steady_clock::now() - it->second.readAt >= kVersionTrust)
+        return std::nullopt;
+    return it->second.version;
+}
+
 int PgStore::ArchiveVersion(std::int64_t playerId) {
+    if (auto known = KnownArchiveVersion(playerId)) return *known;
+    std::uint64_t epoch;
+    {
+        std::lock_guard lock(versionsMutex_);
+        epoch = listenEpoch_;  // taken before the read: an announcement after it is not missed
+    }
     Lease l(*this);
     auto r = Run(l.get(), "SELECT version FROM archives WHERE player_id=$1", {playerId});
-    return r->Rows() ? (int)r->Int(0, 0) : 0;
+    int version = r->Rows() ? (int)r->Int(0, 0) : 0;
+    SawVersion(playerId, version, true, epoch);
+    return version;
 }
 
 std::optional<int> PgStore::SaveArchive(std::int64_t playerId, int sentVersion,
@@ -379,10 +431,19 @@ void PgStore::RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& s
             "INSERT INTO archive_entries (player_id, k, v, answer_bytes) VALUES ($1, $2, $3, $4) "
             "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, answer_bytes=excluded.answer_bytes",
             {playerId, k, *w.first, (std::int64_t)w.second});
-    if (!written.empty())
+    if (!written.empty()) {
         Run(l.get(), "UPDATE archives SET version=$2, updated_ms=$3 WHERE player_id=$1",
             {playerId, version, NowMs()});
+        Run(l.get(), "SELECT pg_notify('vesko_archives', $1)",
+            {std::to_string(playerId) + " " + std::to_string(version)});
+    }
+    std::uint64_t epoch;
+    {
+        std::lock_guard lock(versionsMutex_);
+        epoch = listenEpoch_;
+    }
     tx.Commit();
+    SawVersion(playerId, version, true, epoch);
     for (std::size_t i = 0; i < saves.size(); ++i) saves[i]->result = results[i];
 }
 
@@ -395,6 +456,7 @@ ArchiveSnapshot PgStore::LoadArchive(std::int64_t playerId) {
     auto r = Run(l.get(), "SELECT k, v FROM archive_entries WHERE player_id=$1", {playerId});
     for (int i = 0; i < r->Rows(); ++i) a.entries[r->Text(i, 0)] = r->Text(i, 1);
     tx.Commit();
+    SawVersion(playerId, a.version, false, 0);
     return a;
 }
 
@@ -482,11 +544,11 @@ std::int64_t PgStore::AppendEvent(const EventRecord& e) {
     std::unique_lock lock(eventsMutex_);
     eventsWaiting_.push_back(&me);
     while (!me.done) {
-        if (eventsRunning_) {
+        if (eventsRunning_ >= kEventBatchesInFlight || eventsWaiting_.empty()) {
             eventsCv_.wait(lock);
             continue;
         }
-        eventsRunning_ = true;
+        ++eventsRunning_;
         // Within the statement's limit of parameters.
         constexpr std::size_t kMostPerBatch = 2000;
         std::vector<PendingEvent*> batch;
@@ -504,7 +566,7 @@ std::int64_t PgStore::AppendEvent(const EventRecord& e) {
         }
         lock.lock();
         for (auto* p : batch) p->done = true;
-        eventsRunning_ = false;
+        --eventsRunning_;
         eventsCv_.notify_all();
     }
     lock.unlock();

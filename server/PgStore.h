@@ -2,8 +2,17 @@
 // The PostgreSQL store (libpq) for a studio that outgrows one machine: a pool of
 // connections, every statement parameterised, and each multi-row change in one
 // transaction, so several server processes can share one database.
+//
+// Archive versions are cached while the store watches (WatchScores): every archive save
+// announces the player's new version on the channel "vesko_archives" at its commit, and
+// each process keeps the highest version it has seen. A cached version is trusted for at
+// most kVersionTrust after it was read from the database, and only while the announcements
+// are being heard; so a version another process saved reaches ArchiveVersion as soon as its
+// announcement arrives, and never later than kVersionTrust after its commit. This process's
+// own saves, and archive reads, are seen at once.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <map>
@@ -31,6 +40,8 @@ public:
     bool Shared() const override { return true; }
     Player LoginPlayer(const Identity& who, const std::string& newTag) override;
     int ArchiveVersion(std::int64_t playerId) override;
+    std::optional<int> KnownArchiveVersion(std::int64_t playerId) override;
+    static constexpr std::chrono::milliseconds kVersionTrust{1000};
     std::optional<int> SaveArchive(std::int64_t playerId, int sentVersion,
                                    const std::map<std::string, std::string>& entries,
                                    std::size_t maxAnswerBytes) override;
@@ -74,7 +85,10 @@ private:
     };
     void RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& saves);
 
-    // Events arriving while a batch of them commits wait and go in as the next batch.
+    // Events arriving while batches of them commit wait and go in as the next batch. A few
+    // batches commit at once, on connections of their own: the database syncs their commits
+    // together, and a batch's statement runs while the one before it waits for the disk.
+    static constexpr int kEventBatchesInFlight = 3;
     struct PendingEvent {
         const EventRecord* e;
         std::int64_t id = 0;
@@ -85,13 +99,24 @@ private:
     std::mutex eventsMutex_;
     std::condition_variable eventsCv_;
     std::vector<PendingEvent*> eventsWaiting_;
-    bool eventsRunning_ = false;
+    int eventsRunning_ = 0;
 
     std::mutex savesMutex_;
     std::condition_variable savesCv_;
     std::unordered_map<std::int64_t, SaveQueue> saveQueues_;
 
     void Listen();
+    // A version read at `readAt`, or announced since (the highest one counts).
+    struct KnownVersion {
+        int version;
+        std::chrono::steady_clock::time_point readAt;
+        std::uint64_t epoch;
+    };
+    void SawVersion(std::int64_t playerId, int version, bool read, std::uint64_t epoch);
+    std::mutex versionsMutex_;
+    std::unordered_map<std::int64_t, KnownVersion> versions_;
+    // Counts the listener's connections; 0 while none hears the announcements.
+    std::uint64_t listenEpoch_ = 0, epochs_ = 0;
     ScoreWatch watch_;
     std::atomic<bool> stopping_{false};
     std::thread listener_;

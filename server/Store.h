@@ -99,6 +99,9 @@ public:
     // Finds the player of `who`, creating it with `newTag` on first sight.
     virtual Player LoginPlayer(const Identity& who, const std::string& newTag) = 0;
     virtual int ArchiveVersion(std::int64_t playerId) = 0;
+    // The version ArchiveVersion would answer, when the store can tell it without a round trip
+    // to the database; nullopt otherwise.
+    virtual std::optional<int> KnownArchiveVersion(std::int64_t) { return std::nullopt; }
     // Merges `entries` per key (last writer wins); the version becomes one more than the
     // highest of the stored and the sent version. Returns the new version, or nullopt (and
     // changes nothing) when the merged archive's download would pass `maxAnswerBytes`.
