@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <regex>
 #include <stdexcept>
 #include <string_view>
@@ -84,6 +85,79 @@ std::unique_ptr<Result> Run(pg_conn* c, const char* sql, const std::vector<Param
     }
     return std::make_unique<Result>(r);
 }
+
+// Statements sent together and answered in one round trip, in order; a statement after a
+// failing one is not run. Finish() throws the first error.
+class Pipeline {
+public:
+    explicit Pipeline(pg_conn* c) : c_(c) {
+        if (PQenterPipelineMode(c_) != 1) throw std::runtime_error("postgresql: cannot enter pipeline mode");
+    }
+    ~Pipeline() {
+        if (!finished_) Finish(std::nothrow);
+    }
+    Pipeline(const Pipeline&) = delete;
+    Pipeline& operator=(const Pipeline&) = delete;
+    void Send(const char* sql, const std::vector<Param>& params = {}) {
+        std::vector<const char*> values;
+        std::vector<int> lengths, formats;
+        for (const auto& p : params) {
+            if (!p.binary && p.value && p.value->find('\0') != std::string::npos)
+                throw std::invalid_argument("postgresql: a text value holds a NUL character");
+            values.push_back(p.value ? p.value->data() : nullptr);
+            lengths.push_back(p.value ? (int)p.value->size() : 0);
+            formats.push_back(p.binary ? 1 : 0);
+        }
+        if (PQsendQueryParams(c_, sql, (int)params.size(), nullptr, values.data(), lengths.data(),
+                              formats.data(), 0) != 1)
+            throw std::runtime_error(std::string("postgresql: ") + PQerrorMessage(c_));
+        ++sent_;
+    }
+    std::vector<std::unique_ptr<Result>> Finish() {
+        std::string error;
+        auto results = Finish(std::nothrow, &error);
+        if (!error.empty()) throw std::runtime_error("postgresql: " + error);
+        return results;
+    }
+
+private:
+    std::vector<std::unique_ptr<Result>> Finish(std::nothrow_t, std::string* error = nullptr) {
+        finished_ = true;
+        std::vector<std::unique_ptr<Result>> out;
+        std::string first;
+        bool lost = PQpipelineSync(c_) != 1;
+        for (int i = 0; i < sent_ && !lost; ++i) {
+            PGresult* r = PQgetResult(c_);
+            if (!r) {
+                lost = true;
+                break;
+            }
+            auto status = PQresultStatus(r);
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && first.empty()) {
+                first = status == PGRES_PIPELINE_ABORTED ? "statement not run" : PQresultErrorMessage(r);
+                if (!first.empty() && first.back() == '\n') first.pop_back();
+            }
+            out.push_back(std::make_unique<Result>(r));
+            while (PGresult* more = PQgetResult(c_)) PQclear(more);  // the statement's end
+        }
+        if (!lost) {
+            PGresult* sync = PQgetResult(c_);
+            lost = !sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC;
+            PQclear(sync);
+        }
+        if (lost || PQexitPipelineMode(c_) != 1) {
+            // Out of step with the server: start the connection afresh.
+            if (first.empty()) first = std::string("pipeline: ") + PQerrorMessage(c_);
+            PQreset(c_);
+        }
+        if (error) *error = first;
+        return out;
+    }
+
+    pg_conn* c_;
+    int sent_ = 0;
+    bool finished_ = false;
+};
 
 const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS players (
@@ -393,58 +467,76 @@ std::optional<int> PgStore::SaveArchive(std::int64_t playerId, int sentVersion,
     return me.result;
 }
 
-// The saves in arrival order, each merged over the ones before it, in one transaction.
+// The saves in arrival order, each merged over the ones before it, in one transaction of
+// two round trips: the stored version (locked) and entry sizes, then the changes and the commit.
 void PgStore::RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& saves) {
     Lease l(*this);
-    Tx tx(l.get());
-    Run(l.get(),
-        "INSERT INTO archives (player_id, version, updated_ms) VALUES ($1, 0, $2) ON CONFLICT (player_id) DO "
-        "NOTHING",
-        {playerId, NowMs()});
-    auto r = Run(l.get(), "SELECT version FROM archives WHERE player_id=$1 FOR UPDATE", {playerId});
-    int version = (int)r->Int(0, 0);
-    std::map<std::string, std::size_t> sizes;
-    auto old = Run(l.get(),
-                   "SELECT k, COALESCE(answer_bytes, $2 * (octet_length(k) + octet_length(v)) + $3) "
-                   "FROM archive_entries WHERE player_id=$1",
-                   {playerId, (std::int64_t)kLegacyEntryFactor, (std::int64_t)kLegacyEntryExtra});
-    for (int i = 0; i < old->Rows(); ++i) sizes[old->Text(i, 0)] = (std::size_t)old->Int(i, 1);
-    std::map<std::string, std::pair<const std::string*, std::size_t>> written;
-    std::vector<std::optional<int>> results;
-    for (const PendingSave* save : saves) {
-        auto next = sizes;
-        std::map<std::string, std::size_t> added;
-        for (const auto& [k, v] : *save->entries) next[k] = added[k] = ArchiveEntryAnswerBytes(k, v);
-        std::size_t total = kArchiveAnswerFrame;
-        for (const auto& [k, n] : next) total += n;
-        if (total > save->maxAnswerBytes) {
-            results.push_back(std::nullopt);
-            continue;
+    try {
+        int version = 0;
+        std::map<std::string, std::size_t> sizes;
+        {
+            Pipeline read(l.get());
+            read.Send("BEGIN");
+            read.Send(
+                "INSERT INTO archives (player_id, version, updated_ms) VALUES ($1, 0, $2) ON CONFLICT "
+                "(player_id) DO NOTHING",
+                {playerId, NowMs()});
+            read.Send("SELECT version FROM archives WHERE player_id=$1 FOR UPDATE", {playerId});
+            read.Send(
+                "SELECT k, COALESCE(answer_bytes, $2 * (octet_length(k) + octet_length(v)) + $3) "
+                "FROM archive_entries WHERE player_id=$1",
+                {playerId, (std::int64_t)kLegacyEntryFactor, (std::int64_t)kLegacyEntryExtra});
+            auto r = read.Finish();
+            version = (int)r[2]->Int(0, 0);
+            for (int i = 0; i < r[3]->Rows(); ++i) sizes[r[3]->Text(i, 0)] = (std::size_t)r[3]->Int(i, 1);
         }
-        sizes.swap(next);
-        for (const auto& [k, v] : *save->entries) written[k] = {&v, added[k]};
-        version = std::max(version, save->sentVersion) + 1;
-        results.push_back(version);
+        std::map<std::string, std::pair<const std::string*, std::size_t>> written;
+        std::vector<std::optional<int>> results;
+        for (const PendingSave* save : saves) {
+            auto next = sizes;
+            std::map<std::string, std::size_t> added;
+            for (const auto& [k, v] : *save->entries) next[k] = added[k] = ArchiveEntryAnswerBytes(k, v);
+            std::size_t total = kArchiveAnswerFrame;
+            for (const auto& [k, n] : next) total += n;
+            if (total > save->maxAnswerBytes) {
+                results.push_back(std::nullopt);
+                continue;
+            }
+            sizes.swap(next);
+            for (const auto& [k, v] : *save->entries) written[k] = {&v, added[k]};
+            version = std::max(version, save->sentVersion) + 1;
+            results.push_back(version);
+        }
+        std::uint64_t epoch;
+        {
+            std::lock_guard lock(versionsMutex_);
+            epoch = listenEpoch_;
+        }
+        {
+            Pipeline write(l.get());
+            for (const auto& [k, w] : written)
+                write.Send(
+                    "INSERT INTO archive_entries (player_id, k, v, answer_bytes) VALUES ($1, $2, $3, $4) "
+                    "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, "
+                    "answer_bytes=excluded.answer_bytes",
+                    {playerId, k, *w.first, (std::int64_t)w.second});
+            if (!written.empty()) {
+                write.Send("UPDATE archives SET version=$2, updated_ms=$3 WHERE player_id=$1",
+                           {playerId, version, NowMs()});
+                write.Send("SELECT pg_notify('vesko_archives', $1)",
+                           {std::to_string(playerId) + " " + std::to_string(version)});
+            }
+            write.Send("COMMIT");
+            write.Finish();
+        }
+        SawVersion(playerId, version, true, epoch);
+        for (std::size_t i = 0; i < saves.size(); ++i) saves[i]->result = results[i];
+    } catch (...) {
+        // Nothing of the batch is kept: a transaction left open by a failed statement ends here.
+        if (PQstatus(l.get()) == CONNECTION_OK && PQtransactionStatus(l.get()) != PQTRANS_IDLE)
+            PQclear(PQexec(l.get(), "ROLLBACK"));
+        throw;
     }
-    for (const auto& [k, w] : written)
-        Run(l.get(),
-            "INSERT INTO archive_entries (player_id, k, v, answer_bytes) VALUES ($1, $2, $3, $4) "
-            "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, answer_bytes=excluded.answer_bytes",
-            {playerId, k, *w.first, (std::int64_t)w.second});
-    if (!written.empty()) {
-        Run(l.get(), "UPDATE archives SET version=$2, updated_ms=$3 WHERE player_id=$1",
-            {playerId, version, NowMs()});
-        Run(l.get(), "SELECT pg_notify('vesko_archives', $1)",
-            {std::to_string(playerId) + " " + std::to_string(version)});
-    }
-    std::uint64_t epoch;
-    {
-        std::lock_guard lock(versionsMutex_);
-        epoch = listenEpoch_;
-    }
-    tx.Commit();
-    SawVersion(playerId, version, true, epoch);
-    for (std::size_t i = 0; i < saves.size(); ++i) saves[i]->result = results[i];
 }
 
 ArchiveSnapshot PgStore::LoadArchive(std::int64_t playerId) {
