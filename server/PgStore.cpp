@@ -4,9 +4,12 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <future>
+#include <iterator>
 #include <new>
 #include <regex>
 #include <stdexcept>
@@ -277,10 +280,19 @@ PgStore::PgStore(const std::string& uri, int connections) : uri_(uri) {
         for (auto* c : all_) PQfinish(c);
         throw;
     }
+    for (int i = 0; i < kEventBatchesInFlight; ++i) runners_.emplace_back([this] { RunEventBatches(); });
+    for (int i = 0; i < std::clamp(connections / 2, 1, 16); ++i)
+        runners_.emplace_back([this] { RunSaveQueues(); });
 }
 
 PgStore::~PgStore() {
-    stopping_ = true;
+    {
+        std::scoped_lock lock(eventsMutex_, savesMutex_);
+        stopping_ = true;
+    }
+    eventsCv_.notify_all();
+    savesCv_.notify_all();
+    for (auto& t : runners_) t.join();
     if (listener_.joinable()) listener_.join();
     for (auto* c : all_) PQfinish(c);
 }
@@ -436,35 +448,65 @@ int PgStore::ArchiveVersion(std::int64_t playerId) {
 std::optional<int> PgStore::SaveArchive(std::int64_t playerId, int sentVersion,
                                         const std::map<std::string, std::string>& entries,
                                         std::size_t maxAnswerBytes) {
-    PendingSave me{sentVersion, &entries, maxAnswerBytes, std::nullopt, nullptr, false};
-    std::unique_lock lock(savesMutex_);
-    SaveQueue& q = saveQueues_[playerId];  // nodes stay put while others are added
-    q.waiting.push_back(&me);
-    while (!me.done) {
-        if (q.running) {
-            savesCv_.wait(lock);
-            continue;
-        }
+    std::promise<std::pair<std::optional<int>, std::exception_ptr>> outcome;
+    auto saved = outcome.get_future();
+    SaveArchiveLater(playerId, sentVersion, entries, maxAnswerBytes,
+                     [&outcome](std::optional<int> v, std::exception_ptr e) {
+                         outcome.set_value({v, e});
+                     });
+    auto [version, error] = saved.get();
+    if (error) std::rethrow_exception(error);
+    return version;
+}
+
+void PgStore::SaveArchiveLater(std::int64_t playerId, int sentVersion,
+                               const std::map<std::string, std::string>& entries, std::size_t maxAnswerBytes,
+                               SaveDone done) {
+    auto save = std::make_unique<PendingSave>();
+    save->sentVersion = sentVersion;
+    save->entries = entries;
+    save->maxAnswerBytes = maxAnswerBytes;
+    save->done = std::move(done);
+    std::lock_guard lock(savesMutex_);
+    SaveQueue& q = saveQueues_[playerId];
+    q.waiting.push_back(std::move(save));
+    if (!q.running) {
         q.running = true;
-        std::vector<PendingSave*> batch;
+        readyPlayers_.push_back(playerId);
+        savesCv_.notify_one();
+    }
+}
+
+// A save runner: takes a player whose saves wait and runs them, one batch after another
+// while more arrive; with other players waiting too, they take turns.
+void PgStore::RunSaveQueues() {
+    std::unique_lock lock(savesMutex_);
+    for (;;) {
+        savesCv_.wait(lock, [&] { return !readyPlayers_.empty() || stopping_; });
+        if (readyPlayers_.empty()) return;
+        std::int64_t playerId = readyPlayers_.front();
+        readyPlayers_.pop_front();
+        SaveQueue& q = saveQueues_[playerId];  // nodes stay put while others are added
+        std::vector<std::unique_ptr<PendingSave>> batch;
         batch.swap(q.waiting);
         lock.unlock();
+        std::vector<PendingSave*> saves;
+        for (auto& p : batch) saves.push_back(p.get());
         try {
-            RunSaves(playerId, batch);
+            RunSaves(playerId, saves);
         } catch (...) {
-            for (auto* p : batch) p->error = std::current_exception();
+            for (auto* p : saves) p->error = std::current_exception(), p->result.reset();
         }
+        for (auto* p : saves) p->done(p->result, p->error);
+        batch.clear();
         lock.lock();
-        for (auto* p : batch) p->done = true;
-        q.running = false;
-        savesCv_.notify_all();
+        if (q.waiting.empty()) {
+            saveQueues_.erase(playerId);
+        } else {
+            readyPlayers_.push_back(playerId);  // still running: no other runner takes it meanwhile
+            if (readyPlayers_.size() > 1) savesCv_.notify_one();
+        }
     }
-    if (auto it = saveQueues_.find(playerId);
-        it != saveQueues_.end() && !it->second.running && it->second.waiting.empty())
-        saveQueues_.erase(it);
-    lock.unlock();
-    if (me.error) std::rethrow_exception(me.error);
-    return me.result;
 }
 
 // The saves in arrival order, each merged over the ones before it, in one transaction of
@@ -495,7 +537,7 @@ void PgStore::RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& s
         for (const PendingSave* save : saves) {
             auto next = sizes;
             std::map<std::string, std::size_t> added;
-            for (const auto& [k, v] : *save->entries) next[k] = added[k] = ArchiveEntryAnswerBytes(k, v);
+            for (const auto& [k, v] : save->entries) next[k] = added[k] = ArchiveEntryAnswerBytes(k, v);
             std::size_t total = kArchiveAnswerFrame;
             for (const auto& [k, n] : next) total += n;
             if (total > save->maxAnswerBytes) {
@@ -503,7 +545,7 @@ void PgStore::RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& s
                 continue;
             }
             sizes.swap(next);
-            for (const auto& [k, v] : *save->entries) written[k] = {&v, added[k]};
+            for (const auto& [k, v] : save->entries) written[k] = {&v, added[k]};
             version = std::max(version, save->sentVersion) + 1;
             results.push_back(version);
         }
@@ -632,42 +674,56 @@ std::vector<ProvinceTotal> PgStore::ProvinceTotals(const std::string& umid, cons
 }
 
 std::int64_t PgStore::AppendEvent(const EventRecord& e) {
-    PendingEvent me{&e, 0, nullptr, false};
+    std::promise<std::pair<std::int64_t, std::exception_ptr>> outcome;
+    auto appended = outcome.get_future();
+    AppendEventLater(e, [&outcome](std::int64_t id, std::exception_ptr error) {
+        outcome.set_value({id, error});
+    });
+    auto [id, error] = appended.get();
+    if (error) std::rethrow_exception(error);
+    return id;
+}
+
+void PgStore::AppendEventLater(const EventRecord& e, EventDone done) {
+    auto pending = std::make_unique<PendingEvent>();
+    pending->e = e;
+    pending->done = std::move(done);
+    std::lock_guard lock(eventsMutex_);
+    eventsWaiting_.push_back(std::move(pending));
+    eventsCv_.notify_one();
+}
+
+// An event runner: inserts what waits as one batch, again and again.
+void PgStore::RunEventBatches() {
     std::unique_lock lock(eventsMutex_);
-    eventsWaiting_.push_back(&me);
-    while (!me.done) {
-        if (eventsRunning_ >= kEventBatchesInFlight || eventsWaiting_.empty()) {
-            eventsCv_.wait(lock);
-            continue;
-        }
-        ++eventsRunning_;
+    for (;;) {
+        eventsCv_.wait(lock, [&] { return !eventsWaiting_.empty() || stopping_; });
+        if (eventsWaiting_.empty()) return;
         // Within the statement's limit of parameters.
         constexpr std::size_t kMostPerBatch = 2000;
-        std::vector<PendingEvent*> batch;
+        std::vector<std::unique_ptr<PendingEvent>> batch;
         if (eventsWaiting_.size() <= kMostPerBatch) {
             batch.swap(eventsWaiting_);
         } else {
-            batch.assign(eventsWaiting_.begin(), eventsWaiting_.begin() + kMostPerBatch);
+            std::move(eventsWaiting_.begin(), eventsWaiting_.begin() + kMostPerBatch,
+                      std::back_inserter(batch));
             eventsWaiting_.erase(eventsWaiting_.begin(), eventsWaiting_.begin() + kMostPerBatch);
         }
         lock.unlock();
+        std::exception_ptr error;
         try {
             InsertEvents(batch);
         } catch (...) {
-            for (auto* p : batch) p->error = std::current_exception();
+            error = std::current_exception();
         }
+        for (auto& p : batch) p->done(error ? 0 : p->id, error);
+        batch.clear();
         lock.lock();
-        for (auto* p : batch) p->done = true;
-        --eventsRunning_;
-        eventsCv_.notify_all();
     }
-    lock.unlock();
-    if (me.error) std::rethrow_exception(me.error);
-    return me.id;
 }
 
 // The events in one statement and one commit: the events arriving meanwhile gather for the next.
-void PgStore::InsertEvents(const std::vector<PendingEvent*>& batch) {
+void PgStore::InsertEvents(const std::vector<std::unique_ptr<PendingEvent>>& batch) {
     Lease l(*this);
     auto ids =
         Run(l.get(), "SELECT nextval(pg_get_serial_sequence('events', 'id')) FROM generate_series(1, $1)",
@@ -676,7 +732,7 @@ void PgStore::InsertEvents(const std::vector<PendingEvent*>& batch) {
     std::vector<Param> params;
     std::int64_t now = NowMs();
     for (std::size_t i = 0; i < batch.size(); ++i) {
-        const EventRecord& e = *batch[i]->e;
+        const EventRecord& e = batch[i]->e;
         batch[i]->id = ids->Int((int)i, 0);
         std::size_t n = params.size();
         sql += (i ? ",(" : "(");
