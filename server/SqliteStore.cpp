@@ -92,7 +92,7 @@ public:
         s_.Exec("RELEASE w");
         done_ = true;
         std::uint64_t mine = s_.batch_;
-        if (s_.batchWrites_++ == 0) s_.commitCv_.notify_one();
+        if (++s_.batchWrites_ == 1 || s_.batchWrites_ == kGatherWrites) s_.commitCv_.notify_one();
         lock_.unlock();
         // The connection is free for the next writer while this one waits for its sync.
         std::unique_lock sync(s_.syncMutex_);
@@ -105,7 +105,7 @@ public:
         s_.Exec("RELEASE w");
         done_ = true;
         s_.batchDone_.push_back(std::move(durable));
-        if (s_.batchWrites_++ == 0) s_.commitCv_.notify_one();
+        if (++s_.batchWrites_ == 1 || s_.batchWrites_ == kGatherWrites) s_.commitCv_.notify_one();
     }
 
 private:
@@ -118,6 +118,11 @@ void SqliteStore::Commit() {
     std::unique_lock lock(mutex_);
     for (;;) {
         commitCv_.wait(lock, [&] { return batchWrites_ > 0 || stopping_; });
+        // Under load a sync that waits a moment for more writes serves more of them, the disk
+        // doing fewer syncs for the same writes; a lone writer never waits.
+        if (lastBatchWrites_ > 1 && batchWrites_ < kGatherWrites && !stopping_)
+            commitCv_.wait_for(lock, kGatherTime, [&] { return batchWrites_ >= kGatherWrites || stopping_; });
+        lastBatchWrites_ = batchWrites_;
         if (batchWrites_ == 0) return;  // stopping, and every write is synced
         std::uint64_t mine = batch_;
         bool ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;

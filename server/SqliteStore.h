@@ -6,6 +6,7 @@
 // The service's hot reads are cached above it.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -81,7 +82,11 @@ private:
     std::condition_variable commitCv_, gateCv_;
     std::atomic<bool> committerWaiting_{false};
     bool inBatch_ = false, stopping_ = false;
-    std::size_t batchWrites_ = 0;                               // writes done in the open batch
+    std::size_t batchWrites_ = 0;  // writes done in the open batch
+    std::size_t lastBatchWrites_ = 0;
+    // A batch smaller than this waits at most kGatherTime for more, when the last one was not alone.
+    static constexpr std::size_t kGatherWrites = 8;
+    static constexpr std::chrono::microseconds kGatherTime{250};
     std::vector<std::function<void(bool durable)>> batchDone_;  // of the open batch's later writes
     // Batches are numbered from 1: the open one, and the last synced (under syncMutex_).
     std::uint64_t batch_ = 1;
