@@ -116,6 +116,22 @@ public:
             throw std::runtime_error(std::string("postgresql: ") + PQerrorMessage(c_));
         ++sent_;
     }
+    // A statement prepared on this connection under `name`.
+    void SendPrepared(const char* name, const std::vector<Param>& params) {
+        std::vector<const char*> values;
+        std::vector<int> lengths, formats;
+        for (const auto& p : params) {
+            if (!p.binary && p.value && p.value->find('\0') != std::string::npos)
+                throw std::invalid_argument("postgresql: a text value holds a NUL character");
+            values.push_back(p.value ? p.value->data() : nullptr);
+            lengths.push_back(p.value ? (int)p.value->size() : 0);
+            formats.push_back(p.binary ? 1 : 0);
+        }
+        if (PQsendQueryPrepared(c_, name, (int)params.size(), values.data(), lengths.data(), formats.data(),
+                                0) != 1)
+            throw std::runtime_error(std::string("postgresql: ") + PQerrorMessage(c_));
+        ++sent_;
+    }
     std::vector<std::unique_ptr<Result>> Finish() {
         std::string error;
         auto results = Finish(std::nothrow, &error);
@@ -160,6 +176,23 @@ private:
     pg_conn* c_;
     int sent_ = 0;
     bool finished_ = false;
+};
+
+// The archive save's statements, prepared once on each connection (and again after it is
+// re-established): a save's batch then costs the database no parsing or planning.
+const std::pair<const char*, const char*> kSaveStatements[] = {
+    {"vesko_save_row",
+     "INSERT INTO archives (player_id, version, updated_ms) VALUES ($1, 0, $2) ON CONFLICT (player_id) DO "
+     "NOTHING"},
+    {"vesko_save_lock", "SELECT version FROM archives WHERE player_id=$1 FOR UPDATE"},
+    {"vesko_save_sizes",
+     "SELECT k, COALESCE(answer_bytes, $2 * (octet_length(k) + octet_length(v)) + $3) FROM archive_entries "
+     "WHERE player_id=$1"},
+    {"vesko_save_entry",
+     "INSERT INTO archive_entries (player_id, k, v, answer_bytes) VALUES ($1, $2, $3, $4) "
+     "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, answer_bytes=excluded.answer_bytes"},
+    {"vesko_save_version", "UPDATE archives SET version=$2, updated_ms=$3 WHERE player_id=$1"},
+    {"vesko_save_notify", "SELECT pg_notify('vesko_archives', $1)"},
 };
 
 const char* kSchema = R"(
@@ -367,6 +400,27 @@ void PgStore::Listen() {
     }
 }
 
+// On a connection leased by the caller.
+void PgStore::PrepareSaves(pg_conn* c) {
+    int backend = PQbackendPID(c);
+    {
+        std::lock_guard lock(mutex_);
+        auto it = preparedOn_.find(c);
+        if (it != preparedOn_.end() && it->second == backend) return;
+    }
+    for (const auto& [name, sql] : kSaveStatements) {
+        PGresult* r = PQprepare(c, name, sql, 0, nullptr);
+        bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        std::string msg = ok ? "" : PQresultErrorMessage(r);
+        PQclear(r);
+        // Prepared already by an earlier attempt on this very session: as good.
+        if (!ok && msg.find("already exists") == std::string::npos)
+            throw std::runtime_error("postgresql: preparing " + std::string(name) + ": " + msg);
+    }
+    std::lock_guard lock(mutex_);
+    preparedOn_[c] = backend;
+}
+
 pg_conn* PgStore::Acquire() {
     std::unique_lock lock(mutex_);
     available_.wait(lock, [&] { return !idle_.empty(); });
@@ -517,17 +571,13 @@ void PgStore::RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& s
         int version = 0;
         std::map<std::string, std::size_t> sizes;
         {
+            PrepareSaves(l.get());
             Pipeline read(l.get());
             read.Send("BEGIN");
-            read.Send(
-                "INSERT INTO archives (player_id, version, updated_ms) VALUES ($1, 0, $2) ON CONFLICT "
-                "(player_id) DO NOTHING",
-                {playerId, NowMs()});
-            read.Send("SELECT version FROM archives WHERE player_id=$1 FOR UPDATE", {playerId});
-            read.Send(
-                "SELECT k, COALESCE(answer_bytes, $2 * (octet_length(k) + octet_length(v)) + $3) "
-                "FROM archive_entries WHERE player_id=$1",
-                {playerId, (std::int64_t)kLegacyEntryFactor, (std::int64_t)kLegacyEntryExtra});
+            read.SendPrepared("vesko_save_row", {playerId, NowMs()});
+            read.SendPrepared("vesko_save_lock", {playerId});
+            read.SendPrepared("vesko_save_sizes",
+                              {playerId, (std::int64_t)kLegacyEntryFactor, (std::int64_t)kLegacyEntryExtra});
             auto r = read.Finish();
             version = (int)r[2]->Int(0, 0);
             for (int i = 0; i < r[3]->Rows(); ++i) sizes[r[3]->Text(i, 0)] = (std::size_t)r[3]->Int(i, 1);
@@ -557,16 +607,11 @@ void PgStore::RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& s
         {
             Pipeline write(l.get());
             for (const auto& [k, w] : written)
-                write.Send(
-                    "INSERT INTO archive_entries (player_id, k, v, answer_bytes) VALUES ($1, $2, $3, $4) "
-                    "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, "
-                    "answer_bytes=excluded.answer_bytes",
-                    {playerId, k, *w.first, (std::int64_t)w.second});
+                write.SendPrepared("vesko_save_entry", {playerId, k, *w.first, (std::int64_t)w.second});
             if (!written.empty()) {
-                write.Send("UPDATE archives SET version=$2, updated_ms=$3 WHERE player_id=$1",
-                           {playerId, version, NowMs()});
-                write.Send("SELECT pg_notify('vesko_archives', $1)",
-                           {std::to_string(playerId) + " " + std::to_string(version)});
+                write.SendPrepared("vesko_save_version", {playerId, version, NowMs()});
+                write.SendPrepared("vesko_save_notify",
+                                   {std::to_string(playerId) + " " + std::to_string(version)});
             }
             write.Send("COMMIT");
             write.Finish();

@@ -75,6 +75,9 @@ private:
     class Lease;
     pg_conn* Acquire();
     void Release(pg_conn* c);
+    // Prepares the archive save's statements on `c` unless its session has them.
+    void PrepareSaves(pg_conn* c);
+    std::unordered_map<pg_conn*, int> preparedOn_;  // the backend process that holds them
 
     // Saves of one player that arrive while one of its transactions runs wait and then go
     // in together, in one transaction: they share a commit instead of each waiting for the
