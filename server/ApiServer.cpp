@@ -399,8 +399,9 @@ void ApiServer::Log(AccessLog::Line l, const HttpResponse& res, std::chrono::ste
     accessLog_.Write(l);
 }
 
-// Answers through `answer(res, error)` once the durable write `start` began is durable: later,
-// from the store's thread, for a request taken on the I/O thread; at once otherwise.
+// Writes the success answer with `answer` once the durable write `start` begins is durable,
+// or a 500 when it failed: later, from the store's thread, for a request taken on the I/O
+// thread; on a worker, before returning.
 void ApiServer::AfterWrite(const HttpRequest& req, HttpResponse& res,
                            const std::function<void(std::function<void(std::exception_ptr)>)>& start,
                            std::function<void(HttpResponse&)> answer) {
@@ -422,6 +423,7 @@ void ApiServer::AfterWrite(const HttpRequest& req, HttpResponse& res,
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "vesko-server: %s %s failed: %s\n", method.c_str(), path.c_str(),
                              e.what());
+            } catch (...) {
             }
             Answer(res, 500, "internal server error", {}, 500);
         } else {
