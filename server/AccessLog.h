@@ -25,6 +25,7 @@ public:
         double ms = 0;
     };
     void Write(const Line& line);
+    bool Enabled() const { return out_ != nullptr; }
     void Flush();
 
 private:

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -29,6 +30,14 @@ using ojson = nlohmann::ordered_json;
 // was routed, for the access log.
 thread_local int tlsCode = 0;
 thread_local std::chrono::steady_clock::time_point tlsStart;
+
+// Set while a request taken on the I/O thread runs: its durable write answers through `reply`
+// once the write is synced, rather than holding the thread until then.
+struct LaterAnswer {
+    const HttpReply& reply;
+    bool deferred = false;
+};
+thread_local LaterAnswer* tlsLater = nullptr;
 
 std::string Quote(const std::string& s) {
     return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
@@ -300,6 +309,10 @@ void ApiServer::Routes() {
     HttpTransport::Service service;
     service.handle = [this](const HttpRequest& req, HttpResponse& res) { Dispatch(req, res); };
     service.answersFromMemory = [this](const HttpRequest& req) { return AnswersFromMemory(req); };
+    if (store_->WritesRunAhead())
+        service.handleLater = [this](const HttpRequest& req, const HttpReply& reply) {
+            return HandleLater(req, reply);
+        };
     service.refuse = [this](int status, const HttpRequest& req, HttpResponse& res) {
         RefuseRequest(status, req, res);
     };
@@ -343,12 +356,14 @@ bool ApiServer::AnswersFromMemory(const HttpRequest& req) {
     if (req.path == "/healthz" || req.path == "/tool/time" || req.path == "/mini/archives/getProvinceByIp")
         return true;
     if (req.path == "/mini/login/login") {
-        if (store_->Shared()) return false;  // the archive version is read from the shared store
         Identity who{req.get_header_value("umid"), req.get_header_value("channel"),
                      req.get_header_value("platform"), req.get_header_value("uuid"),
                      req.get_header_value("openid")};
         std::shared_lock lock(playersMutex_);
-        return players_.count(PlayerKey(who)) > 0;
+        auto it = players_.find(PlayerKey(who));
+        if (it == players_.end()) return false;
+        // A shared store's archive version comes from the database unless the store knows it.
+        return !store_->Shared() || store_->KnownArchiveVersion(it->second->id).has_value();
     }
     if (req.path == "/mini/archives/getRankArchive") {
         // A known player reading a board already held in memory: no store, no disk.
@@ -370,6 +385,31 @@ bool ApiServer::AnswersFromMemory(const HttpRequest& req) {
     return req.path.rfind("/cdn/", 0) != 0 && gets_.count(req.path) == 0;  // an unknown path: a 404
 }
 
+// Event uploads and archive saves of a known player are started on the I/O thread: their
+// write is queued for the next sync there, and the answer leaves when the sync ends. No worker
+// waits for the disk, and the sync's end wakes one thread per batch, not one per request.
+bool ApiServer::HandleLater(const HttpRequest& req, const HttpReply& reply) {
+    if (req.method != "POST") return false;
+    auto route = posts_.find(req.path);
+    if (route == posts_.end()) return false;
+    if (route->second == &ApiServer::SaveArchivesJson || route->second == &ApiServer::SaveArchivesGzip) {
+        Identity who{req.get_header_value("umid"), req.get_header_value("channel"),
+                     req.get_header_value("platform"), req.get_header_value("uuid"),
+                     req.get_header_value("openid")};
+        std::shared_lock lock(playersMutex_);
+        if (players_.count(PlayerKey(who)) == 0) return false;  // the first sight writes the player
+    } else if (route->second != &ApiServer::Event) {
+        return false;
+    }
+    LaterAnswer later{reply};
+    tlsLater = &later;
+    HttpResponse res;
+    Dispatch(req, res);
+    tlsLater = nullptr;
+    if (!later.deferred) reply(std::move(res));
+    return true;
+}
+
 void ApiServer::Dispatch(const HttpRequest& req, HttpResponse& res) {
     tlsCode = 0;
     tlsStart = std::chrono::steady_clock::now();
@@ -381,15 +421,62 @@ void ApiServer::Dispatch(const HttpRequest& req, HttpResponse& res) {
         res = HttpResponse{};
         Answer(res, 500, "internal server error", {}, 500);
     }
+    if (tlsLater && tlsLater->deferred) return;  // logged with its answer
+    Log(LogLine(req), res, tlsStart);
+}
+
+AccessLog::Line ApiServer::LogLine(const HttpRequest& req) {
     AccessLog::Line l;
+    if (!accessLog_.Enabled()) return l;
     l.remote = req.remote_addr;
     l.method = req.method;
     l.path = req.path;
+    return l;
+}
+
+void ApiServer::Log(AccessLog::Line l, const HttpResponse& res, std::chrono::steady_clock::time_point start) {
+    if (!accessLog_.Enabled()) return;
     l.status = res.status;
     l.code = tlsCode;
-    l.bytes = res.body.size();
-    l.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tlsStart).count();
+    l.bytes = res.body_size();
+    l.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     accessLog_.Write(l);
+}
+
+// Writes the success answer with `answer` once the durable write `start` begins is durable,
+// or a 500 when it failed: later, from the store's thread, for a request taken on the I/O
+// thread; on a worker, before returning.
+void ApiServer::AfterWrite(const HttpRequest& req, HttpResponse& res,
+                           const std::function<void(std::function<void(std::exception_ptr)>)>& start,
+                           std::function<void(HttpResponse&)> answer) {
+    if (!tlsLater) {  // on a worker: it waits for the write
+        auto outcome = std::make_shared<std::promise<std::exception_ptr>>();
+        auto durable = outcome->get_future();
+        start([outcome](std::exception_ptr e) { outcome->set_value(e); });
+        if (auto error = durable.get()) std::rethrow_exception(error);
+        return answer(res);
+    }
+    HttpReply reply = tlsLater->reply;
+    start([this, reply = std::move(reply), answer = std::move(answer), line = LogLine(req), at = tlsStart,
+           method = req.method, path = req.path](std::exception_ptr error) mutable {
+        HttpResponse res;
+        tlsCode = 0;
+        if (error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "vesko-server: %s %s failed: %s\n", method.c_str(), path.c_str(),
+                             e.what());
+            } catch (...) {
+            }
+            Answer(res, 500, "internal server error", {}, 500);
+        } else {
+            answer(res);
+        }
+        Log(std::move(line), res, at);
+        reply(std::move(res));
+    });
+    tlsLater->deferred = true;
 }
 
 void ApiServer::RefuseRequest(int status, const HttpRequest& req, HttpResponse& res) {
@@ -540,16 +627,30 @@ void ApiServer::Time(const HttpRequest&, HttpResponse& res) {
 
 // ---- archives ------------------------------------------------------------------------
 
-void ApiServer::SaveArchive(CachedPlayer& p, int sentVersion,
+void ApiServer::SaveArchive(const HttpRequest& req, CachedPlayer& p, int sentVersion,
                             const std::map<std::string, std::string>& entries, HttpResponse& res) {
-    auto v = store_->SaveArchive(p.id, sentVersion, entries, settings_.maxMergedArchiveBytes);
-    // Past the cap the player could never download the archive again: keep the stored one.
-    if (!v)
-        return Refuse(res, 413,
-                      "the merged archive would pass " + std::to_string(settings_.maxMergedArchiveBytes) +
-                          " bytes; the stored archive is kept");
-    if (!store_->Shared()) p.archivesVersion = *v;
-    Ok(res, "{\"archivesVersion\":" + std::to_string(*v) + "}");
+    auto version = std::make_shared<std::optional<int>>();
+    AfterWrite(
+        req, res,
+        [&](std::function<void(std::exception_ptr)> written) {
+            store_->SaveArchiveLater(
+                p.id, sentVersion, entries, settings_.maxMergedArchiveBytes,
+                [version, written = std::move(written)](std::optional<int> v, std::exception_ptr error) {
+                    *version = v;
+                    written(error);
+                });
+        },
+        [this, version, &p](HttpResponse& res) {
+            const auto& v = *version;
+            // Past the cap the player could never download the archive again: keep the stored one.
+            if (!v)
+                return Refuse(res, 413,
+                              "the merged archive would pass " +
+                                  std::to_string(settings_.maxMergedArchiveBytes) +
+                                  " bytes; the stored archive is kept");
+            if (!store_->Shared()) p.archivesVersion = *v;
+            Ok(res, "{\"archivesVersion\":" + std::to_string(*v) + "}");
+        });
 }
 
 void ApiServer::SaveArchivesJson(const HttpRequest& req, HttpResponse& res) {
@@ -569,7 +670,7 @@ void ApiServer::SaveArchivesJson(const HttpRequest& req, HttpResponse& res) {
     std::map<std::string, std::string> entries;
     if (auto problem = CheckArchiveContent(*content, entries))
         return Refuse(res, problem->code, problem->msg);
-    SaveArchive(PlayerOf(*who), (int)*version, entries, res);
+    SaveArchive(req, PlayerOf(*who), (int)*version, entries, res);
 }
 
 void ApiServer::SaveArchivesGzip(const HttpRequest& req, HttpResponse& res) {
@@ -587,7 +688,7 @@ void ApiServer::SaveArchivesGzip(const HttpRequest& req, HttpResponse& res) {
     std::map<std::string, std::string> entries;
     if (auto problem = CheckArchiveContent(*content, entries))
         return Refuse(res, problem->code, problem->msg);
-    SaveArchive(PlayerOf(*who), (int)*version, entries, res);
+    SaveArchive(req, PlayerOf(*who), (int)*version, entries, res);
 }
 
 namespace {
@@ -715,7 +816,15 @@ void ApiServer::GetRank(const HttpRequest& req, HttpResponse& res) {
         none.openId = who->openid;
         self = BoardCache::RowText(none, 0);
     }
-    Ok(res, "{\"userInfo\":" + self + ",\"rankList\":" + *list + "}");
+    // The rank list is the board's cached text itself: it goes out after the player's row uncopied.
+    std::string head = "{\"code\":200,\"msg\":\"success\",\"data\":{\"userInfo\":";
+    head += self;
+    head += ",\"rankList\":";
+    res.status = 200;
+    res.set_content(std::move(head), "application/json; charset=utf-8");
+    res.sharedBody = std::move(list);
+    res.bodyEnd = "}}";
+    tlsCode = 200;
 }
 
 void ApiServer::Province(const HttpRequest& req, HttpResponse& res) {
@@ -769,8 +878,13 @@ void ApiServer::Event(const HttpRequest& req, HttpResponse& res) {
     e.remote = req.remote_addr;
     e.headersJson = HeadersJson(req);
     e.body = req.body;
-    store_->AppendEvent(e);
-    Ok(res);
+    AfterWrite(
+        req, res,
+        [&](std::function<void(std::exception_ptr)> written) {
+            store_->AppendEventLater(e, [written = std::move(written)](
+                                            std::int64_t, std::exception_ptr error) { written(error); });
+        },
+        [](HttpResponse& res) { Ok(res); });
 }
 
 // ---- real name -----------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -44,6 +46,13 @@ private:
 
     void Routes();
     void Dispatch(const HttpRequest& req, HttpResponse& res);
+    bool HandleLater(const HttpRequest& req, const HttpReply& reply);
+    // `start` begins a durable write and passes on its outcome; `answer` writes the success.
+    void AfterWrite(const HttpRequest& req, HttpResponse& res,
+                    const std::function<void(std::function<void(std::exception_ptr)>)>& start,
+                    std::function<void(HttpResponse&)> answer);
+    AccessLog::Line LogLine(const HttpRequest& req);
+    void Log(AccessLog::Line line, const HttpResponse& res, std::chrono::steady_clock::time_point start);
     void Route(const HttpRequest& req, HttpResponse& res);
     bool AnswersFromMemory(const HttpRequest& req);
     void RefuseRequest(int status, const HttpRequest& req, HttpResponse& res);
@@ -65,8 +74,8 @@ private:
     void CancelSubscribe(const HttpRequest& req, HttpResponse& res);
     void Track(const HttpRequest& req, HttpResponse& res);
     // Answers the save: the new version, or a refusal when the merged archive would be too large.
-    void SaveArchive(CachedPlayer& p, int sentVersion, const std::map<std::string, std::string>& entries,
-                     HttpResponse& res);
+    void SaveArchive(const HttpRequest& req, CachedPlayer& p, int sentVersion,
+                     const std::map<std::string, std::string>& entries, HttpResponse& res);
     // Takes one request from the address's budget of event requests; false when it is spent.
     bool WithinBudget(const std::string& address);
     std::string IdHashKey() const { return idHashKey_; }

@@ -184,14 +184,16 @@ private:
     bool tooManyHeaders_ = false;
 };
 
-std::string Serialize(const HttpResponse& res, bool withBody, bool close) {
+// The status line, the headers and `body` into `out`; the shared part and `bodyEnd` are sent after it.
+void Serialize(const HttpResponse& res, bool withBody, bool close, std::string& out) {
     auto reason = http::obsolete_reason(http::int_to_status((unsigned)res.status));
-    std::string out;
     std::size_t size = 64 + (withBody ? res.body.size() : 0);
     for (const auto& [k, v] : res.headers) size += k.size() + v.size() + 4;
+    out.clear();
     out.reserve(size);
+    char number[24];
     out += "HTTP/1.1 ";
-    out += std::to_string(res.status);
+    out.append(number, (std::size_t)std::snprintf(number, sizeof number, "%d", res.status));
     out += ' ';
     out.append(reason.data(), reason.size());
     out += "\r\n";
@@ -202,10 +204,9 @@ std::string Serialize(const HttpResponse& res, bool withBody, bool close) {
         out += "\r\n";
     }
     out += "Content-Length: ";
-    out += std::to_string(res.body.size());
+    out.append(number, (std::size_t)std::snprintf(number, sizeof number, "%zu", res.body_size()));
     out += close ? "\r\nConnection: close\r\n\r\n" : "\r\n\r\n";
     if (withBody) out += res.body;
-    return out;
 }
 
 // After refusing a request the connection reads and drops what the client still sends, up to
@@ -422,6 +423,28 @@ private:
         ClearDeadline();
         keepAlive_ = parser_->keep_alive();
         head_ = req_.method == "HEAD";
+        if (t_.service_.handleLater) {
+            auto once = std::make_shared<std::atomic<bool>>(false);
+            HttpReply reply = [self = shared_from_this(), once](HttpResponse res) {
+                if (once->exchange(true)) return;
+                auto& ioc = self->ctx_.ioc;
+                asio::post(ioc, [self = std::move(self), res = std::move(res)]() mutable {
+                    self->Respond(res, false);
+                });
+            };
+            bool taken = false;
+            try {
+                taken = t_.service_.handleLater(req_, reply);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "vesko-server: %s %s failed: %s\n", req_.method.c_str(),
+                             req_.path.c_str(), e.what());
+                HttpResponse res;
+                res.status = 500;
+                reply(std::move(res));
+                return;
+            }
+            if (taken) return;
+        }
         if (t_.service_.answersFromMemory && t_.service_.answersFromMemory(req_)) {
             HttpResponse res;
             Handle(res);
@@ -447,14 +470,23 @@ private:
         }
     }
 
-    void Respond(const HttpResponse& res, bool refusal) {
+    void Respond(HttpResponse& res, bool refusal) {
         if (phase_ == Phase::Closed) return;
         bool close = refusal || !keepAlive_ || ctx_.stopping;
-        out_ = Serialize(res, !head_, close);
+        Serialize(res, !head_, close, out_);
+        if (!head_) {
+            outShared_ = std::move(res.sharedBody);
+            outEnd_ = std::move(res.bodyEnd);
+        }
         phase_ = Phase::Writing;
         SetDeadline(t_.limits_.requestTime);
-        asio::async_write(socket_, asio::buffer(out_),
+        std::array<asio::const_buffer, 3> pieces{asio::buffer(out_), asio::const_buffer(),
+                                                 asio::buffer(outEnd_)};
+        if (outShared_) pieces[1] = asio::buffer(*outShared_);
+        asio::async_write(socket_, pieces,
                           [self = shared_from_this(), close, refusal](error_code ec, std::size_t) {
+                              self->outShared_.reset();
+                              self->outEnd_.clear();
                               if (ec || self->phase_ == Phase::Closed) return self->Close();
                               if (refusal) return self->Linger();
                               if (close || self->ctx_.stopping) return self->Close();
@@ -512,6 +544,8 @@ private:
     HttpRequest req_;
     std::optional<RequestParser> parser_;
     std::string out_;
+    std::shared_ptr<const std::string> outShared_;
+    std::string outEnd_;
     std::unique_ptr<std::array<char, 16384>> scratch_;
     std::size_t drained_ = 0;
     Phase phase_ = Phase::Reading;

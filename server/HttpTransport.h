@@ -37,8 +37,15 @@ struct HttpResponse {
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers;  // besides Content-Length and Connection
     std::string body;
+    // Text held for many answers (a board's cached list) goes out after `body` as it is, with
+    // no copy, and `bodyEnd` after it; Content-Length counts all three.
+    std::shared_ptr<const std::string> sharedBody;
+    std::string bodyEnd;
 
     void set_content(std::string content, std::string contentType);
+    std::size_t body_size() const {
+        return body.size() + (sharedBody ? sharedBody->size() : 0) + bodyEnd.size();
+    }
 };
 
 // Percent-decoding; '+' becomes a space when `plusIsSpace`. Malformed escapes stay as they are.
@@ -55,6 +62,9 @@ struct HttpLimits {
     std::size_t maxConnections = 10000;
 };
 
+// Sends a request's answer: from any thread, at most once; a later call does nothing.
+using HttpReply = std::function<void(HttpResponse)>;
+
 class HttpTransport {
 public:
     struct Service {
@@ -62,6 +72,10 @@ public:
         // answersFromMemory says the handler will not wait on a store or the disk.
         std::function<void(const HttpRequest&, HttpResponse&)> handle;
         std::function<bool(const HttpRequest&)> answersFromMemory;
+        // Optional, tried first on the I/O thread: takes the request (returns true) when it can
+        // start it there without waiting, and answers it through the reply once it is done (a
+        // durable write once it is synced). The request stays as it is until the reply.
+        std::function<bool(const HttpRequest&, const HttpReply&)> handleLater;
         // Runs on an I/O thread for a request refused by the transport with `status`; the request
         // holds what had arrived. The connection is closed after the answer.
         std::function<void(int status, const HttpRequest&, HttpResponse&)> refuse;

@@ -4,10 +4,16 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <future>
+#include <iterator>
+#include <new>
 #include <regex>
 #include <stdexcept>
+#include <string_view>
 
 namespace vesko::server {
 
@@ -82,6 +88,112 @@ std::unique_ptr<Result> Run(pg_conn* c, const char* sql, const std::vector<Param
     }
     return std::make_unique<Result>(r);
 }
+
+// Statements sent together and answered in one round trip, in order; a statement after a
+// failing one is not run. Finish() throws the first error.
+class Pipeline {
+public:
+    explicit Pipeline(pg_conn* c) : c_(c) {
+        if (PQenterPipelineMode(c_) != 1) throw std::runtime_error("postgresql: cannot enter pipeline mode");
+    }
+    ~Pipeline() {
+        if (!finished_) Finish(std::nothrow);
+    }
+    Pipeline(const Pipeline&) = delete;
+    Pipeline& operator=(const Pipeline&) = delete;
+    void Send(const char* sql, const std::vector<Param>& params = {}) {
+        std::vector<const char*> values;
+        std::vector<int> lengths, formats;
+        for (const auto& p : params) {
+            if (!p.binary && p.value && p.value->find('\0') != std::string::npos)
+                throw std::invalid_argument("postgresql: a text value holds a NUL character");
+            values.push_back(p.value ? p.value->data() : nullptr);
+            lengths.push_back(p.value ? (int)p.value->size() : 0);
+            formats.push_back(p.binary ? 1 : 0);
+        }
+        if (PQsendQueryParams(c_, sql, (int)params.size(), nullptr, values.data(), lengths.data(),
+                              formats.data(), 0) != 1)
+            throw std::runtime_error(std::string("postgresql: ") + PQerrorMessage(c_));
+        ++sent_;
+    }
+    // A statement prepared on this connection under `name`.
+    void SendPrepared(const char* name, const std::vector<Param>& params) {
+        std::vector<const char*> values;
+        std::vector<int> lengths, formats;
+        for (const auto& p : params) {
+            if (!p.binary && p.value && p.value->find('\0') != std::string::npos)
+                throw std::invalid_argument("postgresql: a text value holds a NUL character");
+            values.push_back(p.value ? p.value->data() : nullptr);
+            lengths.push_back(p.value ? (int)p.value->size() : 0);
+            formats.push_back(p.binary ? 1 : 0);
+        }
+        if (PQsendQueryPrepared(c_, name, (int)params.size(), values.data(), lengths.data(), formats.data(),
+                                0) != 1)
+            throw std::runtime_error(std::string("postgresql: ") + PQerrorMessage(c_));
+        ++sent_;
+    }
+    std::vector<std::unique_ptr<Result>> Finish() {
+        std::string error;
+        auto results = Finish(std::nothrow, &error);
+        if (!error.empty()) throw std::runtime_error("postgresql: " + error);
+        return results;
+    }
+
+private:
+    std::vector<std::unique_ptr<Result>> Finish(std::nothrow_t, std::string* error = nullptr) {
+        finished_ = true;
+        std::vector<std::unique_ptr<Result>> out;
+        std::string first;
+        bool lost = PQpipelineSync(c_) != 1;
+        for (int i = 0; i < sent_ && !lost; ++i) {
+            PGresult* r = PQgetResult(c_);
+            if (!r) {
+                lost = true;
+                break;
+            }
+            auto status = PQresultStatus(r);
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && first.empty()) {
+                first = status == PGRES_PIPELINE_ABORTED ? "statement not run" : PQresultErrorMessage(r);
+                if (!first.empty() && first.back() == '\n') first.pop_back();
+            }
+            out.push_back(std::make_unique<Result>(r));
+            while (PGresult* more = PQgetResult(c_)) PQclear(more);  // the statement's end
+        }
+        if (!lost) {
+            PGresult* sync = PQgetResult(c_);
+            lost = !sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC;
+            PQclear(sync);
+        }
+        if (lost || PQexitPipelineMode(c_) != 1) {
+            // Out of step with the server: start the connection afresh.
+            if (first.empty()) first = std::string("pipeline: ") + PQerrorMessage(c_);
+            PQreset(c_);
+        }
+        if (error) *error = first;
+        return out;
+    }
+
+    pg_conn* c_;
+    int sent_ = 0;
+    bool finished_ = false;
+};
+
+// The archive save's statements, prepared once on each connection (and again after it is
+// re-established): a save's batch then costs the database no parsing or planning.
+const std::pair<const char*, const char*> kSaveStatements[] = {
+    {"vesko_save_row",
+     "INSERT INTO archives (player_id, version, updated_ms) VALUES ($1, 0, $2) ON CONFLICT (player_id) DO "
+     "NOTHING"},
+    {"vesko_save_lock", "SELECT version FROM archives WHERE player_id=$1 FOR UPDATE"},
+    {"vesko_save_sizes",
+     "SELECT k, COALESCE(answer_bytes, $2 * (octet_length(k) + octet_length(v)) + $3) FROM archive_entries "
+     "WHERE player_id=$1"},
+    {"vesko_save_entry",
+     "INSERT INTO archive_entries (player_id, k, v, answer_bytes) VALUES ($1, $2, $3, $4) "
+     "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, answer_bytes=excluded.answer_bytes"},
+    {"vesko_save_version", "UPDATE archives SET version=$2, updated_ms=$3 WHERE player_id=$1"},
+    {"vesko_save_notify", "SELECT pg_notify('vesko_archives', $1)"},
+};
 
 const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS players (
@@ -201,10 +313,19 @@ PgStore::PgStore(const std::string& uri, int connections) : uri_(uri) {
         for (auto* c : all_) PQfinish(c);
         throw;
     }
+    for (int i = 0; i < kEventBatchesInFlight; ++i) runners_.emplace_back([this] { RunEventBatches(); });
+    for (int i = 0; i < std::clamp(connections / 2, 1, 16); ++i)
+        runners_.emplace_back([this] { RunSaveQueues(); });
 }
 
 PgStore::~PgStore() {
-    stopping_ = true;
+    {
+        std::scoped_lock lock(eventsMutex_, savesMutex_);
+        stopping_ = true;
+    }
+    eventsCv_.notify_all();
+    savesCv_.notify_all();
+    for (auto& t : runners_) t.join();
     if (listener_.joinable()) listener_.join();
     for (auto* c : all_) PQfinish(c);
 }
@@ -222,19 +343,32 @@ void PgStore::Listen() {
         pg_conn* c = PQconnectdb(uri_.c_str());
         bool ok = PQstatus(c) == CONNECTION_OK;
         if (ok) {
-            PGresult* r = PQexec(c, "LISTEN vesko_scores");
+            PGresult* r = PQexec(c, "LISTEN vesko_scores; LISTEN vesko_archives");
             ok = PQresultStatus(r) == PGRES_COMMAND_OK;
             PQclear(r);
         }
         // Whatever changed while nobody listened is unknown.
         if (watch_.lost) watch_.lost();
+        {
+            std::lock_guard lock(versionsMutex_);
+            versions_.clear();
+            listenEpoch_ = ok ? epochs_ += 1 : 0;
+        }
         while (ok && !stopping_) {
             pollfd p{PQsocket(c), POLLIN, 0};
             if (::poll(&p, 1, 200) < 0 && errno != EINTR) break;
             if (!PQconsumeInput(c)) break;
             while (PGnotify* n = PQnotifies(c)) {
                 std::string payload = n->extra;
+                bool archive = std::string_view(n->relname) == "vesko_archives";
                 PQfreemem(n);
+                if (archive) {
+                    long long id = 0;
+                    int version = 0;
+                    if (std::sscanf(payload.c_str(), "%lld %d", &id, &version) == 2)
+                        SawVersion(id, version, false, 0);
+                    continue;
+                }
                 auto space = payload.find(' ');
                 if (space == std::string::npos) continue;
                 std::string id = payload.substr(0, space), key = payload.substr(space + 1);
@@ -255,10 +389,36 @@ void PgStore::Listen() {
                 }
             }
         }
+        {
+            std::lock_guard lock(versionsMutex_);
+            versions_.clear();
+            listenEpoch_ = 0;
+        }
         PQfinish(c);
         for (int i = 0; i < 10 && !stopping_; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+}
+
+// On a connection leased by the caller.
+void PgStore::PrepareSaves(pg_conn* c) {
+    int backend = PQbackendPID(c);
+    {
+        std::lock_guard lock(mutex_);
+        auto it = preparedOn_.find(c);
+        if (it != preparedOn_.end() && it->second == backend) return;
+    }
+    for (const auto& [name, sql] : kSaveStatements) {
+        PGresult* r = PQprepare(c, name, sql, 0, nullptr);
+        bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        std::string msg = ok ? "" : PQresultErrorMessage(r);
+        PQclear(r);
+        // Prepared already by an earlier attempt on this very session: as good.
+        if (!ok && msg.find("already exists") == std::string::npos)
+            throw std::runtime_error("postgresql: preparing " + std::string(name) + ": " + msg);
+    }
+    std::lock_guard lock(mutex_);
+    preparedOn_[c] = backend;
 }
 
 pg_conn* PgStore::Acquire() {
@@ -301,89 +461,169 @@ Player PgStore::LoginPlayer(const Identity& who, const std::string& newTag) {
     return {r->Int(0, 0), r->Text(0, 1), false};
 }
 
+// Under no lock. `read`: from the database just now (it renews the trust), else announced.
+void PgStore::SawVersion(std::int64_t playerId, int version, bool read, std::uint64_t epoch) {
+    std::lock_guard lock(versionsMutex_);
+    if (listenEpoch_ == 0) return;
+    auto it = versions_.find(playerId);
+    if (it == versions_.end()) {
+        // An announcement for a player not read here says nothing about the others.
+        if (read && epoch == listenEpoch_)
+            versions_.emplace(playerId, KnownVersion{version, std::chrono::steady_clock::now(), epoch});
+        return;
+    }
+    it->second.version = std::max(it->second.version, version);
+    if (read && epoch == listenEpoch_) it->second.readAt = std::chrono::steady_clock::now();
+}
+
+std::optional<int> PgStore::KnownArchiveVersion(std::int64_t playerId) {
+    std::lock_guard lock(versionsMutex_);
+    auto it = versions_.find(playerId);
+    if (it == versions_.end() || it->second.epoch != listenEpoch_ ||
+        std::chrono::steady_clock::now() - it->second.readAt >= kVersionTrust)
+        return std::nullopt;
+    return it->second.version;
+}
+
 int PgStore::ArchiveVersion(std::int64_t playerId) {
+    if (auto known = KnownArchiveVersion(playerId)) return *known;
+    std::uint64_t epoch;
+    {
+        std::lock_guard lock(versionsMutex_);
+        epoch = listenEpoch_;  // taken before the read: an announcement after it is not missed
+    }
     Lease l(*this);
     auto r = Run(l.get(), "SELECT version FROM archives WHERE player_id=$1", {playerId});
-    return r->Rows() ? (int)r->Int(0, 0) : 0;
+    int version = r->Rows() ? (int)r->Int(0, 0) : 0;
+    SawVersion(playerId, version, true, epoch);
+    return version;
 }
 
 std::optional<int> PgStore::SaveArchive(std::int64_t playerId, int sentVersion,
                                         const std::map<std::string, std::string>& entries,
                                         std::size_t maxAnswerBytes) {
-    PendingSave me{sentVersion, &entries, maxAnswerBytes, std::nullopt, nullptr, false};
-    std::unique_lock lock(savesMutex_);
-    SaveQueue& q = saveQueues_[playerId];  // nodes stay put while others are added
-    q.waiting.push_back(&me);
-    while (!me.done) {
-        if (q.running) {
-            savesCv_.wait(lock);
-            continue;
-        }
-        q.running = true;
-        std::vector<PendingSave*> batch;
-        batch.swap(q.waiting);
-        lock.unlock();
-        try {
-            RunSaves(playerId, batch);
-        } catch (...) {
-            for (auto* p : batch) p->error = std::current_exception();
-        }
-        lock.lock();
-        for (auto* p : batch) p->done = true;
-        q.running = false;
-        savesCv_.notify_all();
-    }
-    if (auto it = saveQueues_.find(playerId);
-        it != saveQueues_.end() && !it->second.running && it->second.waiting.empty())
-        saveQueues_.erase(it);
-    lock.unlock();
-    if (me.error) std::rethrow_exception(me.error);
-    return me.result;
+    std::promise<std::pair<std::optional<int>, std::exception_ptr>> outcome;
+    auto saved = outcome.get_future();
+    SaveArchiveLater(playerId, sentVersion, entries, maxAnswerBytes,
+                     [&outcome](std::optional<int> v, std::exception_ptr e) {
+                         outcome.set_value({v, e});
+                     });
+    auto [version, error] = saved.get();
+    if (error) std::rethrow_exception(error);
+    return version;
 }
 
-// The saves in arrival order, each merged over the ones before it, in one transaction.
+void PgStore::SaveArchiveLater(std::int64_t playerId, int sentVersion,
+                               const std::map<std::string, std::string>& entries, std::size_t maxAnswerBytes,
+                               SaveDone done) {
+    auto save = std::make_unique<PendingSave>();
+    save->sentVersion = sentVersion;
+    save->entries = entries;
+    save->maxAnswerBytes = maxAnswerBytes;
+    save->done = std::move(done);
+    std::lock_guard lock(savesMutex_);
+    SaveQueue& q = saveQueues_[playerId];
+    q.waiting.push_back(std::move(save));
+    if (!q.running) {
+        q.running = true;
+        readyPlayers_.push_back(playerId);
+        savesCv_.notify_one();
+    }
+}
+
+// A save runner: takes a player whose saves wait and runs them, one batch after another
+// while more arrive; with other players waiting too, they take turns.
+void PgStore::RunSaveQueues() {
+    std::unique_lock lock(savesMutex_);
+    for (;;) {
+        savesCv_.wait(lock, [&] { return !readyPlayers_.empty() || stopping_; });
+        if (readyPlayers_.empty()) return;
+        std::int64_t playerId = readyPlayers_.front();
+        readyPlayers_.pop_front();
+        SaveQueue& q = saveQueues_[playerId];  // nodes stay put while others are added
+        std::vector<std::unique_ptr<PendingSave>> batch;
+        batch.swap(q.waiting);
+        lock.unlock();
+        std::vector<PendingSave*> saves;
+        for (auto& p : batch) saves.push_back(p.get());
+        try {
+            RunSaves(playerId, saves);
+        } catch (...) {
+            for (auto* p : saves) p->error = std::current_exception(), p->result.reset();
+        }
+        for (auto* p : saves) p->done(p->result, p->error);
+        batch.clear();
+        lock.lock();
+        if (q.waiting.empty()) {
+            saveQueues_.erase(playerId);
+        } else {
+            readyPlayers_.push_back(playerId);  // still running: no other runner takes it meanwhile
+            if (readyPlayers_.size() > 1) savesCv_.notify_one();
+        }
+    }
+}
+
+// The saves in arrival order, each merged over the ones before it, in one transaction of
+// two round trips: the stored version (locked) and entry sizes, then the changes and the commit.
 void PgStore::RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& saves) {
     Lease l(*this);
-    Tx tx(l.get());
-    Run(l.get(),
-        "INSERT INTO archives (player_id, version, updated_ms) VALUES ($1, 0, $2) ON CONFLICT (player_id) DO "
-        "NOTHING",
-        {playerId, NowMs()});
-    auto r = Run(l.get(), "SELECT version FROM archives WHERE player_id=$1 FOR UPDATE", {playerId});
-    int version = (int)r->Int(0, 0);
-    std::map<std::string, std::size_t> sizes;
-    auto old = Run(l.get(),
-                   "SELECT k, COALESCE(answer_bytes, $2 * (octet_length(k) + octet_length(v)) + $3) "
-                   "FROM archive_entries WHERE player_id=$1",
-                   {playerId, (std::int64_t)kLegacyEntryFactor, (std::int64_t)kLegacyEntryExtra});
-    for (int i = 0; i < old->Rows(); ++i) sizes[old->Text(i, 0)] = (std::size_t)old->Int(i, 1);
-    std::map<std::string, std::pair<const std::string*, std::size_t>> written;
-    std::vector<std::optional<int>> results;
-    for (const PendingSave* save : saves) {
-        auto next = sizes;
-        std::map<std::string, std::size_t> added;
-        for (const auto& [k, v] : *save->entries) next[k] = added[k] = ArchiveEntryAnswerBytes(k, v);
-        std::size_t total = kArchiveAnswerFrame;
-        for (const auto& [k, n] : next) total += n;
-        if (total > save->maxAnswerBytes) {
-            results.push_back(std::nullopt);
-            continue;
+    try {
+        int version = 0;
+        std::map<std::string, std::size_t> sizes;
+        {
+            PrepareSaves(l.get());
+            Pipeline read(l.get());
+            read.Send("BEGIN");
+            read.SendPrepared("vesko_save_row", {playerId, NowMs()});
+            read.SendPrepared("vesko_save_lock", {playerId});
+            read.SendPrepared("vesko_save_sizes",
+                              {playerId, (std::int64_t)kLegacyEntryFactor, (std::int64_t)kLegacyEntryExtra});
+            auto r = read.Finish();
+            version = (int)r[2]->Int(0, 0);
+            for (int i = 0; i < r[3]->Rows(); ++i) sizes[r[3]->Text(i, 0)] = (std::size_t)r[3]->Int(i, 1);
         }
-        sizes.swap(next);
-        for (const auto& [k, v] : *save->entries) written[k] = {&v, added[k]};
-        version = std::max(version, save->sentVersion) + 1;
-        results.push_back(version);
+        std::map<std::string, std::pair<const std::string*, std::size_t>> written;
+        std::vector<std::optional<int>> results;
+        for (const PendingSave* save : saves) {
+            auto next = sizes;
+            std::map<std::string, std::size_t> added;
+            for (const auto& [k, v] : save->entries) next[k] = added[k] = ArchiveEntryAnswerBytes(k, v);
+            std::size_t total = kArchiveAnswerFrame;
+            for (const auto& [k, n] : next) total += n;
+            if (total > save->maxAnswerBytes) {
+                results.push_back(std::nullopt);
+                continue;
+            }
+            sizes.swap(next);
+            for (const auto& [k, v] : save->entries) written[k] = {&v, added[k]};
+            version = std::max(version, save->sentVersion) + 1;
+            results.push_back(version);
+        }
+        std::uint64_t epoch;
+        {
+            std::lock_guard lock(versionsMutex_);
+            epoch = listenEpoch_;
+        }
+        {
+            Pipeline write(l.get());
+            for (const auto& [k, w] : written)
+                write.SendPrepared("vesko_save_entry", {playerId, k, *w.first, (std::int64_t)w.second});
+            if (!written.empty()) {
+                write.SendPrepared("vesko_save_version", {playerId, version, NowMs()});
+                write.SendPrepared("vesko_save_notify",
+                                   {std::to_string(playerId) + " " + std::to_string(version)});
+            }
+            write.Send("COMMIT");
+            write.Finish();
+        }
+        SawVersion(playerId, version, true, epoch);
+        for (std::size_t i = 0; i < saves.size(); ++i) saves[i]->result = results[i];
+    } catch (...) {
+        // Nothing of the batch is kept: a transaction left open by a failed statement ends here.
+        if (PQstatus(l.get()) == CONNECTION_OK && PQtransactionStatus(l.get()) != PQTRANS_IDLE)
+            PQclear(PQexec(l.get(), "ROLLBACK"));
+        throw;
     }
-    for (const auto& [k, w] : written)
-        Run(l.get(),
-            "INSERT INTO archive_entries (player_id, k, v, answer_bytes) VALUES ($1, $2, $3, $4) "
-            "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, answer_bytes=excluded.answer_bytes",
-            {playerId, k, *w.first, (std::int64_t)w.second});
-    if (!written.empty())
-        Run(l.get(), "UPDATE archives SET version=$2, updated_ms=$3 WHERE player_id=$1",
-            {playerId, version, NowMs()});
-    tx.Commit();
-    for (std::size_t i = 0; i < saves.size(); ++i) saves[i]->result = results[i];
 }
 
 ArchiveSnapshot PgStore::LoadArchive(std::int64_t playerId) {
@@ -395,6 +635,7 @@ ArchiveSnapshot PgStore::LoadArchive(std::int64_t playerId) {
     auto r = Run(l.get(), "SELECT k, v FROM archive_entries WHERE player_id=$1", {playerId});
     for (int i = 0; i < r->Rows(); ++i) a.entries[r->Text(i, 0)] = r->Text(i, 1);
     tx.Commit();
+    SawVersion(playerId, a.version, false, 0);
     return a;
 }
 
@@ -478,42 +719,56 @@ std::vector<ProvinceTotal> PgStore::ProvinceTotals(const std::string& umid, cons
 }
 
 std::int64_t PgStore::AppendEvent(const EventRecord& e) {
-    PendingEvent me{&e, 0, nullptr, false};
+    std::promise<std::pair<std::int64_t, std::exception_ptr>> outcome;
+    auto appended = outcome.get_future();
+    AppendEventLater(e, [&outcome](std::int64_t id, std::exception_ptr error) {
+        outcome.set_value({id, error});
+    });
+    auto [id, error] = appended.get();
+    if (error) std::rethrow_exception(error);
+    return id;
+}
+
+void PgStore::AppendEventLater(const EventRecord& e, EventDone done) {
+    auto pending = std::make_unique<PendingEvent>();
+    pending->e = e;
+    pending->done = std::move(done);
+    std::lock_guard lock(eventsMutex_);
+    eventsWaiting_.push_back(std::move(pending));
+    eventsCv_.notify_one();
+}
+
+// An event runner: inserts what waits as one batch, again and again.
+void PgStore::RunEventBatches() {
     std::unique_lock lock(eventsMutex_);
-    eventsWaiting_.push_back(&me);
-    while (!me.done) {
-        if (eventsRunning_) {
-            eventsCv_.wait(lock);
-            continue;
-        }
-        eventsRunning_ = true;
+    for (;;) {
+        eventsCv_.wait(lock, [&] { return !eventsWaiting_.empty() || stopping_; });
+        if (eventsWaiting_.empty()) return;
         // Within the statement's limit of parameters.
         constexpr std::size_t kMostPerBatch = 2000;
-        std::vector<PendingEvent*> batch;
+        std::vector<std::unique_ptr<PendingEvent>> batch;
         if (eventsWaiting_.size() <= kMostPerBatch) {
             batch.swap(eventsWaiting_);
         } else {
-            batch.assign(eventsWaiting_.begin(), eventsWaiting_.begin() + kMostPerBatch);
+            std::move(eventsWaiting_.begin(), eventsWaiting_.begin() + kMostPerBatch,
+                      std::back_inserter(batch));
             eventsWaiting_.erase(eventsWaiting_.begin(), eventsWaiting_.begin() + kMostPerBatch);
         }
         lock.unlock();
+        std::exception_ptr error;
         try {
             InsertEvents(batch);
         } catch (...) {
-            for (auto* p : batch) p->error = std::current_exception();
+            error = std::current_exception();
         }
+        for (auto& p : batch) p->done(error ? 0 : p->id, error);
+        batch.clear();
         lock.lock();
-        for (auto* p : batch) p->done = true;
-        eventsRunning_ = false;
-        eventsCv_.notify_all();
     }
-    lock.unlock();
-    if (me.error) std::rethrow_exception(me.error);
-    return me.id;
 }
 
 // The events in one statement and one commit: the events arriving meanwhile gather for the next.
-void PgStore::InsertEvents(const std::vector<PendingEvent*>& batch) {
+void PgStore::InsertEvents(const std::vector<std::unique_ptr<PendingEvent>>& batch) {
     Lease l(*this);
     auto ids =
         Run(l.get(), "SELECT nextval(pg_get_serial_sequence('events', 'id')) FROM generate_series(1, $1)",
@@ -522,7 +777,7 @@ void PgStore::InsertEvents(const std::vector<PendingEvent*>& batch) {
     std::vector<Param> params;
     std::int64_t now = NowMs();
     for (std::size_t i = 0; i < batch.size(); ++i) {
-        const EventRecord& e = *batch[i]->e;
+        const EventRecord& e = batch[i]->e;
         batch[i]->id = ids->Int((int)i, 0);
         std::size_t n = params.size();
         sql += (i ? ",(" : "(");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -66,12 +67,15 @@ private:
 
 // One write: its statements run in a savepoint of the batch transaction that is open, so a
 // failing write undoes only itself. The commit only hands the pages to the WAL
-// (synchronous=NORMAL); Done() returns once a sync of the WAL covers the batch. While one
-// sync runs, the next writers gather in the next batch; when it ends, one of them commits
-// that batch and syncs it, so each commit and each sync serves many writes.
+// (synchronous=NORMAL); Done() returns once a sync of the WAL covers the batch. The store's
+// committer thread commits the open batch and syncs it; meanwhile the next writers gather in
+// the next batch, committed and synced as soon as that sync ends. So the syncs follow one
+// another without waiting for a writer, and each serves many writes.
 class SqliteStore::WriteScope {
 public:
     explicit WriteScope(SqliteStore& s) : s_(s), lock_(s.mutex_) {
+        // The committer goes first: every writer waits for the sync it starts.
+        while (s_.committerWaiting_.load(std::memory_order_acquire)) s_.gateCv_.wait(lock_);
         if (!s_.inBatch_) {
             s_.Exec("BEGIN IMMEDIATE");
             s_.inBatch_ = true;
@@ -88,39 +92,20 @@ public:
         s_.Exec("RELEASE w");
         done_ = true;
         std::uint64_t mine = s_.batch_;
-        while (s_.synced_ < mine || s_.failed_.count(mine)) {
-            if (s_.failed_.count(mine))
-                throw std::runtime_error("sqlite: the write could not be made durable");
-            if (s_.syncing_) {
-                s_.syncedCv_.wait(lock_);
-                continue;
-            }
-            if (s_.committed_ < mine) {
-                bool ok = sqlite3_exec(s_.db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-                std::string err = ok ? "" : sqlite3_errmsg(s_.db_);
-                if (!ok) sqlite3_exec(s_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
-                s_.inBatch_ = false;
-                s_.committed_ = mine;
-                ++s_.batch_;
-                if (!ok) {
-                    s_.Failed(mine, mine);
-                    throw std::runtime_error("sqlite: commit: " + err);
-                }
-            }
-            s_.syncing_ = true;
-            std::uint64_t from = s_.synced_ + 1, upTo = s_.committed_;
-            lock_.unlock();
-            std::string err = s_.SyncWal();
-            lock_.lock();
-            s_.syncing_ = false;
-            ++s_.syncs_;
-            if (err.empty())
-                s_.synced_ = upTo;
-            else
-                s_.Failed(from, upTo);
-            s_.syncedCv_.notify_all();
-        }
+        if (++s_.batchWrites_ == 1 || s_.batchWrites_ == kGatherWrites) s_.commitCv_.notify_one();
+        lock_.unlock();
+        // The connection is free for the next writer while this one waits for its sync.
+        std::unique_lock sync(s_.syncMutex_);
+        s_.syncedCv_[mine & 1].wait(sync, [&] { return s_.synced_ >= mine; });
+        if (s_.failed_.count(mine)) throw std::runtime_error("sqlite: the write could not be made durable");
         ++s_.acknowledged_;
+    }
+    // As Done(), but returns at once: `durable` is called on the committer thread after the sync.
+    void DoneLater(std::function<void(bool ok)> durable) {
+        s_.Exec("RELEASE w");
+        done_ = true;
+        s_.batchDone_.push_back(std::move(durable));
+        if (++s_.batchWrites_ == 1 || s_.batchWrites_ == kGatherWrites) s_.commitCv_.notify_one();
     }
 
 private:
@@ -129,12 +114,53 @@ private:
     bool done_ = false;
 };
 
-// Under the mutex: the batches from..upTo failed; the ones synced past them still count.
+void SqliteStore::Commit() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        commitCv_.wait(lock, [&] { return batchWrites_ > 0 || stopping_; });
+        // Under load a sync that waits a moment for more writes serves more of them, the disk
+        // doing fewer syncs for the same writes; a lone writer never waits.
+        if (lastBatchWrites_ > 1 && batchWrites_ < kGatherWrites && !stopping_)
+            commitCv_.wait_for(lock, kGatherTime, [&] { return batchWrites_ >= kGatherWrites || stopping_; });
+        lastBatchWrites_ = batchWrites_;
+        if (batchWrites_ == 0) return;  // stopping, and every write is synced
+        std::uint64_t mine = batch_;
+        bool ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        std::string err = ok ? "" : std::string("commit: ") + sqlite3_errmsg(db_);
+        if (!ok) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        inBatch_ = false;
+        batchWrites_ = 0;
+        ++batch_;
+        std::vector<std::function<void(bool)>> later;
+        later.swap(batchDone_);
+        lock.unlock();
+        if (ok) err = SyncWal();
+        {
+            std::lock_guard sync(syncMutex_);
+            if (ok) ++syncs_;
+            if (!err.empty()) {
+                std::fprintf(stderr, "vesko-server: sqlite: %s\n", err.c_str());
+                Failed(mine, mine);
+            } else {
+                synced_ = mine;
+                syncedCv_[mine & 1].notify_all();
+                acknowledged_ += later.size();
+            }
+        }
+        for (auto& durable : later) durable(err.empty());
+        committerWaiting_.store(true, std::memory_order_release);
+        lock.lock();
+        committerWaiting_.store(false, std::memory_order_release);
+        gateCv_.notify_all();
+    }
+}
+
+// Under the sync mutex: the batches from..upTo failed; the ones synced past them still count.
 void SqliteStore::Failed(std::uint64_t from, std::uint64_t upTo) {
     for (std::uint64_t b = from; b <= upTo; ++b) failed_.insert(b);
     while (failed_.size() > 4096) failed_.erase(failed_.begin());
     if (upTo > synced_) synced_ = upTo;  // waiters of these batches look at failed_ first
-    syncedCv_.notify_all();
+    for (auto& cv : syncedCv_) cv.notify_all();
 }
 
 namespace {
@@ -194,16 +220,23 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
         sized = q.Step();
     }
     if (!sized) Exec("ALTER TABLE archive_entries ADD COLUMN answer_bytes INTEGER");
+    committer_ = std::thread([this] { Commit(); });
 }
 
 SqliteStore::~SqliteStore() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    commitCv_.notify_one();
+    committer_.join();
     for (auto& [sql, s] : statements_) sqlite3_finalize(s);
     sqlite3_close(db_);
     if (walFd_ >= 0) ::close(walFd_);
 }
 
 Store::WriteCounts SqliteStore::Writes() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(syncMutex_);
     return {acknowledged_, syncs_};
 }
 
@@ -303,6 +336,27 @@ std::optional<int> SqliteStore::SaveArchive(std::int64_t playerId, int sentVersi
                                             const std::map<std::string, std::string>& entries,
                                             std::size_t maxAnswerBytes) {
     WriteScope w(*this);
+    auto version = WriteArchive(playerId, sentVersion, entries, maxAnswerBytes);
+    w.Done();
+    return version;
+}
+
+void SqliteStore::SaveArchiveLater(std::int64_t playerId, int sentVersion,
+                                   const std::map<std::string, std::string>& entries,
+                                   std::size_t maxAnswerBytes, SaveDone done) {
+    WriteScope w(*this);
+    auto version = WriteArchive(playerId, sentVersion, entries, maxAnswerBytes);
+    w.DoneLater([done = std::move(done), version](bool ok) {
+        if (ok) return done(version, nullptr);
+        done(std::nullopt,
+             std::make_exception_ptr(std::runtime_error("sqlite: the write could not be made durable")));
+    });
+}
+
+// Within a write scope.
+std::optional<int> SqliteStore::WriteArchive(std::int64_t playerId, int sentVersion,
+                                             const std::map<std::string, std::string>& entries,
+                                             std::size_t maxAnswerBytes) {
     int stored = 0;
     {
         Statement q(*this, "SELECT version FROM archives WHERE player_id=?1");
@@ -324,10 +378,7 @@ std::optional<int> SqliteStore::SaveArchive(std::int64_t playerId, int sentVersi
     for (const auto& [k, v] : entries) sizes[k] = added[k] = ArchiveEntryAnswerBytes(k, v);
     std::size_t total = kArchiveAnswerFrame;
     for (const auto& [k, n] : sizes) total += n;
-    if (total > maxAnswerBytes) {
-        w.Done();
-        return std::nullopt;
-    }
+    if (total > maxAnswerBytes) return std::nullopt;
     for (const auto& [k, v] : entries) {
         Statement up(
             *this,
@@ -345,7 +396,6 @@ std::optional<int> SqliteStore::SaveArchive(std::int64_t playerId, int sentVersi
         up.Bind(1, playerId).Bind(2, (std::int64_t)version).Bind(3, NowMs());
         up.Step();
     }
-    w.Done();
     return version;
 }
 
@@ -487,6 +537,15 @@ std::int64_t SqliteStore::AppendEvent(const EventRecord& e) {
     std::int64_t id = InsertEvent(e);  // its statement is reset before Done() lets other writers in
     w.Done();
     return id;
+}
+
+void SqliteStore::AppendEventLater(const EventRecord& e, EventDone done) {
+    WriteScope w(*this);
+    std::int64_t id = InsertEvent(e);
+    w.DoneLater([done = std::move(done), id](bool ok) {
+        if (ok) return done(id, nullptr);
+        done(0, std::make_exception_ptr(std::runtime_error("sqlite: the write could not be made durable")));
+    });
 }
 
 std::optional<std::int64_t> SqliteStore::AppendEventOnce(const EventRecord& e, const std::string& onceKey,

@@ -39,6 +39,30 @@ std::size_t ArchiveEntryAnswerBytes(const std::string& key, const std::string& v
     return std::max((once * 4 + 2) / 3, twice);
 }
 
+void Store::AppendEventLater(const EventRecord& e, EventDone done) {
+    std::int64_t id = 0;
+    std::exception_ptr error;
+    try {
+        id = AppendEvent(e);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    done(id, error);
+}
+
+void Store::SaveArchiveLater(std::int64_t playerId, int sentVersion,
+                             const std::map<std::string, std::string>& entries, std::size_t maxAnswerBytes,
+                             SaveDone done) {
+    std::optional<int> version;
+    std::exception_ptr error;
+    try {
+        version = SaveArchive(playerId, sentVersion, entries, maxAnswerBytes);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    done(version, error);
+}
+
 std::unique_ptr<Store> Store::Open(const std::string& url, int connections) {
     if (url.rfind("sqlite:", 0) == 0) {
         std::string file = url.substr(7);

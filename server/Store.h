@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -98,6 +99,9 @@ public:
     // Finds the player of `who`, creating it with `newTag` on first sight.
     virtual Player LoginPlayer(const Identity& who, const std::string& newTag) = 0;
     virtual int ArchiveVersion(std::int64_t playerId) = 0;
+    // The version ArchiveVersion would answer, when the store can tell it without a round trip
+    // to the database; nullopt otherwise.
+    virtual std::optional<int> KnownArchiveVersion(std::int64_t) { return std::nullopt; }
     // Merges `entries` per key (last writer wins); the version becomes one more than the
     // highest of the stored and the sent version. Returns the new version, or nullopt (and
     // changes nothing) when the merged archive's download would pass `maxAnswerBytes`.
@@ -133,6 +137,19 @@ public:
     virtual std::optional<std::int64_t> AppendEventOnce(const EventRecord& e, const std::string& onceKey,
                                                         std::int64_t keepMs) = 0;
     virtual std::vector<EventRecord> Events(const std::string& family, int limit) = 0;
+
+    // The two durable writes the game sends most, for callers that must not wait: each does
+    // its write and calls `done` once the write is durable, with the result or the error that
+    // kept it from being (then nothing was kept). A store whose writes run ahead of their sync
+    // calls it later, on a thread of its own (WritesRunAhead()); by default it is called before
+    // the function returns, as the blocking call would have answered.
+    virtual bool WritesRunAhead() const { return false; }
+    using EventDone = std::function<void(std::int64_t id, std::exception_ptr error)>;
+    virtual void AppendEventLater(const EventRecord& e, EventDone done);
+    using SaveDone = std::function<void(std::optional<int> version, std::exception_ptr error)>;
+    virtual void SaveArchiveLater(std::int64_t playerId, int sentVersion,
+                                  const std::map<std::string, std::string>& entries,
+                                  std::size_t maxAnswerBytes, SaveDone done);
 
     virtual void SaveVerification(const Verification& v) = 0;
     virtual std::vector<Verification> Verifications(std::int64_t playerId) = 0;

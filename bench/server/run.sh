@@ -4,13 +4,18 @@
 # and on a PostgreSQL cluster of its own (fsync and synchronous_commit on):
 #   logins (with their online configuration), leaderboard reads, event ingestion, archive
 #   saves (durable writes), with the writes' commits per sync, and the disk's own rate of 4 KiB write+fdatasync beside them.
-# Usage: bench/server/run.sh [SECONDS] [CONNECTIONS]   (build first: scripts/build.sh)
+# Usage: bench/server/run.sh [SECONDS] [CONNECTIONS] [STORES] [RUNS]   (build first: scripts/build.sh)
+#   STORES: "sqlite postgresql" (default) or one of them; RUNS: any of "login board events archive"
+#   (default all).
 # Requests go to 127.0.0.1 only; each wrk run stops after SECONDS.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 bin="${BUILD_DIR:-$root/build}/bin/vesko-server"
 secs="${1:-10}"
 conns="${2:-64}"
+stores="${3:-sqlite postgresql}"
+runs="${4:-login board events archive}"
+wants() { [[ " $runs " == *" $1 "* ]]; }
 wrk_threads=4
 for tool in wrk nginx curl psql; do
   command -v "$tool" >/dev/null || { echo "bench: $tool missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
@@ -180,14 +185,18 @@ JSON
   [ "$name" = postgresql ] && pids="$server_pid $(pgrep -P "$pg_postmaster" | tr '\n' ' ')"
 
   echo "-- $name"
-  run "$name: login (warm cache)" "$pids" "${hdr[@]}" "$login"
-  local login_pc=$last_per_core
-  run "nginx: $(stat -c %s "$work/www/login.json")-byte file" "$nginx_workers" "$nbase/login.json"
-  python3 -c "print(f'   login per core = {$login_pc/$last_per_core:.2f} x nginx per core (target 0.8)')"
-  run "$name: leaderboard read" "$pids" "${hdr[@]}" "$base$board_path"
-  local board_pc=$last_per_core
-  run "nginx: $(stat -c %s "$work/www/board.json")-byte file" "$nginx_workers" "$nbase/board.json"
-  python3 -c "print(f'   leaderboard read per core = {$board_pc/$last_per_core:.2f} x nginx per core (target 0.8)')"
+  if wants login; then
+    run "$name: login (warm cache)" "$pids" "${hdr[@]}" "$login"
+    local login_pc=$last_per_core
+    run "nginx: $(stat -c %s "$work/www/login.json")-byte file" "$nginx_workers" "$nbase/login.json"
+    python3 -c "print(f'   login per core = {$login_pc/$last_per_core:.2f} x nginx per core (target 0.8)')"
+  fi
+  if wants board; then
+    run "$name: leaderboard read" "$pids" "${hdr[@]}" "$base$board_path"
+    local board_pc=$last_per_core
+    run "nginx: $(stat -c %s "$work/www/board.json")-byte file" "$nginx_workers" "$nbase/board.json"
+    python3 -c "print(f'   leaderboard read per core = {$board_pc/$last_per_core:.2f} x nginx per core (target 0.8)')"
+  fi
 
   local c0 s0 c1 s1
   write_counts() {
@@ -198,6 +207,7 @@ JSON
     fi
   }
   for kind in events archive; do
+    wants $kind || continue
     read -r c0 s0 <<<"$(write_counts)"
     if [ $kind = events ]; then
       run "$name: events (mini/events/adRecord)" "$pids" -s "$work/event.lua" "${hdr[@]}" "$base/mini/events/adRecord"
@@ -221,5 +231,10 @@ print(f'   {per:.1f} writes per sync ({syncs} syncs, {syncs/$secs:.0f}/s); write
   server_pid=""
 }
 
-bench_store sqlite "sqlite:$work/data-sqlite/vesko-server.sqlite"
-bench_store postgresql "$pg_url"
+for store in $stores; do
+  case $store in
+    sqlite) bench_store sqlite "sqlite:$work/data-sqlite/vesko-server.sqlite" ;;
+    postgresql) bench_store postgresql "$pg_url" ;;
+    *) echo "bench: unknown store $store" >&2; exit 1 ;;
+  esac
+done

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "ServerTestSupport.h"
+#include "server/Codec.h"
 
 using namespace servertest;
 using nlohmann::json;
@@ -271,4 +272,62 @@ TEST(ServerHostileTransport, ConnectionsBeyondTheCapGet503UntilOneCloses) {
         if (code != 200) std::this_thread::sleep_for(20ms);
     }
     EXPECT_EQ(code, 200);
+}
+
+// Requests sent back to back on one connection: answers from memory (a board's list goes out
+// as the cached text itself), a HEAD of the same, and a durable write answered after its
+// sync each keep their own frame, in order.
+TEST(ServerHostileTransport, BackToBackAnswersKeepTheirFramesAndOrder) {
+    ServerFixture f;
+    Device d;
+    auto c = f.Client();
+    json rank = {{"rankContents", vesko::server::Codec::Base64Encode(json{{"score", 40}}.dump())},
+                 {"userName", "Amy"}};
+    ASSERT_EQ(
+        Body(c.Post("/mini/archives/saveRankArchive", d.Headers(), rank.dump(), "application/json"))["code"],
+        200);
+    const std::string board = "/mini/archives/getRankArchive?openId=x&paramId=1";
+    ASSERT_EQ(Body(c.Get(board, d.Headers()))["code"], 200);  // the board is in memory from now on
+
+    RawConnection raw(f.server().port());
+    const std::string event = R"({"action":"show","advertId":"a","type":"reward"})";
+    std::string head = "Host: 127.0.0.1\r\n" + IdentityLines(d);
+    ASSERT_TRUE(raw.Send("GET " + board + " HTTP/1.1\r\n" + head + "\r\n" + "HEAD " + board +
+                         " HTTP/1.1\r\n" + head + "\r\n" + "POST /mini/events/adRecord HTTP/1.1\r\n" + head +
+                         "Content-Type: application/json\r\nContent-Length: " + std::to_string(event.size()) +
+                         "\r\n\r\n" + event + "GET " + board + " HTTP/1.1\r\n" + head +
+                         "Connection: close\r\n\r\n"));
+    std::string stream = raw.ReadToClose();
+    struct Expected {
+        bool withBody;
+        bool board;
+    } expected[] = {{true, true}, {false, true}, {true, false}, {true, true}};
+    std::size_t at = 0;
+    std::string firstBody;
+    for (const auto& e : expected) {
+        auto end = stream.find("\r\n\r\n", at);
+        ASSERT_NE(end, std::string::npos) << stream.substr(at);
+        std::string headers = stream.substr(at, end - at);
+        EXPECT_EQ(StatusOf(headers), 200) << headers;
+        auto cl = headers.find("Content-Length: ");
+        ASSERT_NE(cl, std::string::npos) << headers;
+        std::size_t length = std::stoul(headers.substr(cl + 16));
+        at = end + 4;
+        if (!e.withBody) {
+            EXPECT_EQ(length, firstBody.size());  // a HEAD tells the length it would send
+            continue;
+        }
+        ASSERT_LE(at + length, stream.size());
+        json body = json::parse(stream.substr(at, length), nullptr, false);
+        ASSERT_FALSE(body.is_discarded()) << stream.substr(at, length);
+        EXPECT_EQ(body["code"], 200);
+        if (e.board) {
+            EXPECT_EQ(body["data"]["rankList"].size(), 1u);
+            EXPECT_EQ(body["data"]["rankList"][0]["userName"], "Amy");
+            if (firstBody.empty()) firstBody = stream.substr(at, length);
+        }
+        at += length;
+    }
+    EXPECT_EQ(at, stream.size());
+    EXPECT_EQ(f.db.Open()->Events("mini/events/adRecord", 10).size(), 1u);
 }

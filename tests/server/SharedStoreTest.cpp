@@ -84,3 +84,39 @@ TEST(ServerSharedStore, AScoreSavedThroughOneProcessReachesTheOthersBoard) {
     }
     std::filesystem::remove_all(dir);
 }
+
+// A login of another process reports a version saved elsewhere without reading the archive:
+// the announcement of the save reaches it, at the latest once its cached version expires.
+TEST(ServerSharedStore, ALoginThroughAnotherProcessSoonReportsTheSavedVersion) {
+    TestDatabase db;
+    if (!db.Open()->Shared()) return;  // the embedded store has one process by design
+    auto dir = vesko::test::TempDir("vesko-server-shared");
+    {
+        vesko::test::ServerProcess a({db.url(), dir / "a", {}, {}});
+        vesko::test::ServerProcess b({db.url(), dir / "b", {}, {}});
+        httplib::Client ca("127.0.0.1", a.port()), cb("127.0.0.1", b.port());
+        Device d;
+        const char* login = "/mini/login/login?dataVersion=0&gameVersion=1&newArchiveVersion=1";
+        ASSERT_EQ(Body(ca.Get(login, d.Headers()))["data"]["archivesVersion"], 0);
+        ASSERT_EQ(Body(cb.Get(login, d.Headers()))["data"]["archivesVersion"], 0);
+        json content = {{"vk_coins", json{{"t", 1}, {"k", "vk_coins"}, {"v", 250}}.dump()}};
+        for (int sent : {6, 2}) {  // 7, then 8
+            json save = {{"archivesVersion", std::to_string(sent)},
+                         {"gameVersion", "1"},
+                         {"archivesContent", Codec::Base64Encode(content.dump())}};
+            ASSERT_EQ(Body(ca.Post("/mini/archives/saveArchives", d.Headers(), save.dump(),
+                                   "application/json"))["code"],
+                      200);
+        }
+        EXPECT_EQ(Body(ca.Get(login, d.Headers()))["data"]["archivesVersion"], 8);  // its own save: at once
+        auto start = std::chrono::steady_clock::now();
+        int seen = 0;
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+            seen = Body(cb.Get(login, d.Headers()))["data"]["archivesVersion"];
+            if (seen == 8) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(seen, 8);
+    }
+    std::filesystem::remove_all(dir);
+}
