@@ -67,13 +67,17 @@ struct Device {
         log = std::make_unique<engine::LogCapture>(rt->log());
         VeskoFramework::FrameworkConfig::BaseUrl = baseUrl;
         VeskoFramework::FrameworkConfig::DataUrl = baseUrl + "cdn/";
+        // A player who gave the consent the shipped configuration asks for.
+        engine::PlayerPrefs::SetInt("vk_isPrivacy", 1);
         VK::Init();
-        StepUntil([] { return VKSDKManager::Instance().GetChainState() == VKSDKManager::ChainState::Ended; });
+        started = StepUntil(
+            [] { return VKSDKManager::Instance().GetChainState() == VKSDKManager::ChainState::Ended; });
     }
     ~Device() {
         log.reset();
         rt.reset();
     }
+    bool started = false;
     bool StepUntil(const std::function<bool()>& done, double realSeconds = 5) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
         while (!done()) {
@@ -218,6 +222,7 @@ TEST(RankServer, ThreePlayersUploadAndEveryOneReadsTheBoardTheServerRanks) {
         const std::string name = player.first;
         const int score = player.second;
         Device d(root / name, server.BaseUrl());
+        ASSERT_TRUE(d.started) << "the start-up chain did not end";
         ASSERT_NE(VK::SDK(), nullptr);
         // Each upload only raises a score: a lower one later leaves the best.
         EXPECT_EQ(d.Upload([&](auto ok, auto fail) { VK::Rank().SetRank("score", score, name, ok, fail); }),
