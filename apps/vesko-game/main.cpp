@@ -353,6 +353,7 @@ int main(int argc, char** argv) {
         }
         if (args.startLevel || args.autoplay) {
             AutoPlay::Configure(args.skill, args.autoplayUpgrades);
+            AutoPlay::ConfigureOffers(args.autoplay);
             AutoPlay::Install(args.startLevel, args.autoplay, args.autoplayShop);
         }
         if (args.scene.empty())
