@@ -13,6 +13,18 @@
 #include "framework/ui/RotationFloat.h"
 #include "framework/ui/TableView.h"
 #include "framework/ui/TableViewCell.h"
+// Dialogs, alerts and localised labels.
+#include "framework/alert/Alert.h"
+#include "framework/alert/AlertLoading.h"
+#include "framework/alert/AlertOK.h"
+#include "framework/dialog/Dialog.h"
+#include "framework/dialog/DialogFix.h"
+#include "framework/dialog/DialogShowHideBaseAnim.h"
+#include "framework/dialog/DialogShowHideScaleAnim.h"
+#include "framework/dialog/UIMask.h"
+#include "framework/language/LanguageImage.h"
+#include "framework/language/LanguageRichText.h"
+#include "framework/language/LanguageText.h"
 
 namespace VeskoFramework {
 
@@ -32,6 +44,13 @@ void RegisterTypes() {
         engine::TypeRegistry::Register(GantPoolManager::StaticType());
         engine::TypeRegistry::Register(GantPool::StaticType());
         engine::TypeRegistry::Register(RotationFloat::StaticType());
+        // Dialogs, alerts and localised labels.
+        for (const engine::TypeInfo* type :
+             {&Dialog::StaticType(), &DialogShowHideBaseAnim::StaticType(),
+              &DialogShowHideScaleAnim::StaticType(), &DialogFix::StaticType(), &UIMask::StaticType(),
+              &Alert::StaticType(), &AlertLoading::StaticType(), &AlertOK::StaticType(),
+              &LanguageText::StaticType(), &LanguageRichText::StaticType(), &LanguageImage::StaticType()})
+            engine::TypeRegistry::Register(*type);
         return true;
     }();
     (void)registered;

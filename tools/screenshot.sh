@@ -6,14 +6,14 @@
 #   tools/screenshot.sh [OUT_DIR] [MOMENT...]
 #
 # Moments: splash, home, home-settings, wheel, wheel-rules, level-start, level-midplay, render-demo,
-# shop, menu, battle-midfire, battle-win, battle-lose, leaderboard (all when none are named).
+# shop, menu, battle-midfire, battle-win, battle-lose, leaderboard, toast, loading, alert (all when none are named).
 # OUT_DIR defaults to docs/screenshots.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/docs/screenshots}"
 shift || true
 moments=("$@")
-[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings wheel wheel-rules level-start level-midplay render-demo shop menu battle-midfire battle-win battle-lose leaderboard)
+[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings wheel wheel-rules level-start level-midplay render-demo shop menu battle-midfire battle-win battle-lose leaderboard toast loading alert)
 
 "$root/scripts/setup-deps.sh"
 "$root/scripts/build.sh" --target vesko-game vesko-prefs >/dev/null
@@ -99,6 +99,11 @@ run() {
         printf '3.0 down 55 670\n3.1 up 55 670\n' >"$data/leaderboard.txt"
         shoot leaderboard 4.5 --script "$data/leaderboard.txt" --server "$board_url"
         kill "$board_pid" 2>/dev/null || true ;;
+      # The alerts over the home overlay, shown 2 s into the run by --show-alert, in the
+      # game's own language.
+      toast) shoot toast 2.6 --show-alert toast --language zh_CN.UTF-8 ;;
+      loading) shoot loading 2.8 --show-alert loading --language zh_CN.UTF-8 ;;
+      alert) shoot alert 2.8 --show-alert alert --language zh_CN.UTF-8 ;;
       *) echo "screenshot.sh: unknown moment '$m'" >&2; return 2 ;;
     esac
   done

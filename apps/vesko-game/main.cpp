@@ -13,12 +13,18 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/Application.h"
 #include "engine/core/Input.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneSystem.h"
+#include "engine/core/Time.h"
 #include "engine/frontend/DesktopModule.h"
+#include "framework/alert/AlertManager.h"
+#include "framework/alert/AlertOK.h"
 #include "framework/bootstrap/FrameworkConfig.h"
+#include "framework/bootstrap/GI.h"
+#include "framework/language/LanguageManager.h"
 #include "game/RegisterTypes.h"
 #include "game/bot/AutoPlay.h"
 // The BI tracker's launch.
@@ -56,7 +62,9 @@ const char* kUsage =
     "  --fixed-dt S        headless frame time in seconds (default 1/60)\n"
     "  --realtime          pace headless frames to real time at the target frame rate\n"
     "  --screen WxH        screen size in pixels (default 1080x1920)\n"
-    "  --language NAME     the device language (a locale such as zh_CN or a name such as English)\n"
+    "  --language NAME     the device language: a locale such as zh_CN.UTF-8 or en_US, or a name such\n"
+    "                      as ChineseSimplified or English (default: LC_ALL, LC_MESSAGES, LANG);\n"
+    "                      any Chinese shows the Simplified Chinese texts, anything else English\n"
     "  --script FILE       timed pointer and key events\n"
     "  --server URL        the studio's servers (vesko-server): the SDK API at URL, its files at URL/cdn/\n"
     "                      (default http://127.0.0.1:8600/)\n"
@@ -80,6 +88,8 @@ const char* kUsage =
     "                      the last run's log is kept as FILE.1)\n"
     "  --verbose           every log line on the console too (by default it shows the bot's\n"
     "                      lines, warnings and exceptions); VESKO_VERBOSE=1 does the same\n"
+    "  --show-alert KIND   2 s into the run, show a toast, the loading panel or a confirmation alert\n"
+    "                      (KIND: toast, loading, alert; the alert's OK quits, Cancel closes it)\n"
     "  --has-window        exit 0 when this build has the desktop front end (its module is\n"
     "                      present and loads), 1 otherwise\n"
     "  --bi-app ID         the game's app id at the BI tracking service (or $VESKO_BI_APP); its\n"
@@ -109,6 +119,7 @@ struct Args {
     AutoPlay::Skill skill;
     bool autoplayUpgrades = false;
     std::string biApp, biKeyFile, biUrl;
+    std::string showAlert;  // empty: none
     std::string host = "desktop";
 };
 
@@ -188,7 +199,16 @@ Args Parse(int argc, char** argv) {
         } else if (f == "--verbose") {
             a.verbose = true;
         } else if (f == "--language") {
-            a.options.systemLanguage = value();
+            std::string lang = value();
+            if (engine::ParseSystemLanguage(lang) == engine::SystemLanguage::Unknown)
+                Usage("unknown language for --language: '" + lang +
+                      "' (expected a locale such as zh_CN or en_US, "
+                      "or ChineseSimplified, English, ...)");
+            a.options.systemLanguage = lang;
+        } else if (f == "--show-alert") {
+            a.showAlert = value();
+            if (a.showAlert != "toast" && a.showAlert != "loading" && a.showAlert != "alert")
+                Usage("bad value for --show-alert: '" + a.showAlert + "' (expected toast, loading or alert)");
         } else if (f == "--start-level") {
             a.startLevel = true;
         } else if (f == "--autoplay") {
@@ -269,6 +289,20 @@ void StartBI(const Args& args) {
     });
 }
 
+// What --show-alert shows, in the player's language, as the game would.
+void ShowAlert(const std::string& kind) {
+    using VeskoFramework::GI;
+    VeskoFramework::LanguageManager& lang = GI::Language();
+    if (kind == "toast") {
+        GI::Alert().Show(lang.GetText("game_video_fail"), 1.6f);
+    } else if (kind == "loading") {
+        GI::Alert().ShowLoading(7, lang.GetText("game_loading"));
+    } else if (VeskoFramework::AlertOK* alert = GI::Alert().AlertOkAndCancel(
+                   lang.GetText("game_exit_message"), [] { engine::Application::Quit(); }, nullptr)) {
+        alert->SetTitleText(lang.GetText("game_exit_title"));
+    }
+}
+
 }  // namespace
 
 // The Android host that the platform reaches: it logs in to the same server as the game.
@@ -319,6 +353,23 @@ int main(int argc, char** argv) {
             if (g_stopRequested) rt.RequestQuit();
         });
         StartBI(args);
+        // The game's screens are laid out for a portrait phone (1080 x 1920): its panels take
+        // the portrait templates, unless the screen itself is landscape.
+        {
+            const int w = args.headless ? args.options.screenWidth : args.desktop.width;
+            const int h = args.headless ? args.options.screenHeight : args.desktop.height;
+            VeskoFramework::FrameworkConfig::ReferenceResolution =
+                w > h ? engine::Vector2{1920, 1080} : engine::Vector2{1080, 1920};
+        }
+        if (!args.showAlert.empty()) {
+            // The runtime may copy its hooks: the flag is shared by every copy.
+            auto shown = std::make_shared<bool>(false);
+            rt.AddPhaseHook(engine::FramePhase::FrameBegin, [&rt, kind = args.showAlert, shown] {
+                if (*shown || rt.time().time < 2.0) return;
+                *shown = true;
+                ShowAlert(kind);
+            });
+        }
         if (!args.script.empty()) {
             std::string text = engine::ReadFileBytes(args.script);
             rt.input().AddScript(engine::ParseInputScript(text, args.script));

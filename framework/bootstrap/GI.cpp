@@ -6,12 +6,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Guard.h"
 #include "engine/core/Runtime.h"
+#include "framework/alert/AlertManager.h"
 #include "framework/assets/AssetsManager.h"
 #include "framework/audio/AudioManager.h"
 #include "framework/bootstrap/CameraManager.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/bootstrap/SceneManager.h"
+#include "framework/dialog/DialogManager.h"
 #include "framework/http/HttpManager.h"
+#include "framework/language/LanguageManager.h"
+#include "framework/language/SpriteManager.h"
 #include "framework/routines/CoroutineManager.h"
 #include "framework/routines/TimerManager.h"
 #include "framework/ui/GantObjectPoolManager.h"
@@ -39,7 +43,11 @@ void GI::StaticInit() {
         VeskoFramework::SceneManager::Instance();
         HttpManager::Instance();
         if (FrameworkConfig::UseFMCamera()) CameraManager::Instance();
+        DialogManager::Instance();
+        AlertManager::Instance();
+        LanguageManager::Instance();
         GantObjectPoolManager::Instance();
+        SpriteManager::Instance();
         AssetsManager::Instance();
         Utility::Debug::LogFM("VKFramework Init Completed");
     } catch (...) {
@@ -82,6 +90,30 @@ AssetsManager& GI::Assets() {
 engine::Camera* GI::Camera() {
     StaticInit();
     return CameraManager::Instance().FMCamera();
+}
+
+DialogManager& GI::DialogMgr() {
+    StaticInit();
+    return DialogManager::Instance();
+}
+
+AlertManager& GI::Alert() {
+    StaticInit();
+    return AlertManager::Instance();
+}
+
+AlertManager& GI::AlertMgr() {
+    return Alert();
+}
+
+LanguageManager& GI::Language() {
+    StaticInit();
+    return LanguageManager::Instance();
+}
+
+ISpriteManager& GI::Sprite() {
+    StaticInit();
+    return SpriteManager::Instance();
 }
 
 void GI::Init() {

@@ -13,6 +13,10 @@ class CoroutineManager;
 class TimerManager;
 class SceneManager;
 class HttpManager;
+class DialogManager;
+class AlertManager;
+class LanguageManager;
+class ISpriteManager;
 class IGantObjectPoolManager;
 class AssetsManager;
 
@@ -27,6 +31,12 @@ public:
     // The framework's UI camera; its first use creates it even when the canvases do not
     // render through it.
     static engine::Camera* Camera();
+    static DialogManager& DialogMgr();
+    // Two names for the one alert manager.
+    static AlertManager& Alert();
+    static AlertManager& AlertMgr();
+    static LanguageManager& Language();
+    static ISpriteManager& Sprite();
     static IGantObjectPoolManager& PoolMgr();
     static AssetsManager& Assets();
 

@@ -72,9 +72,8 @@ TEST(GameBinary, TwoRunsOnAFreshDataFolderStartUpAndCountLogins) {
                              "VKFM.CoroutineManager init",
                              "VKFM.TimerManager.init",
                              "VKFM.HttpManager init",
-                             "VKFM.GantObjectPoolManager init",
-                             "VKFM.AssetsManager init",
-                             "VKFM.VKFramework Init Completed",
+                             "VKFM.DialogManager init",
+                             "VKFM.AlertManager init",
                          }));
     std::vector<std::string> sdk = WithPrefix(first.lines, "VKSDK.VKSDKManager.");
     ASSERT_GE(sdk.size(), 2u);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -62,7 +63,10 @@ const Lines kStartLines = {
     "VKFM.CoroutineManager init",
     "VKFM.TimerManager.init",
     "VKFM.HttpManager init",
+    "VKFM.DialogManager init",
+    "VKFM.AlertManager init",
     "VKFM.GantObjectPoolManager init",
+    "VKFM.SpriteManager init",
     "VKFM.AssetsManager init",
     "VKFM.VKFramework Init Completed",
 };
