@@ -6,6 +6,7 @@
 #include "sdk/VKAndroid.h"
 #include "sdk/VKEditor.h"
 #include "sdk/VKSDKBase.h"
+#include "sdk/android/AndroidReceiver.h"
 
 namespace VeskoSDK {
 
@@ -17,6 +18,7 @@ void RegisterTypes() {
         engine::TypeRegistry::Register(VKAndroid::StaticType());
         engine::TypeRegistry::Register(VKEditor::StaticType());
         engine::TypeRegistry::Register(VKSDKBase::StaticType());
+        engine::TypeRegistry::Register(AndroidReceiver::StaticType());
         return true;
     }();
     (void)registered;

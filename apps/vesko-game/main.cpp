@@ -34,6 +34,14 @@
 #include "sdk/SDKEvent.h"
 #include "sdk/VK.h"
 #include "sdk/services/bi/TarnBrindleBI.h"
+// The Android host.
+#include <filesystem>
+
+#include "hosts/desktop/DesktopHost.h"
+#include "sdk/android/JavaBridge.h"
+#ifdef VESKO_HAS_JNI
+#include "sdk/android/jni/JniBridge.h"
+#endif
 
 namespace {
 
@@ -89,6 +97,8 @@ const char* kUsage =
     "                      FILE, never from the command line. Without both the tracker stays off\n"
     "  --bi-key-file FILE  the file holding the BI signing key\n"
     "  --bi-url URL        the BI tracking service (default: the --server address)\n"
+    "  --host desktop|jvm  the Android host the game talks to: the in-process desktop stand-in\n"
+    "                      (default) or the Java stand-in in a JVM, through JNI\n"
     "  --help              this text\n";
 
 struct Args {
@@ -110,6 +120,7 @@ struct Args {
     bool autoplayUpgrades = false;
     std::string biApp, biKeyFile, biUrl;
     std::string showAlert;  // empty: none
+    std::string host = "desktop";
 };
 
 [[noreturn]] void Usage(const std::string& error) {
@@ -222,6 +233,12 @@ Args Parse(int argc, char** argv) {
                 Usage("bad value for --server: '" + url + "' (expected http://HOST:PORT/)");
             if (url.back() != '/') url += '/';
             a.server = url;
+        } else if (f == "--host") {
+            a.host = value();
+            if (a.host != "desktop" && a.host != "jvm") Usage("bad value for --host: '" + a.host + "' (desktop or jvm)");
+#ifndef VESKO_HAS_JNI
+            if (a.host == "jvm") Usage("--host jvm: this build has no JNI bridge (no JDK was found when it was configured)");
+#endif
         } else if (f == "--bi-app") {
             a.biApp = value();
         } else if (f == "--bi-key-file") {
@@ -288,6 +305,29 @@ void ShowAlert(const std::string& kind) {
 
 }  // namespace
 
+// The Android host that the platform reaches: it logs in to the same server as the game.
+static void UseAndroidHost(const Args& args) {
+    const std::string server = VeskoFramework::FrameworkConfig::BaseUrl();
+    const std::string dataDir = engine::Application::persistentDataPath();
+#ifdef VESKO_HAS_JNI
+    if (args.host == "jvm") {
+        const std::filesystem::path jar =
+            std::filesystem::canonical("/proc/self/exe").parent_path() / "vesko-android-host.jar";
+        auto bridge = VeskoSDK::JniBridge::Start(jar.string());
+        for (const auto& [key, value] : {std::pair{"server", server}, std::pair{"dataDir", dataDir}})
+            bridge->CallStatic(VeskoSDK::JavaHost::HostSettings, "set", "(Ljava/lang/String;Ljava/lang/String;)V",
+                               {std::string(key), value});
+        VeskoSDK::JavaBridge::Use(bridge);
+        return;
+    }
+#endif
+    (void)args;
+    hosts::DesktopHost::Settings settings;
+    settings.serverUrl = server;
+    settings.dataDir = dataDir;
+    VeskoSDK::JavaBridge::Use(std::make_shared<hosts::DesktopHost>(settings));
+}
+
 int main(int argc, char** argv) {
     Args args = Parse(argc, argv);
     if (args.headless && !args.desktop.screenshot.empty())
@@ -306,6 +346,7 @@ int main(int argc, char** argv) {
             VeskoFramework::FrameworkConfig::BaseUrl = args.server;
             VeskoFramework::FrameworkConfig::DataUrl = args.server + "cdn/";
         }
+        UseAndroidHost(args);
         std::signal(SIGINT, OnStopSignal);
         std::signal(SIGTERM, OnStopSignal);
         rt.AddPhaseHook(engine::FramePhase::FrameBegin, [&rt] {

@@ -150,22 +150,23 @@ std::string DesktopHost::HeaderJson() {
 
 std::string DesktopHost::Login() {
     if (settings_.serverUrl.empty()) return {};
-    LoginRequest request{settings_.serverUrl + "mini/login/login?dataVersion=0&gameVersion=" +
-                             std::to_string(settings_.gameVersion) + "&newArchiveVersion=1",
-                         {"Content-Type: application/json", "channel: " + settings_.channel,
-                          "platform: " + settings_.platform, "umid: " + settings_.umid, "uuid: " + DeviceId(),
-                          "openid: " + DeviceId()}};
+    LoginRequest request{
+        settings_.serverUrl + "mini/login/login?dataVersion=0&gameVersion=" +
+            std::to_string(settings_.gameVersion) + "&newArchiveVersion=1",
+        {"Content-Type: application/json", "channel: " + settings_.channel, "platform: " + settings_.platform,
+         "umid: " + settings_.umid, "uuid: " + DeviceId(), "openid: " + DeviceId()}};
     return RunLogin(request);
 }
 
-JavaValue DesktopHost::CallStatic(std::string_view className, std::string_view method, std::string_view signature,
-                                  const std::vector<JavaValue>& args) {
+JavaValue DesktopHost::CallStatic(std::string_view className, std::string_view method,
+                                  std::string_view signature, const std::vector<JavaValue>& args) {
     const std::string name(method);
     if (className == JavaHost::JsUtil || className == JavaHost::JniUtil) {
         const std::string throwing = "," + Setting("throw") + ",";
         if (throwing.find("," + name + ",") != std::string::npos)
             throw JavaException("java.lang.IllegalStateException", "host failure in " + name);
-        return className == JavaHost::JsUtil ? JsUtil(method, signature, args) : JniUtil(method, signature, args);
+        return className == JavaHost::JsUtil ? JsUtil(method, signature, args)
+                                             : JniUtil(method, signature, args);
     }
     if (className == JavaHost::HostSettings) {
         if (method == "set" && signature == "(Ljava/lang/String;Ljava/lang/String;)V") {
@@ -247,7 +248,8 @@ JavaValue DesktopHost::JsUtil(std::string_view method, std::string_view signatur
         Record("Vibrate " + std::to_string(Arg<int32_t>(args, 0)));
         return {};
     }
-    throw JavaException("java.lang.NoSuchMethodError", std::string(JavaHost::JsUtil) + "." + std::string(method) + sig);
+    throw JavaException("java.lang.NoSuchMethodError",
+                        std::string(JavaHost::JsUtil) + "." + std::string(method) + sig);
 }
 
 JavaValue DesktopHost::JniUtil(std::string_view method, std::string_view signature,
@@ -260,19 +262,21 @@ JavaValue DesktopHost::JniUtil(std::string_view method, std::string_view signatu
         if (Arg<std::string>(args, 0) != "loginData") return false;
         // The host's login answers later, from its own thread, as the Android host's does.
         const bool refuse = Setting("login") == "fail";
-        LoginRequest request{
-            settings_.serverUrl.empty() ? std::string()
-                                        : settings_.serverUrl + "mini/login/login?dataVersion=0&gameVersion=" +
-                                              std::to_string(settings_.gameVersion) + "&newArchiveVersion=1",
-            {"Content-Type: application/json", "channel: " + settings_.channel, "platform: " + settings_.platform,
-             "umid: " + settings_.umid, "uuid: " + DeviceId(), "openid: " + DeviceId()}};
+        LoginRequest request{settings_.serverUrl.empty()
+                                 ? std::string()
+                                 : settings_.serverUrl + "mini/login/login?dataVersion=0&gameVersion=" +
+                                       std::to_string(settings_.gameVersion) + "&newArchiveVersion=1",
+                             {"Content-Type: application/json", "channel: " + settings_.channel,
+                              "platform: " + settings_.platform, "umid: " + settings_.umid,
+                              "uuid: " + DeviceId(), "openid: " + DeviceId()}};
         std::thread([request = std::move(request), refuse] {
             const std::string answer = refuse || request.url.empty() ? std::string() : RunLogin(request);
             DeliverMessage(kReceiver, kReceiverMethod, LoginMessage(answer));
         }).detach();
         return true;
     }
-    throw JavaException("java.lang.NoSuchMethodError", std::string(JavaHost::JniUtil) + "." + std::string(method) + sig);
+    throw JavaException("java.lang.NoSuchMethodError",
+                        std::string(JavaHost::JniUtil) + "." + std::string(method) + sig);
 }
 
 JavaValue DesktopHost::GetStaticField(std::string_view className, std::string_view field,
@@ -284,16 +288,19 @@ JavaValue DesktopHost::GetStaticField(std::string_view className, std::string_vi
 
 JavaValue DesktopHost::Call(const JavaRef& target, std::string_view method, std::string_view signature,
                             const std::vector<JavaValue>& args) {
-    if (!target) throw JavaException("java.lang.NullPointerException", "call of " + std::string(method) + " on null");
+    if (!target)
+        throw JavaException("java.lang.NullPointerException", "call of " + std::string(method) + " on null");
     if (auto* activity = dynamic_cast<Activity*>(target.get())) {
         if (method == "getSystemService" && signature == "(Ljava/lang/String;)Ljava/lang/Object;")
             return Arg<std::string>(args, 0) == "vibrator" ? JavaRef(activity->vibrator) : JavaRef();
         if (method == "checkSelfPermission" && signature == "(Ljava/lang/String;)I")
-            return int32_t{Arg<std::string>(args, 0) == kStoragePermission && Setting("storagePermission") == "denied"
+            return int32_t{Arg<std::string>(args, 0) == kStoragePermission &&
+                                   Setting("storagePermission") == "denied"
                                ? -1
                                : 0};
         if (method == "requestPermissions" && signature == "([Ljava/lang/String;I)V") {
-            for (const std::string& p : Arg<std::vector<std::string>>(args, 0)) Record("requestPermissions " + p);
+            for (const std::string& p : Arg<std::vector<std::string>>(args, 0))
+                Record("requestPermissions " + p);
             return {};
         }
     }

@@ -42,11 +42,13 @@ public:
     void SetAdvertDisplay(std::shared_ptr<HostAdvertDisplay> display);
     HostAdvertDisplay& AdvertDisplay() const { return *display_; }
 
-    VeskoSDK::JavaValue CallStatic(std::string_view className, std::string_view method, std::string_view signature,
+    VeskoSDK::JavaValue CallStatic(std::string_view className, std::string_view method,
+                                   std::string_view signature,
                                    const std::vector<VeskoSDK::JavaValue>& args) override;
     VeskoSDK::JavaValue GetStaticField(std::string_view className, std::string_view field,
                                        std::string_view signature) override;
-    VeskoSDK::JavaValue Call(const VeskoSDK::JavaRef& target, std::string_view method, std::string_view signature,
+    VeskoSDK::JavaValue Call(const VeskoSDK::JavaRef& target, std::string_view method,
+                             std::string_view signature,
                              const std::vector<VeskoSDK::JavaValue>& args) override;
     std::string Kind() const override { return "desktop"; }
 

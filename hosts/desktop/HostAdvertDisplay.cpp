@@ -22,9 +22,10 @@ void DelayedAdvertDisplay::ShowRewarded(std::function<void(bool watched)> done) 
 }
 
 void DelayedAdvertDisplay::ShowInterstitial(bool, std::function<void()> done) {
-    VeskoFramework::CoroutineManager::Instance().StartCoroutine(AnswerAfter(seconds_, [done = std::move(done)] {
-        if (done) done();
-    }));
+    VeskoFramework::CoroutineManager::Instance().StartCoroutine(
+        AnswerAfter(seconds_, [done = std::move(done)] {
+            if (done) done();
+        }));
 }
 
 }  // namespace hosts

@@ -28,7 +28,8 @@ public:
 // counts as watched unless `watched` is false), so a run without a window still plays.
 class DelayedAdvertDisplay : public HostAdvertDisplay {
 public:
-    explicit DelayedAdvertDisplay(float seconds = 0.5f, bool watched = true) : seconds_(seconds), watched_(watched) {}
+    explicit DelayedAdvertDisplay(float seconds = 0.5f, bool watched = true)
+        : seconds_(seconds), watched_(watched) {}
 
     void ShowRewarded(std::function<void(bool watched)> done) override;
     void ShowInterstitial(bool pause, std::function<void()> done) override;

@@ -31,8 +31,8 @@ using JavaRef = std::shared_ptr<JavaObject>;
 // A Java value crossing the bridge: void or null (monostate), boolean (bool), int
 // (int32_t), long (int64_t), float, String (std::string), String[] (vector of strings) or
 // any other object (JavaRef; an empty one is null).
-using JavaValue =
-    std::variant<std::monostate, bool, int32_t, int64_t, float, std::string, std::vector<std::string>, JavaRef>;
+using JavaValue = std::variant<std::monostate, bool, int32_t, int64_t, float, std::string,
+                               std::vector<std::string>, JavaRef>;
 
 // The host threw a Java exception, or cannot be reached for this call (no such class,
 // method or field, no host at all). `what()` is the exception's message.
@@ -53,8 +53,8 @@ public:
     virtual ~JavaBridge() = default;
 
     // Static method `method` of `className`. Throws JavaException.
-    virtual JavaValue CallStatic(std::string_view className, std::string_view method, std::string_view signature,
-                                 const std::vector<JavaValue>& args) = 0;
+    virtual JavaValue CallStatic(std::string_view className, std::string_view method,
+                                 std::string_view signature, const std::vector<JavaValue>& args) = 0;
     // Static field `field` of `className`, `signature` its JNI type ("Ljava/lang/Object;").
     virtual JavaValue GetStaticField(std::string_view className, std::string_view field,
                                      std::string_view signature) = 0;
