@@ -38,6 +38,7 @@
 #include <filesystem>
 
 #include "hosts/desktop/DesktopHost.h"
+#include "hosts/desktop/OverlayAdvertDisplay.h"
 #include "sdk/android/JavaBridge.h"
 #ifdef VESKO_HAS_JNI
 #include "sdk/android/jni/JniBridge.h"
@@ -99,6 +100,11 @@ const char* kUsage =
     "  --bi-url URL        the BI tracking service (default: the --server address)\n"
     "  --host desktop|jvm  the Android host the game talks to: the in-process desktop stand-in\n"
     "                      (default) or the Java stand-in in a JVM, through JNI\n"
+    "  --adverts overlay|instant  how the desktop host shows adverts: full-screen overlays\n"
+    "                      with a countdown and a close control (a video pays only when watched\n"
+    "                      to its end) and a banner strip, or nothing on screen with every advert\n"
+    "                      over after 0.5 s, watched (default: overlay in an interactive window\n"
+    "                      and with --autoplay, instant otherwise)\n"
     "  --help              this text\n";
 
 struct Args {
@@ -121,6 +127,7 @@ struct Args {
     std::string biApp, biKeyFile, biUrl;
     std::string showAlert;  // empty: none
     std::string host = "desktop";
+    std::string adverts;  // empty: by the kind of run
 };
 
 [[noreturn]] void Usage(const std::string& error) {
@@ -205,6 +212,10 @@ Args Parse(int argc, char** argv) {
                       "' (expected a locale such as zh_CN or en_US, "
                       "or ChineseSimplified, English, ...)");
             a.options.systemLanguage = lang;
+        } else if (f == "--adverts") {
+            a.adverts = value();
+            if (a.adverts != "overlay" && a.adverts != "instant")
+                Usage("bad value for --adverts: '" + a.adverts + "' (overlay or instant)");
         } else if (f == "--show-alert") {
             a.showAlert = value();
             if (a.showAlert != "toast" && a.showAlert != "loading" && a.showAlert != "alert")
@@ -321,11 +332,17 @@ static void UseAndroidHost(const Args& args) {
         return;
     }
 #endif
-    (void)args;
     hosts::DesktopHost::Settings settings;
     settings.serverUrl = server;
     settings.dataDir = dataDir;
-    VeskoSDK::JavaBridge::Use(std::make_shared<hosts::DesktopHost>(settings));
+    auto host = std::make_shared<hosts::DesktopHost>(settings);
+    // A player at the window, or the bot, closes the adverts; a run that nobody watches
+    // (a script, a screenshot of another moment) must not stop under one.
+    const bool overlay = args.adverts.empty()
+                             ? args.autoplay || (!args.headless && args.desktop.screenshot.empty())
+                             : args.adverts == "overlay";
+    if (overlay) host->SetAdvertDisplay(std::make_shared<hosts::OverlayAdvertDisplay>());
+    VeskoSDK::JavaBridge::Use(host);
 }
 
 int main(int argc, char** argv) {

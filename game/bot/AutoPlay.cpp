@@ -150,6 +150,8 @@ void AutoPlay::Update() {
     }
     if (level->iSGameStarted) {
         offerStep_ = OfferStep::Choose;
+        offersTried_ = 0;
+        stepSince_ = -1;
         shopVisited_ = false;
         wheelStep_ = WheelStep::Open;
         upgradesDone_ = false;
@@ -415,15 +417,20 @@ bool AutoPlay::OfferVisit() {
         if (now - offerSince_ < kOfferAnswerSeconds) return true;
         offer_.clear();
     }
-    if (now < retapAt_) return true;
+    if (now < offerTapAt_) return true;
     GameDataManager* store = GameDataManager::instance();
     auto* wheel = engine::FindObjectOfType<FortuneWheelManager>();
     switch (offerStep_) {
         case OfferStep::Choose: {
+            // The overlay's parts slide in as it shows.
+            if (stepSince_ < 0) stepSince_ = now;
+            if (now - stepSince_ < kOverlayInSeconds) return true;
             auto* powerUps = engine::FindObjectOfType<PowerUpManager>();
-            const int turn = offerTurn_++;
-            for (int k = 0; k < 3; ++k) {
-                const int kind = (turn + k) % 3;
+            // Each offer once per showing of the overlay: a free upgrade, then a free spin
+            // (while a paid one is beyond the coins), then the coin offer.
+            for (int kind : {0, 2, 1}) {
+                if (offersTried_ & (1 << kind)) continue;
+                offersTried_ |= 1 << kind;
                 if (kind == 0 && powerUps) {
                     PowerUpButtons* rows[] = {&powerUps->power_scale, &powerUps->power_time, &powerUps->power_speed};
                     const std::vector<int>* costs[] = {&powerUps->power_scale_amt, &powerUps->power_time_amt,
@@ -437,7 +444,6 @@ bool AutoPlay::OfferVisit() {
                             !b->IsInteractable() || !b->gameObject()->activeInHierarchy())
                             continue;
                         TakeOffer(b->gameObject(), "free upgrade");
-                        offerStep_ = OfferStep::Done;
                         return true;
                     }
                 }
@@ -446,7 +452,8 @@ bool AutoPlay::OfferVisit() {
                     if (entrance && entrance->activeInHierarchy()) {
                         Tap(entrance);
                         offerStep_ = OfferStep::CoinsOpen;
-                        retapAt_ = now + kTapAnswerSeconds;
+                        stepSince_ = now;
+                        offerTapAt_ = now + kTapAnswerSeconds;
                         return true;
                     }
                 }
@@ -455,7 +462,8 @@ bool AutoPlay::OfferVisit() {
                     if (entrance && entrance->activeInHierarchy()) {
                         Tap(entrance);
                         offerStep_ = OfferStep::SpinOpen;
-                        retapAt_ = now + kTapAnswerSeconds;
+                        stepSince_ = now;
+                        offerTapAt_ = now + kTapAnswerSeconds;
                         return true;
                     }
                 }
@@ -469,40 +477,51 @@ bool AutoPlay::OfferVisit() {
                 offerStep_ = OfferStep::CoinsGet;
                 return true;
             }
-            offerStep_ = OfferStep::Done;
-            return false;
+            // The overlay's parts slide in as it shows: a tap that came too early is made again.
+            if (now - stepSince_ > kOfferStepSeconds) {
+                offerStep_ = OfferStep::Choose;
+                return true;
+            }
+            if (engine::GameObject* entrance = engine::GameObject::Find("CoinsOffer")) Tap(entrance);
+            offerTapAt_ = now + 2 * kTapAnswerSeconds;
+            return true;
         case OfferStep::CoinsGet:
             // Paid, the panel closes itself; otherwise it is closed here.
             if (engine::GameObject* close = engine::GameObject::Find("CoinsPanel/Card/Close");
                 close && close->activeInHierarchy()) {
                 Tap(close);
-                retapAt_ = now + kTapAnswerSeconds;
+                offerTapAt_ = now + kTapAnswerSeconds;
                 return true;
             }
-            offerStep_ = OfferStep::Done;
-            return false;
+            offerStep_ = OfferStep::Choose;
+            return true;
         case OfferStep::SpinOpen:
             if (wheel && wheel->TurnButton.get() && !wheel->busy()) {
                 TakeOffer(wheel->TurnButton->gameObject(), "free spin");
                 offerStep_ = OfferStep::SpinWait;
                 return true;
             }
-            if (!wheel) offerStep_ = OfferStep::Done;
-            retapAt_ = now + kTapAnswerSeconds;
-            return offerStep_ != OfferStep::Done;
+            if (!wheel && now - stepSince_ > kOfferStepSeconds) {
+                offerStep_ = OfferStep::Choose;
+                return true;
+            }
+            if (!wheel)
+                if (engine::GameObject* entrance = engine::GameObject::Find("FortuneWheelButton")) Tap(entrance);
+            offerTapAt_ = now + 2 * kTapAnswerSeconds;
+            return true;
         case OfferStep::SpinWait:
             if (wheel && wheel->busy()) return true;
             offerStep_ = OfferStep::SpinClose;
             [[fallthrough]];
         case OfferStep::SpinClose:
             if (!wheel) {
-                offerStep_ = OfferStep::Done;
-                return false;
+                offerStep_ = OfferStep::Choose;
+                return true;
             }
             if (engine::GameObject* close =
                     engine::GameObject::Find("FortuneWheelPanel/Board/CloseFortuneWheelWindowButton"))
                 Tap(close);
-            retapAt_ = now + kTapAnswerSeconds;
+            offerTapAt_ = now + kTapAnswerSeconds;
             return true;
         case OfferStep::Done:
             return false;

@@ -27,8 +27,8 @@
 // its line) or slow (casual at half reach).
 // With takeOffers it also takes the game's rewarded offers when they are shown and it
 // cannot pay: a free upgrade and the coin offer on the home overlay, a free spin of the
-// fortune wheel when a paid spin is beyond its coins (at most one offer per showing of the
-// overlay, in turn), and the doubled reward after a won battle. It watches the video to its
+// fortune wheel when a paid spin is beyond its coins (each at most once per showing of the
+// overlay), and the doubled reward after a won battle. It watches the video to its
 // end, closes it, and prints once the game has paid
 //   autoplay: rewarded video for OFFER paid
 // An interstitial it closes as soon as its close control shows, printing
@@ -173,12 +173,16 @@ private:
     double offerSince_ = 0;  // unscaled time of the offer's tap
     static constexpr double kOfferAnswerSeconds = 15;
     bool closingInters_ = false;
-    double advertTapAt_ = 0;  // unscaled: the game's clock stands still under an advert
+    double advertTapAt_ = 0;
+    double offerTapAt_ = 0;
+    double stepSince_ = -1;  // unscaled time the offer's current step began; -1 not yet
+    static constexpr double kOverlayInSeconds = 1;
+    static constexpr double kOfferStepSeconds = 3;  // unscaled: the game's clock stands still under an advert
     int rewardCloseListener_ = 0;
-    // The offers of one showing of the home overlay: one is taken, in turn over the showings.
+    // The offers of one showing of the home overlay, each tried once.
     enum class OfferStep { Choose, CoinsOpen, CoinsGet, SpinOpen, SpinWait, SpinClose, Done };
     OfferStep offerStep_ = OfferStep::Choose;
-    int offerTurn_ = 0;
+    unsigned offersTried_ = 0;  // bit per offer kind, this showing
     bool doubledTaken_ = false;
 
     // The fortune wheel, once per showing of the home overlay after the shop.
