@@ -103,8 +103,9 @@ const char* kUsage =
     "  --adverts overlay|instant  how the desktop host shows adverts: full-screen overlays\n"
     "                      with a countdown and a close control (a video pays only when watched\n"
     "                      to its end) and a banner strip, or nothing on screen with every advert\n"
-    "                      over after 0.5 s, watched (default: overlay in an interactive window\n"
-    "                      and with --autoplay, instant otherwise)\n"
+    "                      over after 0.5 s, watched (default: overlay in an interactive window,\n"
+    "                      instant otherwise); the bot takes the rewarded offers with overlays\n"
+    "                      (and with --host jvm)\n"
     "  --help              this text\n";
 
 struct Args {
@@ -316,6 +317,14 @@ void ShowAlert(const std::string& kind) {
 
 }  // namespace
 
+// Whether the desktop host's adverts are on screen. A player at the window closes them; a
+// run that nobody watches (headless, a script, a screenshot of another moment) must not
+// stop under one.
+static bool OverlayAdverts(const Args& args) {
+    if (!args.adverts.empty()) return args.adverts == "overlay";
+    return !args.headless && args.desktop.screenshot.empty();
+}
+
 // The Android host that the platform reaches: it logs in to the same server as the game.
 static void UseAndroidHost(const Args& args) {
     const std::string server = VeskoFramework::FrameworkConfig::BaseUrl();
@@ -336,12 +345,7 @@ static void UseAndroidHost(const Args& args) {
     settings.serverUrl = server;
     settings.dataDir = dataDir;
     auto host = std::make_shared<hosts::DesktopHost>(settings);
-    // A player at the window, or the bot, closes the adverts; a run that nobody watches
-    // (a script, a screenshot of another moment) must not stop under one.
-    const bool overlay = args.adverts.empty()
-                             ? args.autoplay || (!args.headless && args.desktop.screenshot.empty())
-                             : args.adverts == "overlay";
-    if (overlay) host->SetAdvertDisplay(std::make_shared<hosts::OverlayAdvertDisplay>());
+    if (OverlayAdverts(args)) host->SetAdvertDisplay(std::make_shared<hosts::OverlayAdvertDisplay>());
     VeskoSDK::JavaBridge::Use(host);
 }
 
@@ -411,7 +415,8 @@ int main(int argc, char** argv) {
         }
         if (args.startLevel || args.autoplay) {
             AutoPlay::Configure(args.skill, args.autoplayUpgrades);
-            AutoPlay::ConfigureOffers(args.autoplay);
+            // The offers take a video each: the bot takes them where there is one to watch.
+            AutoPlay::ConfigureOffers(args.autoplay && (OverlayAdverts(args) || args.host == "jvm"));
             AutoPlay::Install(args.startLevel, args.autoplay, args.autoplayShop);
         }
         if (args.scene.empty())
