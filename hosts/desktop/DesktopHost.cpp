@@ -100,6 +100,8 @@ void DesktopHost::SetAdvertDisplay(std::shared_ptr<HostAdvertDisplay> display) {
 
 void DesktopHost::Record(std::string line) {
     std::lock_guard lock(recordMutex_);
+    // A long session vibrates at every shot: only the latest calls are kept.
+    if (record_.size() >= kRecordLimit) record_.erase(record_.begin());
     record_.push_back(std::move(line));
 }
 

@@ -84,6 +84,7 @@ private:
     std::shared_ptr<Activity> activity_;
     std::map<std::string, std::string> choices_;
     std::string deviceId_;
+    static constexpr size_t kRecordLimit = 1000;
     mutable std::mutex recordMutex_;
     std::vector<std::string> record_;
 };
