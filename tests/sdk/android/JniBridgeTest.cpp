@@ -37,7 +37,8 @@ using Lines = std::vector<std::string>;
 namespace {
 
 std::shared_ptr<JavaBridge> Jvm() {
-    static std::shared_ptr<JavaBridge> bridge = JniBridge::Start(VESKO_BINARY_DIR "/bin/vesko-android-host.jar");
+    static std::shared_ptr<JavaBridge> bridge =
+        JniBridge::Start(VESKO_BINARY_DIR "/bin/vesko-android-host.jar");
     return bridge;
 }
 
@@ -49,7 +50,8 @@ struct Session {
           log(rt.log()),
           bridge(std::move(host)) {
         JavaBridge::Use(bridge);
-        for (const char* key : {"reward", "throw", "header", "loginData", "login", "storagePermission", "server"})
+        for (const char* key :
+             {"reward", "throw", "header", "loginData", "login", "storagePermission", "server"})
             Set(key, "");
         Set("dataDir", dir.string());
         Set("rewardDelayMs", "150");
@@ -57,11 +59,13 @@ struct Session {
         AndroidConfig::AlbumDirectory = (dir / "DCIM" / "Camera").string();
     }
     void Set(const std::string& key, const std::string& value) {
-        bridge->CallStatic(JavaHost::HostSettings, "set", "(Ljava/lang/String;Ljava/lang/String;)V", {key, value});
+        bridge->CallStatic(JavaHost::HostSettings, "set", "(Ljava/lang/String;Ljava/lang/String;)V",
+                           {key, value});
     }
     // What the host was asked since the last look.
     Lines Record() {
-        const JavaValue text = bridge->CallStatic(JavaHost::HostSettings, "takeRecord", "()Ljava/lang/String;", {});
+        const JavaValue text =
+            bridge->CallStatic(JavaHost::HostSettings, "takeRecord", "()Ljava/lang/String;", {});
         Lines lines;
         std::istringstream in(std::get<std::string>(text));
         for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -82,7 +86,8 @@ struct Session {
     void StartSdk() {
         Set("loginData", "empty");
         VK::Init();
-        ASSERT_TRUE(StepUntil([] { return VKSDKManager::Instance().GetChainState() == VKSDKManager::ChainState::Ended; }));
+        ASSERT_TRUE(StepUntil(
+            [] { return VKSDKManager::Instance().GetChainState() == VKSDKManager::ChainState::Ended; }));
     }
     bool LoadingShown() {
         VeskoFramework::AlertLoading* panel = VeskoFramework::AlertManager::Instance().loadingPanel();
@@ -128,11 +133,13 @@ TEST(JniHost, RewardedVideoThroughTheJavaHostEndsInTheGamesCallback) {
             EXPECT_EQ(paid + failed, 0) << "the host answers later";
             EXPECT_EQ(s.Record(), Lines{"callPay 2200"});
             ASSERT_TRUE(s.StepUntil([&] { return paid + failed > 0; }));
-            EXPECT_TRUE(s.log.Contains(std::string("VKSDK.AndroidReceiver.ReceiverResult.json = ") + c.message));
+            EXPECT_TRUE(
+                s.log.Contains(std::string("VKSDK.AndroidReceiver.ReceiverResult.json = ") + c.message));
             EXPECT_EQ(closes, std::vector<bool>{c.paid});
         } else {
-            EXPECT_TRUE(s.log.Contains(
-                "VKSDK.AndroidUtil.ShowReward error: java.lang.IllegalStateException: host failure in callPay"));
+            EXPECT_TRUE(
+                s.log.Contains("VKSDK.AndroidUtil.ShowReward error: java.lang.IllegalStateException: host "
+                               "failure in callPay"));
             EXPECT_TRUE(closes.empty()) << "no video closed";
         }
         EXPECT_EQ(paid, c.paid ? 1 : 0);
@@ -164,8 +171,10 @@ TEST(JniHost, BothHostsAnswerThePlatformAlike) {
         sdk->ShowBanner({});
         sdk->HideBanner();
         std::vector<bool> shown;
-        sdk->ShowIntersByPause(3, [&](bool ok) { shown.push_back(ok); }, "pause");
-        sdk->ShowIntersByFinish(3, [&](bool ok) { shown.push_back(ok); }, "end");
+        sdk->ShowIntersByPause(
+            3, [&](bool ok) { shown.push_back(ok); }, "pause");
+        sdk->ShowIntersByFinish(
+            3, [&](bool ok) { shown.push_back(ok); }, "end");
         sdk->ShowCustomAd(0, 0, 0, 0);
         sdk->HideCustomAd();
         sdk->VibrateShort();
@@ -174,19 +183,21 @@ TEST(JniHost, BothHostsAnswerThePlatformAlike) {
         EXPECT_EQ(shown, (std::vector<bool>{true, true}));
         const std::string custom = util.GetCustomJson(0, 0, 0, 0);
         EXPECT_EQ(s.Record(), (Lines{"callAndroid 2102", "callAndroid 2103", "showPauseAd true 300",
-                                     "showResultAd true 300", "showSpotsAd " + custom, "closeSpotsAd", "Vibrate 50",
-                                     "Vibrate 80", "vibrator.vibrate 100"}));
+                                     "showResultAd true 300", "showSpotsAd " + custom, "closeSpotsAd",
+                                     "Vibrate 50", "Vibrate 80", "vibrator.vibrate 100"}));
 
         // The gallery: refused without the storage permission, saved and scanned with it.
         int saved = 0;
         Lines failures;
         auto texture = std::make_shared<engine::Texture2D>(4, 4);
         s.Set("storagePermission", "denied");
-        sdk->SaveImageToAlbum(texture, [&] { ++saved; }, [&](const std::string& m) { failures.push_back(m); });
+        sdk->SaveImageToAlbum(
+            texture, [&] { ++saved; }, [&](const std::string& m) { failures.push_back(m); });
         EXPECT_EQ(s.Record(), Lines{"requestPermissions android.permission.WRITE_EXTERNAL_STORAGE"});
         EXPECT_TRUE(s.log.Contains("VKSDK.SaveImages.fail not ExternalStorageWrite Permission"));
         s.Set("storagePermission", "");
-        sdk->SaveImageToAlbum(texture, [&] { ++saved; }, [&](const std::string& m) { failures.push_back(m); });
+        sdk->SaveImageToAlbum(
+            texture, [&] { ++saved; }, [&](const std::string& m) { failures.push_back(m); });
         EXPECT_EQ(saved, 1);
         EXPECT_TRUE(failures.empty());
         const Lines scans = s.Record();
@@ -198,12 +209,14 @@ TEST(JniHost, BothHostsAnswerThePlatformAlike) {
         // A host that throws: logged, and each operation's fallback.
         s.Set("throw", "getChannel,callAndroid,showResultAd,Vibrate,getValue2");
         EXPECT_EQ(sdk->GetPlatformString(), "");
-        EXPECT_TRUE(s.log.Contains(
-            "VKFM.AndroidUtil.GetStringMethod error: java.lang.IllegalStateException: host failure in getChannel"));
+        EXPECT_TRUE(
+            s.log.Contains("VKFM.AndroidUtil.GetStringMethod error: java.lang.IllegalStateException: host "
+                           "failure in getChannel"));
         EXPECT_EQ(sdk->GetOpenId(), "");
         sdk->ShowBanner({});
         sdk->VibrateShort();
-        sdk->ShowIntersByFinish(1, [&](bool ok) { shown.push_back(ok); }, "end");
+        sdk->ShowIntersByFinish(
+            1, [&](bool ok) { shown.push_back(ok); }, "end");
         EXPECT_EQ(shown.back(), false);
         EXPECT_TRUE(s.log.Contains("VKSDK.AndroidUtil.Vibrate error: java.lang.IllegalStateException"));
         EXPECT_TRUE(s.Record().empty());
@@ -222,8 +235,9 @@ TEST(JniHost, HostLoginAndMissingLoginData) {
 
         // The asynchronous host login, refused: the receiver calls the failure once.
         s.Set("login", "fail");
-        AndroidUtil::Instance().GetLoginData([](const DataStruct::LoginData&) { ADD_FAILURE() << "no login"; },
-                                             [&](const std::string& m) { failures.push_back(m); });
+        AndroidUtil::Instance().GetLoginData(
+            [](const DataStruct::LoginData&) { ADD_FAILURE() << "no login"; },
+            [&](const std::string& m) { failures.push_back(m); });
         ASSERT_TRUE(s.StepUntil([&] { return failures.size() == 2; }));
         EXPECT_EQ(failures.back(), "AndroidReceiver.OnLoginFail");
         EXPECT_EQ(AndroidUtil::Instance().LoginFail, nullptr);
