@@ -29,7 +29,7 @@ void Raise(Event& event, const char* origin, Args&&... args) {
     engine::GuardWith([&] { event.Invoke(std::forward<Args>(args)...); },
                       [origin](const std::string& what) {
                           VeskoFramework::Utility::Debug::LogExceptionSDK(std::string(origin) +
-                                                                         " listener failed: " + what);
+                                                                          " listener failed: " + what);
                       });
 }
 }  // namespace
@@ -44,7 +44,8 @@ void VKEditor::ShowBanner(const engine::Rect& rect) {
         engine::GameObject* tmpl = engine::Resources::LoadTemplate("SDKPrefabs/BannerImage");
         engine::Canvas* canvas = VeskoFramework::AlertManager::Instance().AlertCanvas();
         if (!tmpl || !canvas) {
-            VeskoFramework::Utility::Debug::LogErrorSDK("VKEditor.ShowBanner: no banner template or alert canvas");
+            VeskoFramework::Utility::Debug::LogErrorSDK(
+                "VKEditor.ShowBanner: no banner template or alert canvas");
             return;
         }
         engine::GameObject* banner = engine::Instantiate(tmpl, canvas->transform(), false);
@@ -166,8 +167,8 @@ void VKEditor::SaveImageToAlbum(std::shared_ptr<engine::Texture2D> texture, Acti
         if (fail) fail(!texture ? "texture is null" : "no file access");
         return;
     }
-    const std::string path =
-        file->GetRootDirectory() + "/test_" + engine::DateTime::Now().ToString("yyyy-MM-dd-HH-mm-ss") + ".png";
+    const std::string path = file->GetRootDirectory() + "/test_" +
+                             engine::DateTime::Now().ToString("yyyy-MM-dd-HH-mm-ss") + ".png";
     file->Save(path, texture->EncodeToPNG());
     if (suc) suc();
 }

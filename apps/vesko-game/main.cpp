@@ -39,6 +39,7 @@
 
 #include "hosts/desktop/DesktopHost.h"
 #include "hosts/desktop/OverlayAdvertDisplay.h"
+#include "sdk/AndroidConfig.h"
 #include "sdk/android/JavaBridge.h"
 #ifdef VESKO_HAS_JNI
 #include "sdk/android/jni/JniBridge.h"
@@ -247,9 +248,11 @@ Args Parse(int argc, char** argv) {
             a.server = url;
         } else if (f == "--host") {
             a.host = value();
-            if (a.host != "desktop" && a.host != "jvm") Usage("bad value for --host: '" + a.host + "' (desktop or jvm)");
+            if (a.host != "desktop" && a.host != "jvm")
+                Usage("bad value for --host: '" + a.host + "' (desktop or jvm)");
 #ifndef VESKO_HAS_JNI
-            if (a.host == "jvm") Usage("--host jvm: this build has no JNI bridge (no JDK was found when it was configured)");
+            if (a.host == "jvm")
+                Usage("--host jvm: this build has no JNI bridge (no JDK was found when it was configured)");
 #endif
         } else if (f == "--bi-app") {
             a.biApp = value();
@@ -329,14 +332,16 @@ static bool OverlayAdverts(const Args& args) {
 static void UseAndroidHost(const Args& args) {
     const std::string server = VeskoFramework::FrameworkConfig::BaseUrl();
     const std::string dataDir = engine::Application::persistentDataPath();
+    // The desktop's stand-in of the device gallery.
+    VeskoSDK::AndroidConfig::AlbumDirectory = dataDir + "/DCIM/Camera";
 #ifdef VESKO_HAS_JNI
     if (args.host == "jvm") {
         const std::filesystem::path jar =
             std::filesystem::canonical("/proc/self/exe").parent_path() / "vesko-android-host.jar";
         auto bridge = VeskoSDK::JniBridge::Start(jar.string());
         for (const auto& [key, value] : {std::pair{"server", server}, std::pair{"dataDir", dataDir}})
-            bridge->CallStatic(VeskoSDK::JavaHost::HostSettings, "set", "(Ljava/lang/String;Ljava/lang/String;)V",
-                               {std::string(key), value});
+            bridge->CallStatic(VeskoSDK::JavaHost::HostSettings, "set",
+                               "(Ljava/lang/String;Ljava/lang/String;)V", {std::string(key), value});
         VeskoSDK::JavaBridge::Use(bridge);
         return;
     }

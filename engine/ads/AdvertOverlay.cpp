@@ -56,10 +56,11 @@ bool AdvertOverlay::Show(bool rewarded, std::function<void(bool)> closed) {
     if (!view) return false;
     view_ = view;
     Hold();
-    view->Play(rewarded, rewarded ? RewardSeconds() : IntersSeconds(), [this, closed = std::move(closed)](bool ok) {
-        Unhold();
-        if (closed) closed(ok);
-    });
+    view->Play(rewarded, rewarded ? RewardSeconds() : IntersSeconds(),
+               [this, closed = std::move(closed)](bool ok) {
+                   Unhold();
+                   if (closed) closed(ok);
+               });
     return true;
 }
 

@@ -58,7 +58,8 @@ void AdvertOverlayView::Refresh() {
     const int whole = static_cast<int>(std::ceil(secondsLeft()));
     if (Text* count = countdownText.get()) {
         if (!finished())
-            count->SetText(rewarded_ ? std::to_string(whole) + " 秒后可领取奖励" : "广告 " + std::to_string(whole) + " 秒");
+            count->SetText(rewarded_ ? std::to_string(whole) + " 秒后可领取奖励"
+                                     : "广告 " + std::to_string(whole) + " 秒");
         else
             count->SetText(rewarded_ ? "奖励已可领取" : "可以关闭广告了");
     }

@@ -39,7 +39,8 @@ struct SimulatedNetwork {
     }
     static SimulatedNetwork& Get() { return Runtime::Current().Singleton<SimulatedNetwork>(); }
     void Later(std::function<void()> fn) {
-        pending->push_back({Runtime::Current().time().unscaledTime + MobileAds::LoadDelaySeconds(), std::move(fn)});
+        pending->push_back(
+            {Runtime::Current().time().unscaledTime + MobileAds::LoadDelaySeconds(), std::move(fn)});
     }
     ResponseInfo Respond(const std::string& unit) {
         return ResponseInfo{"desktop-" + std::to_string(++served), "DesktopSimulation:" + unit};
@@ -139,13 +140,14 @@ void RewardedAd::Show(std::function<void(const Reward&)> userEarnedReward) {
     shown_ = true;
     auto paid = OnAdPaid;
     auto closedFn = OnAdFullScreenContentClosed;
-    if (!AdvertOverlay::Instance().ShowRewarded([paid, closedFn, earned = std::move(userEarnedReward)](bool watched) {
-            if (watched) {
-                if (earned) earned(Reward{"coins", 1});
-                if (paid) paid(AdValue{10000, "USD"});
-            }
-            if (closedFn) closedFn();
-        })) {
+    if (!AdvertOverlay::Instance().ShowRewarded(
+            [paid, closedFn, earned = std::move(userEarnedReward)](bool watched) {
+                if (watched) {
+                    if (earned) earned(Reward{"coins", 1});
+                    if (paid) paid(AdValue{10000, "USD"});
+                }
+                if (closedFn) closedFn();
+            })) {
         if (OnAdFullScreenContentFailed) OnAdFullScreenContentFailed(AdError{"another advert is showing"});
         return;
     }

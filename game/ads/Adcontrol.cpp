@@ -69,7 +69,7 @@ void Adcontrol::CreateBannerView() {
     engine::Debug::Log("Creating banner view");
     DestroyAd();
     bannerView = std::make_unique<engine::ads::BannerView>(gameInfo.AdmobBanner, engine::ads::kStandardBanner,
-                                                          engine::ads::AdPosition::Bottom);
+                                                           engine::ads::AdPosition::Bottom);
 }
 
 void Adcontrol::DestroyAd() {
@@ -90,11 +90,13 @@ void Adcontrol::LoadInterstitialAd() {
         gameInfo.AdmobInterstitial, engine::ads::AdRequest{},
         [self](std::shared_ptr<engine::ads::InterstitialAd> ad, const engine::ads::AdError* error) {
             if (error) {
-                engine::Debug::LogError("Interstitial ad failed to load an ad with error : " + error->GetMessage());
+                engine::Debug::LogError("Interstitial ad failed to load an ad with error : " +
+                                        error->GetMessage());
                 return;
             }
             if (!ad) {
-                engine::Debug::LogError("Unexpected error: Interstitial load event fired with null ad and null error.");
+                engine::Debug::LogError(
+                    "Unexpected error: Interstitial load event fired with null ad and null error.");
                 return;
             }
             engine::Debug::Log("Interstitial ad loaded with response : " + ad->GetResponseInfo().ToString());
@@ -116,9 +118,12 @@ void Adcontrol::ShowAd() {
 }
 
 void Adcontrol::RegisterReloadHandler(engine::ads::InterstitialAd& ad) {
-    ad.OnAdFullScreenContentClosed = [] { engine::Debug::Log("Interstitial Ad full screen content closed."); };
+    ad.OnAdFullScreenContentClosed = [] {
+        engine::Debug::Log("Interstitial Ad full screen content closed.");
+    };
     ad.OnAdFullScreenContentFailed = [](const engine::ads::AdError& error) {
-        engine::Debug::LogError("Interstitial ad failed to open full screen content with error : " + error.GetMessage());
+        engine::Debug::LogError("Interstitial ad failed to open full screen content with error : " +
+                                error.GetMessage());
     };
 }
 
@@ -134,7 +139,7 @@ void Adcontrol::LoadRewardedAd() {
         [self](std::shared_ptr<engine::ads::RewardedAd> ad, const engine::ads::AdError* error) {
             if (!ad || error) {
                 engine::Debug::LogError("Rewarded ad failed to load an ad with error : " +
-                                 (error ? error->GetMessage() : std::string("null")));
+                                        (error ? error->GetMessage() : std::string("null")));
                 return;
             }
             engine::Debug::Log("Rewarded ad loaded with response : " + ad->GetResponseInfo().ToString());
@@ -153,7 +158,8 @@ void Adcontrol::ShowRewardedAd() {
 
 void Adcontrol::RegisterEventHandlers(engine::ads::RewardedAd& ad) {
     ad.OnAdPaid = [](const engine::ads::AdValue& value) {
-        engine::Debug::Log("Rewarded ad paid " + std::to_string(value.value) + " " + value.currencyCode + ".");
+        engine::Debug::Log("Rewarded ad paid " + std::to_string(value.value) + " " + value.currencyCode +
+                           ".");
     };
     ad.OnAdImpressionRecorded = [] { engine::Debug::Log("Rewarded ad recorded an impression."); };
     ad.OnAdClicked = [] { engine::Debug::Log("Rewarded ad was clicked."); };
@@ -168,6 +174,7 @@ void Adcontrol::RegisterEventHandlers(engine::ads::RewardedAd& ad) {
         engine::Debug::Log("Rewarded ad full screen content closed.");
     };
     ad.OnAdFullScreenContentFailed = [](const engine::ads::AdError& error) {
-        engine::Debug::LogError("Rewarded ad failed to open full screen content with error : " + error.GetMessage());
+        engine::Debug::LogError("Rewarded ad failed to open full screen content with error : " +
+                                error.GetMessage());
     };
 }

@@ -7,8 +7,6 @@
 
 #include "engine/core/Reflect.h"
 
-
-
 struct GameInfo {
     VESKO_RECORD(GameInfo)
     std::string Icon;  // resource path of the app icon
@@ -29,5 +27,3 @@ struct GameInfo {
     // The asset "GameInfo"; the defaults when it is missing or unreadable (logged).
     static GameInfo Load();
 };
-
-

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/bootstrap/FrameworkConfig.h"
+
 namespace hosts {
 
 using VeskoSDK::JavaException;
@@ -39,14 +41,9 @@ size_t CurlWrite(char* data, size_t size, size_t count, void* out) {
     return size * count;
 }
 
-struct LoginRequest {
-    std::string url;
-    std::vector<std::string> headers;
-};
-
 // The host's own login, as its SDK makes it: the answer text, or empty text when the
 // server cannot be reached or does not answer 200.
-std::string RunLogin(const LoginRequest& request) {
+std::string RunLogin(const DesktopHost::LoginRequest& request) {
     CURL* curl = curl_easy_init();
     if (!curl) return {};
     std::string body;
@@ -103,6 +100,8 @@ void DesktopHost::SetAdvertDisplay(std::shared_ptr<HostAdvertDisplay> display) {
 
 void DesktopHost::Record(std::string line) {
     std::lock_guard lock(recordMutex_);
+    // A long session vibrates at every shot: only the latest calls are kept.
+    if (record_.size() >= kRecordLimit) record_.erase(record_.begin());
     record_.push_back(std::move(line));
 }
 
@@ -148,14 +147,20 @@ std::string DesktopHost::HeaderJson() {
     return header.dump();
 }
 
-std::string DesktopHost::Login() {
-    if (settings_.serverUrl.empty()) return {};
-    LoginRequest request{
-        settings_.serverUrl + "mini/login/login?dataVersion=0&gameVersion=" +
-            std::to_string(settings_.gameVersion) + "&newArchiveVersion=1",
+std::string DesktopHost::ServerUrl() const {
+    return settings_.serverUrl.empty() ? VeskoFramework::FrameworkConfig::BaseUrl() : settings_.serverUrl;
+}
+
+DesktopHost::LoginRequest DesktopHost::MakeLogin() {
+    return {
+        ServerUrl() + "mini/login/login?dataVersion=0&gameVersion=" + std::to_string(settings_.gameVersion) +
+            "&newArchiveVersion=1",
         {"Content-Type: application/json", "channel: " + settings_.channel, "platform: " + settings_.platform,
          "umid: " + settings_.umid, "uuid: " + DeviceId(), "openid: " + DeviceId()}};
-    return RunLogin(request);
+}
+
+std::string DesktopHost::Login() {
+    return RunLogin(MakeLogin());
 }
 
 JavaValue DesktopHost::CallStatic(std::string_view className, std::string_view method,
@@ -262,15 +267,9 @@ JavaValue DesktopHost::JniUtil(std::string_view method, std::string_view signatu
         if (Arg<std::string>(args, 0) != "loginData") return false;
         // The host's login answers later, from its own thread, as the Android host's does.
         const bool refuse = Setting("login") == "fail";
-        LoginRequest request{settings_.serverUrl.empty()
-                                 ? std::string()
-                                 : settings_.serverUrl + "mini/login/login?dataVersion=0&gameVersion=" +
-                                       std::to_string(settings_.gameVersion) + "&newArchiveVersion=1",
-                             {"Content-Type: application/json", "channel: " + settings_.channel,
-                              "platform: " + settings_.platform, "umid: " + settings_.umid,
-                              "uuid: " + DeviceId(), "openid: " + DeviceId()}};
+        LoginRequest request = MakeLogin();
         std::thread([request = std::move(request), refuse] {
-            const std::string answer = refuse || request.url.empty() ? std::string() : RunLogin(request);
+            const std::string answer = refuse ? std::string() : RunLogin(request);
             DeliverMessage(kReceiver, kReceiverMethod, LoginMessage(answer));
         }).detach();
         return true;

@@ -25,7 +25,8 @@ namespace hosts {
 class DesktopHost : public VeskoSDK::JavaBridge {
 public:
     struct Settings {
-        // The studio's SDK HTTP API that the host logs in to ("http://127.0.0.1:8600/").
+        // The studio's SDK HTTP API that the host logs in to ("http://127.0.0.1:8600/");
+        // empty: the game's own (FrameworkConfig::BaseUrl at the moment of the login).
         std::string serverUrl;
         // Where the host keeps its device identifier; empty keeps it in memory only.
         std::filesystem::path dataDir;
@@ -56,6 +57,11 @@ public:
     // HostSettings.takeRecord() answers it; taking it empties it.
     std::vector<std::string> TakeRecord();
 
+    struct LoginRequest {
+        std::string url;
+        std::vector<std::string> headers;
+    };
+
 private:
     class Activity;
     class Vibrator;
@@ -68,6 +74,8 @@ private:
     std::string Setting(const std::string& key) const;
     std::string DeviceId();
     std::string HeaderJson();
+    std::string ServerUrl() const;
+    LoginRequest MakeLogin();
     // The login answer of the studio's server, or empty text when it cannot be had.
     std::string Login();
 
@@ -76,6 +84,7 @@ private:
     std::shared_ptr<Activity> activity_;
     std::map<std::string, std::string> choices_;
     std::string deviceId_;
+    static constexpr size_t kRecordLimit = 1000;
     mutable std::mutex recordMutex_;
     std::vector<std::string> record_;
 };

@@ -22,7 +22,9 @@ void AndroidReceiver::Reflect(engine::TypeBuilder<AndroidReceiver>& t) {
 }
 
 void AndroidReceiver::ReceiverData::Reflect(engine::TypeBuilder<ReceiverData>& t) {
-    t.Field("code", &ReceiverData::code).Field("flag", &ReceiverData::flag).Field("logindata", &ReceiverData::logindata);
+    t.Field("code", &ReceiverData::code)
+        .Field("flag", &ReceiverData::flag)
+        .Field("logindata", &ReceiverData::logindata);
 }
 
 void AndroidReceiver::Awake() {
@@ -52,17 +54,12 @@ void AndroidReceiver::ReceiverResult(const std::string& json) {
 }
 
 void AndroidReceiver::OnRewardCallback(const ReceiverData& data) {
-    VKSDKBase* sdk = VK::SDK();
     bool rewarded = data.flag == 1;
-    if (sdk) {
+    if (VKSDKBase* sdk = VK::SDK()) {
         sdk->IsRewardSuc = rewarded;
-        // One answer per video: a second message for the same one pays nothing again.
-        VKSDKBase::Action suc = std::move(sdk->RewardAdSuc);
-        VKSDKBase::Action fail = std::move(sdk->RewardAdFail);
-        sdk->RewardAdSuc = nullptr;
-        sdk->RewardAdFail = nullptr;
-        if (rewarded && suc) suc();
-        if (!rewarded && fail) fail();
+        // The callbacks are the advert service's wrappers, which take one answer per video.
+        if (rewarded && sdk->RewardAdSuc) sdk->RewardAdSuc();
+        if (!rewarded && sdk->RewardAdFail) sdk->RewardAdFail();
         rewarded = sdk->IsRewardSuc;
     }
     if (!SDKEvent::RewardClose().IsNull()) SDKEvent::RewardClose().Invoke(rewarded);

@@ -27,15 +27,17 @@ AndroidSaveToAlbum& AndroidSaveToAlbum::GetInstance() {
     return engine::Runtime::Current().Singleton<AndroidSaveToAlbum>();
 }
 
-void AndroidSaveToAlbum::SaveImageToAlbum(std::shared_ptr<engine::Texture2D> texture, std::function<void()> suc,
+void AndroidSaveToAlbum::SaveImageToAlbum(std::shared_ptr<engine::Texture2D> texture,
+                                          std::function<void()> suc,
                                           std::function<void(const std::string&)> fail) {
     _saveSuc = std::move(suc);
     _saveFailed = std::move(fail);
     try {
         JavaBridge& bridge = Bridge();
-        const JavaValue activity = bridge.GetStaticField(JavaHost::Player, "currentActivity", "Landroid/app/Activity;");
-        const JavaValue granted =
-            bridge.Call(std::get<JavaRef>(activity), "checkSelfPermission", "(Ljava/lang/String;)I", {std::string(kPermission)});
+        const JavaValue activity =
+            bridge.GetStaticField(JavaHost::Player, "currentActivity", "Landroid/app/Activity;");
+        const JavaValue granted = bridge.Call(std::get<JavaRef>(activity), "checkSelfPermission",
+                                              "(Ljava/lang/String;)I", {std::string(kPermission)});
         if (!std::holds_alternative<int32_t>(granted) || std::get<int32_t>(granted) != 0) {
             bridge.Call(std::get<JavaRef>(activity), "requestPermissions", "([Ljava/lang/String;I)V",
                         {std::vector<std::string>{kPermission}, int32_t{1}});

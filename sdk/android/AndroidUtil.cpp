@@ -54,7 +54,8 @@ bool AndroidUtil::Guarded(const char* operation, const std::function<void(JavaBr
         call(*bridge);
         return true;
     } catch (const JavaException& e) {
-        const std::string line = std::string("AndroidUtil.") + operation + " error: " + e.JavaClass() + ": " + e.what();
+        const std::string line =
+            std::string("AndroidUtil.") + operation + " error: " + e.JavaClass() + ": " + e.what();
         if (frameworkChannel)
             LogErrorFM(line);
         else
@@ -71,7 +72,9 @@ std::string AndroidUtil::GetStringMethod(const std::string& method) {
     std::string text;
     Guarded(
         "GetStringMethod",
-        [&](JavaBridge& b) { text = AsText(b.CallStatic(_jniUtilClass, method, std::string("()") + kString, {})); },
+        [&](JavaBridge& b) {
+            text = AsText(b.CallStatic(_jniUtilClass, method, std::string("()") + kString, {}));
+        },
         true);
     return text;
 }
@@ -83,7 +86,8 @@ std::string AndroidUtil::GetOpenId() {
 std::string AndroidUtil::GetStringValue2(const std::string& key) {
     std::string text;
     Guarded("GetStringValue2", [&](JavaBridge& b) {
-        text = AsText(b.CallStatic(_JsUtilClass, "getValue2", std::string("(") + kString + ")" + kString, {key}));
+        text = AsText(
+            b.CallStatic(_JsUtilClass, "getValue2", std::string("(") + kString + ")" + kString, {key}));
     });
     return text;
 }
@@ -102,7 +106,8 @@ void AndroidUtil::GetLoginData(std::function<void(const DataStruct::LoginData&)>
 bool AndroidUtil::GetBoolValue(const std::string& key) {
     bool value = false;
     Guarded("GetBoolValue", [&](JavaBridge& b) {
-        const JavaValue v = b.CallStatic(_jniUtilClass, "getStringValue", std::string("(") + kString + ")Z", {key});
+        const JavaValue v =
+            b.CallStatic(_jniUtilClass, "getStringValue", std::string("(") + kString + ")Z", {key});
         value = std::holds_alternative<bool>(v) && std::get<bool>(v);
     });
     return value;
@@ -111,7 +116,8 @@ bool AndroidUtil::GetBoolValue(const std::string& key) {
 std::string AndroidUtil::GetStringValue(const std::string& key) {
     std::string text;
     Guarded("GetStringValue", [&](JavaBridge& b) {
-        text = AsText(b.CallStatic(_JsUtilClass, "getStringValue", std::string("(") + kString + ")" + kString, {key}));
+        text = AsText(
+            b.CallStatic(_JsUtilClass, "getStringValue", std::string("(") + kString + ")" + kString, {key}));
     });
     return text;
 }
@@ -119,8 +125,9 @@ std::string AndroidUtil::GetStringValue(const std::string& key) {
 std::optional<AndroidUtil::HttpHead> AndroidUtil::GetHeader() {
     if (_httpHead) return _httpHead;
     std::string text;
-    if (!Guarded("GetHeader",
-                 [&](JavaBridge& b) { text = AsText(b.CallStatic(_JsUtilClass, "getHeader", std::string("()") + kString, {})); }))
+    if (!Guarded("GetHeader", [&](JavaBridge& b) {
+            text = AsText(b.CallStatic(_JsUtilClass, "getHeader", std::string("()") + kString, {}));
+        }))
         return std::nullopt;
     LogSDK("AndroidUtil.GetHeader = " + text);
     if (text.empty()) return std::nullopt;
@@ -148,7 +155,8 @@ void AndroidUtil::HideBanner() {
 
 void AndroidUtil::CallAndroid(int32_t actionCode) {
     LogSDK("AndroidUtil.CallAndroid.actionCode = " + std::to_string(actionCode));
-    Guarded("CallAndroid", [&](JavaBridge& b) { b.CallStatic(_JsUtilClass, "callAndroid", "(I)V", {actionCode}); });
+    Guarded("CallAndroid",
+            [&](JavaBridge& b) { b.CallStatic(_JsUtilClass, "callAndroid", "(I)V", {actionCode}); });
 }
 
 void AndroidUtil::ShowIntersByFinish(int32_t, std::function<void(bool)> complate, const std::string&) {

@@ -56,7 +56,8 @@ public:
     std::string GetStringValue2(const std::string& key);
     std::string GetLoginData();
     // Starts the host's login; its answer comes through the receiver to the callbacks.
-    void GetLoginData(std::function<void(const DataStruct::LoginData&)> suc, std::function<void(const std::string&)> fail);
+    void GetLoginData(std::function<void(const DataStruct::LoginData&)> suc,
+                      std::function<void(const std::string&)> fail);
     bool GetBoolValue(const std::string& key);
     std::string GetStringValue(const std::string& key);
     // The host's identity; read once it is not empty, then kept. Empty when the host has none.
@@ -81,7 +82,8 @@ public:
 private:
     // The host call; a JavaException is logged as "AndroidUtil.<operation> error: ..." and
     // handed back as false.
-    bool Guarded(const char* operation, const std::function<void(JavaBridge&)>& call, bool frameworkChannel = false);
+    bool Guarded(const char* operation, const std::function<void(JavaBridge&)>& call,
+                 bool frameworkChannel = false);
 
     std::optional<HttpHead> _httpHead;
 };

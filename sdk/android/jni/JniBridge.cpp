@@ -83,7 +83,8 @@ struct Signature {
 
 Signature Parse(std::string_view sig) {
     Signature out;
-    if (sig.empty() || sig[0] != '(') throw JavaException("java.lang.IllegalArgumentException", "bad signature");
+    if (sig.empty() || sig[0] != '(')
+        throw JavaException("java.lang.IllegalArgumentException", "bad signature");
     size_t i = 1;
     auto one = [&]() {
         const size_t start = i;
@@ -131,9 +132,9 @@ jobject ObjectArg(JNIEnv* env, const JavaValue& v, size_t i) {
 
 std::vector<jvalue> Args(JNIEnv* env, const Signature& sig, const std::vector<JavaValue>& args) {
     if (args.size() != sig.args.size())
-        throw JavaException("java.lang.IllegalArgumentException", "the call has " + std::to_string(args.size()) +
-                                                                       " arguments, its signature " +
-                                                                       std::to_string(sig.args.size()));
+        throw JavaException("java.lang.IllegalArgumentException",
+                            "the call has " + std::to_string(args.size()) + " arguments, its signature " +
+                                std::to_string(sig.args.size()));
     std::vector<jvalue> out(args.size());
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& type = sig.args[i];
@@ -214,7 +215,8 @@ void JNICALL NativeSendMessage(JNIEnv* env, jclass, jstring objectName, jstring 
 
 }  // namespace
 
-std::shared_ptr<JniBridge> JniBridge::Start(const std::string& classPath, const std::vector<std::string>& options) {
+std::shared_ptr<JniBridge> JniBridge::Start(const std::string& classPath,
+                                            const std::vector<std::string>& options) {
     static std::mutex mutex;
     static std::shared_ptr<JniBridge> bridge;
     std::lock_guard lock(mutex);
@@ -240,7 +242,8 @@ std::shared_ptr<JniBridge> JniBridge::Start(const std::string& classPath, const 
                             std::string(JavaHost::Player) + " is not on the class path " + classPath);
     }
     JNINativeMethod natives[] = {
-        {const_cast<char*>("SendMessage"), const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
+        {const_cast<char*>("SendMessage"),
+         const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
          reinterpret_cast<void*>(&NativeSendMessage)}};
     if (env->RegisterNatives(player, natives, 1) != 0) {
         env->ExceptionClear();
@@ -253,14 +256,22 @@ std::shared_ptr<JniBridge> JniBridge::Start(const std::string& classPath, const 
 
 namespace {
 
-JavaValue Invoke(JNIEnv* env, const Signature& sig, jvalue* args, jclass klass, jobject target, jmethodID id) {
+JavaValue Invoke(JNIEnv* env, const Signature& sig, jvalue* args, jclass klass, jobject target,
+                 jmethodID id) {
     const char kind = sig.result[0];
     JavaValue out;
     auto call = [&](auto onStatic, auto onObject) { return target ? onObject() : onStatic(); };
     switch (kind) {
         case 'V':
-            call([&] { env->CallStaticVoidMethodA(klass, id, args); return 0; },
-                 [&] { env->CallVoidMethodA(target, id, args); return 0; });
+            call(
+                [&] {
+                    env->CallStaticVoidMethodA(klass, id, args);
+                    return 0;
+                },
+                [&] {
+                    env->CallVoidMethodA(target, id, args);
+                    return 0;
+                });
             break;
         case 'Z':
             out = call([&] { return env->CallStaticBooleanMethodA(klass, id, args) == JNI_TRUE; },
@@ -286,7 +297,8 @@ JavaValue Invoke(JNIEnv* env, const Signature& sig, jvalue* args, jclass klass, 
             return Result(env, sig.result, obj);
         }
         default:
-            throw JavaException("java.lang.IllegalArgumentException", "unsupported result type " + sig.result);
+            throw JavaException("java.lang.IllegalArgumentException",
+                                "unsupported result type " + sig.result);
     }
     ThrowIfPending(env);
     return out;
@@ -294,8 +306,8 @@ JavaValue Invoke(JNIEnv* env, const Signature& sig, jvalue* args, jclass klass, 
 
 }  // namespace
 
-JavaValue JniBridge::CallStatic(std::string_view className, std::string_view method, std::string_view signature,
-                                const std::vector<JavaValue>& args) {
+JavaValue JniBridge::CallStatic(std::string_view className, std::string_view method,
+                                std::string_view signature, const std::vector<JavaValue>& args) {
     JNIEnv* env = Env();
     LocalFrame frame(env);
     const Signature sig = Parse(signature);
@@ -306,7 +318,8 @@ JavaValue JniBridge::CallStatic(std::string_view className, std::string_view met
     return Invoke(env, sig, values.data(), klass, nullptr, id);
 }
 
-JavaValue JniBridge::GetStaticField(std::string_view className, std::string_view field, std::string_view signature) {
+JavaValue JniBridge::GetStaticField(std::string_view className, std::string_view field,
+                                    std::string_view signature) {
     JNIEnv* env = Env();
     LocalFrame frame(env);
     const std::string type(signature);

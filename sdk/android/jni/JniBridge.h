@@ -17,11 +17,13 @@ class JniBridge : public JavaBridge {
 public:
     // The process's bridge; starts the JVM with `classPath` (and further JVM options) on
     // the first call. Throws JavaException when the JVM cannot be started.
-    static std::shared_ptr<JniBridge> Start(const std::string& classPath, const std::vector<std::string>& options = {});
+    static std::shared_ptr<JniBridge> Start(const std::string& classPath,
+                                            const std::vector<std::string>& options = {});
 
     JavaValue CallStatic(std::string_view className, std::string_view method, std::string_view signature,
                          const std::vector<JavaValue>& args) override;
-    JavaValue GetStaticField(std::string_view className, std::string_view field, std::string_view signature) override;
+    JavaValue GetStaticField(std::string_view className, std::string_view field,
+                             std::string_view signature) override;
     JavaValue Call(const JavaRef& target, std::string_view method, std::string_view signature,
                    const std::vector<JavaValue>& args) override;
     std::string Kind() const override { return "jvm"; }

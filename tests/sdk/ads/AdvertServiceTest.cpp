@@ -121,8 +121,9 @@ TEST(AdvertService, EveryRefusedGateLogsAndCallsNothingBack) {
         EXPECT_TRUE(p.Lines("VKSDK.ShowBanner").size() == (c.line && entry == "ShowBanner" ? 1u : 0u));
         EXPECT_TRUE(answers.empty());
         EXPECT_FALSE(m.IsShowBanner());
-        EXPECT_EQ(PlayerPrefs::GetInt("vk_show_banner_times", 0) + PlayerPrefs::GetInt("vk_show_inters_times", 0),
-                  0);
+        EXPECT_EQ(
+            PlayerPrefs::GetInt("vk_show_banner_times", 0) + PlayerPrefs::GetInt("vk_show_inters_times", 0),
+            0);
     }
 }
 
@@ -133,12 +134,14 @@ TEST(AdvertService, ClosedOtherInterstitialsAnswerFalseWhileTheOthersWork) {
     StartWith(data);
     VKSDKManager& m = VKSDKManager::Instance();
     std::vector<bool> answers;
-    m.ShowInsterByOther(2, [&](bool ok) { answers.push_back(ok); }, "other");
+    m.ShowInsterByOther(
+        2, [&](bool ok) { answers.push_back(ok); }, "other");
     EXPECT_EQ(answers, std::vector<bool>{false});
     EXPECT_EQ(p.Lines("VKSDK.ShowInsterByOther fail, IsOpneOtherInters = false").size(), 1u);
     // Closed and ad-free together: the "other" gate answers first.
     m.RemoveAD();
-    m.ShowInsterByOther(2, [&](bool ok) { answers.push_back(ok); }, "other");
+    m.ShowInsterByOther(
+        2, [&](bool ok) { answers.push_back(ok); }, "other");
     EXPECT_EQ(answers, (std::vector<bool>{false, false}));
 }
 
@@ -184,9 +187,10 @@ TEST(AdvertService, FreeRewardsPayAtOnceWithoutAnAdvert) {
         bool freeReward, removed, freeWhenRemoved;
         bool free;
     };
-    for (const Case& c : std::vector<Case>{{"IsFreeReward", true, false, false, true},
-                                           {"ad-free and free when removed", false, true, true, true},
-                                           {"ad-free only: the video still plays", false, true, false, false}}) {
+    for (const Case& c :
+         std::vector<Case>{{"IsFreeReward", true, false, false, true},
+                           {"ad-free and free when removed", false, true, true, true},
+                           {"ad-free only: the video still plays", false, true, false, false}}) {
         SCOPED_TRACE(c.name);
         Process p(TempDir("sdk-ad-free"));
         StartWith(OpenConfig());
@@ -212,10 +216,13 @@ TEST(AdvertService, RewardedVideoHidesTheLoadingPanelBeforeTheGameHearsAndAnswer
     VKSDKBase* sdk = VK::SDK();
     int paid = 0, failed = 0;
     bool panelAtPay = true;
-    m.ShowReward("coins", [&] {
-        ++paid;
-        panelAtPay = LoadingShows();
-    }, [&] { ++failed; });
+    m.ShowReward(
+        "coins",
+        [&] {
+            ++paid;
+            panelAtPay = LoadingShows();
+        },
+        [&] { ++failed; });
     EXPECT_TRUE(LoadingShows());
     EXPECT_EQ(PlayerPrefs::GetInt("vk_show_reward_times", 0), 1);
     ASSERT_TRUE(sdk->RewardAdSuc && sdk->RewardAdFail);

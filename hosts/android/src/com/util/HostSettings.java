@@ -30,6 +30,8 @@ public final class HostSettings {
 
     public static void record(String line) {
         synchronized (record) {
+            // A long session vibrates at every shot: only the latest calls are kept.
+            if (record.size() >= 1000) record.remove(0);
             record.add(line);
         }
     }
