@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/ads/AdvertOverlay.h"
+#include "engine/ads/AdvertOverlayView.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -16,8 +18,6 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "engine/ads/AdvertOverlay.h"
-#include "engine/ads/AdvertOverlayView.h"
 #include "engine/ui/RectTransform.h"
 #include "game/battle/AmmoManager.h"
 #include "game/battle/FireControl.h"
@@ -432,7 +432,8 @@ bool AutoPlay::OfferVisit() {
                 if (offersTried_ & (1 << kind)) continue;
                 offersTried_ |= 1 << kind;
                 if (kind == 0 && powerUps) {
-                    PowerUpButtons* rows[] = {&powerUps->power_scale, &powerUps->power_time, &powerUps->power_speed};
+                    PowerUpButtons* rows[] = {&powerUps->power_scale, &powerUps->power_time,
+                                              &powerUps->power_speed};
                     const std::vector<int>* costs[] = {&powerUps->power_scale_amt, &powerUps->power_time_amt,
                                                        &powerUps->power_speed_amt};
                     const std::string* keys[] = {&powerUps->lvl_power_scale, &powerUps->lvl_power_time,
@@ -440,8 +441,8 @@ bool AutoPlay::OfferVisit() {
                     for (int r = 0; r < 3; ++r) {
                         engine::Button* b = rows[r]->button.get();
                         const int level = engine::PlayerPrefs::GetInt(*keys[r], 0);
-                        if (!rows[r]->isShowUpgrade || level + 1 >= static_cast<int>(costs[r]->size()) || !b ||
-                            !b->IsInteractable() || !b->gameObject()->activeInHierarchy())
+                        if (!rows[r]->isShowUpgrade || level + 1 >= static_cast<int>(costs[r]->size()) ||
+                            !b || !b->IsInteractable() || !b->gameObject()->activeInHierarchy())
                             continue;
                         TakeOffer(b->gameObject(), "free upgrade");
                         return true;
@@ -506,7 +507,8 @@ bool AutoPlay::OfferVisit() {
                 return true;
             }
             if (!wheel)
-                if (engine::GameObject* entrance = engine::GameObject::Find("FortuneWheelButton")) Tap(entrance);
+                if (engine::GameObject* entrance = engine::GameObject::Find("FortuneWheelButton"))
+                    Tap(entrance);
             offerTapAt_ = now + 2 * kTapAnswerSeconds;
             return true;
         case OfferStep::SpinWait:

@@ -19,7 +19,8 @@ void OverlayAdvertDisplay::ShowRewarded(std::function<void(bool watched)> done) 
     const bool shown = engine::AdvertOverlay::Instance().ShowRewarded([shared](bool watched) {
         if (*shared) (*shared)(watched);
     });
-    if (!shown) NextFrame([shared] {
+    if (!shown)
+        NextFrame([shared] {
             if (*shared) (*shared)(false);
         });
 }
@@ -29,7 +30,8 @@ void OverlayAdvertDisplay::ShowInterstitial(bool, std::function<void()> done) {
     const bool shown = engine::AdvertOverlay::Instance().ShowInterstitial([shared](bool) {
         if (*shared) (*shared)();
     });
-    if (!shown) NextFrame([shared] {
+    if (!shown)
+        NextFrame([shared] {
             if (*shared) (*shared)();
         });
 }

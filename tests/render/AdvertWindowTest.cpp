@@ -27,10 +27,10 @@ int CoinsAfter(const std::filesystem::path& dir, double closeAt, std::string* lo
                   closeAt, closeAt + 0.1);
     vesko::test::WriteFile(script, taps);
     const std::string data = (dir / "data").string();
-    *log = vesko::test::RunCommand("LIBGL_ALWAYS_SOFTWARE=1 '" + kBin + "vesko-game' --window 540x960 --no-audio " +
-                                   "--server http://127.0.0.1:9/ --data-dir '" + data + "' --script '" +
-                                   script.string() + "' --seconds " + std::to_string(closeAt + 1.5) +
-                                   " --verbose 2>&1");
+    *log = vesko::test::RunCommand(
+        "LIBGL_ALWAYS_SOFTWARE=1 '" + kBin + "vesko-game' --window 540x960 --no-audio " +
+        "--server http://127.0.0.1:9/ --data-dir '" + data + "' --script '" + script.string() +
+        "' --seconds " + std::to_string(closeAt + 1.5) + " --verbose 2>&1");
     const std::string coins =
         vesko::test::RunCommand("'" + kBin + "vesko-prefs' --data-dir '" + data + "' get Coins 2>/dev/null");
     // A store the game never paid into has no "Coins" row.

@@ -154,10 +154,11 @@ TEST_F(AdvertOverlayTest, SimulatedLoadsAnswerLaterAndFailuresSayWhy) {
     EXPECT_EQ(events, (std::vector<std::string>{"reward", "paid", "closed"}));
 
     ads::MobileAds::SimulatedLoadError() = "No fill";
-    ads::InterstitialAd::Load("unit-i", {}, [&](std::shared_ptr<ads::InterstitialAd> ad, const ads::AdError* e) {
-        EXPECT_FALSE(ad);
-        if (e) error = e->message;
-    });
+    ads::InterstitialAd::Load("unit-i", {},
+                              [&](std::shared_ptr<ads::InterstitialAd> ad, const ads::AdError* e) {
+                                  EXPECT_FALSE(ad);
+                                  if (e) error = e->message;
+                              });
     Step(0.6);
     EXPECT_EQ(error, "No fill");
 }

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "hosts/desktop/DesktopHost.h"
-#include "sdk/android/JavaBridge.h"
 #include "TestCommand.h"
 #include "TestRuntime.h"
 #include "engine/core/GameObject.h"
@@ -33,7 +31,9 @@
 #include "game/bot/AutoPlay.h"
 #include "game/meta/shop/ShopManager.h"
 #include "game/progress/GameDataManager.h"
+#include "hosts/desktop/DesktopHost.h"
 #include "sdk/VK.h"
+#include "sdk/android/JavaBridge.h"
 #include "tests/game/support/GameLaunch.h"
 
 namespace {
