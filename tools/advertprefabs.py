@@ -49,7 +49,7 @@ def video():
     count = ui("Countdown", (0.5, 1), (0.5, 1), (0, -110), (520, 96), [image("rounded", "#00000066", sliced=True)],
                [ui("Text", (0, 0), (1, 1), (0, 0), (0, 0), [text("", 42, WHITE, oid="countdownText")])])
     note = ui("Note", (0.5, 0.5), (0.5, 0.5), (0, -520), (900, 80), [text("", 44, GOLD, oid="noteText")])
-    track = ui("Progress", (0.5, 0), (0.5, 0), (0, 160), (880, 18), [image("rounded", TRACK, sliced=True)],
+    track = ui("Progress", (0.5, 0), (0.5, 0), (0, 160), (880, 28), [image("rounded", TRACK, sliced=True, ppu=4)],
                [ui("Fill", (0, 0), (1, 1), (0, 0), (0, 0),
                    [{"type": "Image", "id": "progressFill",
                      "fields": {"color": GOLD, "raycastTarget": False, "type": "Filled",
@@ -70,13 +70,13 @@ def video():
 
 
 def banner():
-    label = ui("Label", (0, 0), (1, 1), (60, 0), (-240, 0),
-               [text("\u6765\u73a9\u4e00\u5c40 \u00b7 \u91d1\u5e01\u5927\u5956\u7b49\u4f60\u62ff", 42, WHITE)])
-    badge = ui("Badge", (0, 0.5), (0, 0.5), (90, 0), (100, 56), [image("rounded", GOLD, sliced=True)],
-               [ui("Text", (0, 0), (1, 1), (0, 0), (0, 0), [text("AD", 34, TITLE)])])
-    get = ui("Open", (1, 0.5), (1, 0.5), (-130, 0), (200, 84), [image("rounded", GREEN, sliced=True)],
-             [ui("Text", (0, 0), (1, 1), (0, 0), (0, 0), [text("\u6253\u5f00", 40, WHITE)])])
-    strip = ui("Strip", (0, 0), (1, 0), (0, 0), (0, 150), [image(color=STRIP, raycast=True)],
+    label = ui("Label", (0, 0), (1, 1), (40, 0), (-280, 0),
+               [text("\u6765\u73a9\u4e00\u5c40 \u00b7 \u91d1\u5e01\u5927\u5956\u7b49\u4f60\u62ff", 36, WHITE)])
+    badge = ui("Badge", (0, 0.5), (0, 0.5), (70, 0), (84, 48), [image("rounded", GOLD, sliced=True)],
+               [ui("Text", (0, 0), (1, 1), (0, 0), (0, 0), [text("AD", 30, TITLE)])])
+    get = ui("Open", (1, 0.5), (1, 0.5), (-110, 0), (170, 68), [image("rounded", GREEN, sliced=True)],
+             [ui("Text", (0, 0), (1, 1), (0, 0), (0, 0), [text("\u6253\u5f00", 34, WHITE)])])
+    strip = ui("Strip", (0, 0), (1, 0), (0, 0), (0, 100), [image(color=STRIP, raycast=True)],
                [badge, label, get], pivot=(0.5, 0))
     return advert_canvas("AdvertBanner", 29000, [], [strip])
 

@@ -6,14 +6,15 @@
 #   tools/screenshot.sh [OUT_DIR] [MOMENT...]
 #
 # Moments: splash, home, home-settings, wheel, wheel-rules, level-start, level-midplay, render-demo,
-# shop, menu, battle-midfire, battle-win, battle-lose, leaderboard, toast, loading, alert (all when none are named).
+# shop, menu, battle-midfire, battle-win, battle-lose, leaderboard, toast, loading, alert,
+# advert-reward, advert-inters, banner (all when none are named).
 # OUT_DIR defaults to docs/screenshots.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/docs/screenshots}"
 shift || true
 moments=("$@")
-[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings wheel wheel-rules level-start level-midplay render-demo shop menu battle-midfire battle-win battle-lose leaderboard toast loading alert)
+[ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings wheel wheel-rules level-start level-midplay render-demo shop menu battle-midfire battle-win battle-lose leaderboard toast loading alert advert-reward advert-inters banner)
 
 "$root/scripts/setup-deps.sh"
 "$root/scripts/build.sh" --target vesko-game vesko-prefs >/dev/null
@@ -104,6 +105,16 @@ run() {
       toast) shoot toast 2.6 --show-alert toast --language zh_CN.UTF-8 ;;
       loading) shoot loading 2.8 --show-alert loading --language zh_CN.UTF-8 ;;
       alert) shoot alert 2.8 --show-alert alert --language zh_CN.UTF-8 ;;
+      # The desktop host's adverts: the coin offer's video 2 s into its countdown (the offer's
+      # button, then its 领取 control), the interstitial that opening the settings asks for,
+      # once its close control shows, and the splash's banner strip over the home overlay.
+      advert-reward)
+        printf '3.0 down 485 450\n3.1 up 485 450\n3.6 down 270 350\n3.7 up 270 350\n' >"$data/advert-reward.txt"
+        shoot advert-reward 5.8 --adverts overlay --script "$data/advert-reward.txt" ;;
+      advert-inters)
+        printf '3.0 down 490 905\n3.1 up 490 905\n' >"$data/advert-inters.txt"
+        shoot advert-inters 6.4 --adverts overlay --script "$data/advert-inters.txt" ;;
+      banner) shoot banner 2.5 --adverts overlay ;;
       *) echo "screenshot.sh: unknown moment '$m'" >&2; return 2 ;;
     esac
   done

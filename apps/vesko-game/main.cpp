@@ -38,6 +38,7 @@
 #include <filesystem>
 
 #include "hosts/desktop/DesktopHost.h"
+#include "hosts/desktop/OverlayAdvertDisplay.h"
 #include "sdk/AndroidConfig.h"
 #include "sdk/android/JavaBridge.h"
 #ifdef VESKO_HAS_JNI
@@ -100,6 +101,12 @@ const char* kUsage =
     "  --bi-url URL        the BI tracking service (default: the --server address)\n"
     "  --host desktop|jvm  the Android host the game talks to: the in-process desktop stand-in\n"
     "                      (default) or the Java stand-in in a JVM, through JNI\n"
+    "  --adverts overlay|instant  how the desktop host shows adverts: full-screen overlays\n"
+    "                      with a countdown and a close control (a video pays only when watched\n"
+    "                      to its end) and a banner strip, or nothing on screen with every advert\n"
+    "                      over after 0.5 s, watched (default: overlay in an interactive window,\n"
+    "                      instant otherwise); the bot takes the rewarded offers with overlays\n"
+    "                      (and with --host jvm)\n"
     "  --help              this text\n";
 
 struct Args {
@@ -122,6 +129,7 @@ struct Args {
     std::string biApp, biKeyFile, biUrl;
     std::string showAlert;  // empty: none
     std::string host = "desktop";
+    std::string adverts;  // empty: by the kind of run
 };
 
 [[noreturn]] void Usage(const std::string& error) {
@@ -206,6 +214,10 @@ Args Parse(int argc, char** argv) {
                       "' (expected a locale such as zh_CN or en_US, "
                       "or ChineseSimplified, English, ...)");
             a.options.systemLanguage = lang;
+        } else if (f == "--adverts") {
+            a.adverts = value();
+            if (a.adverts != "overlay" && a.adverts != "instant")
+                Usage("bad value for --adverts: '" + a.adverts + "' (overlay or instant)");
         } else if (f == "--show-alert") {
             a.showAlert = value();
             if (a.showAlert != "toast" && a.showAlert != "loading" && a.showAlert != "alert")
@@ -308,6 +320,14 @@ void ShowAlert(const std::string& kind) {
 
 }  // namespace
 
+// Whether the desktop host's adverts are on screen. A player at the window closes them; a
+// run that nobody watches (headless, a script, a screenshot of another moment) must not
+// stop under one.
+static bool OverlayAdverts(const Args& args) {
+    if (!args.adverts.empty()) return args.adverts == "overlay";
+    return !args.headless && args.desktop.screenshot.empty();
+}
+
 // The Android host that the platform reaches: it logs in to the same server as the game.
 static void UseAndroidHost(const Args& args) {
     const std::string server = VeskoFramework::FrameworkConfig::BaseUrl();
@@ -326,11 +346,12 @@ static void UseAndroidHost(const Args& args) {
         return;
     }
 #endif
-    (void)args;
     hosts::DesktopHost::Settings settings;
     settings.serverUrl = server;
     settings.dataDir = dataDir;
-    VeskoSDK::JavaBridge::Use(std::make_shared<hosts::DesktopHost>(settings));
+    auto host = std::make_shared<hosts::DesktopHost>(settings);
+    if (OverlayAdverts(args)) host->SetAdvertDisplay(std::make_shared<hosts::OverlayAdvertDisplay>());
+    VeskoSDK::JavaBridge::Use(host);
 }
 
 int main(int argc, char** argv) {
@@ -399,6 +420,8 @@ int main(int argc, char** argv) {
         }
         if (args.startLevel || args.autoplay) {
             AutoPlay::Configure(args.skill, args.autoplayUpgrades);
+            // The offers take a video each: the bot takes them where there is one to watch.
+            AutoPlay::ConfigureOffers(args.autoplay && (OverlayAdverts(args) || args.host == "jvm"));
             AutoPlay::Install(args.startLevel, args.autoplay, args.autoplayShop);
         }
         if (args.scene.empty())

@@ -18,6 +18,8 @@
 #include "framework/alert/AlertLoading.h"
 #include "framework/alert/AlertManager.h"
 #include "framework/alert/AlertOK.h"
+#include "hosts/desktop/DesktopHost.h"
+#include "hosts/desktop/HostAdvertDisplay.h"
 #include "sdk/SDKConfig.h"
 #include "sdk/SDKEvent.h"
 #include "sdk/VK.h"
@@ -25,6 +27,7 @@
 #include "sdk/VKEditorConfig.h"
 #include "sdk/VKSDKBase.h"
 #include "sdk/VKSDKManager.h"
+#include "sdk/android/JavaBridge.h"
 
 using namespace VeskoSDK;
 using engine::PlayerPrefs;
@@ -209,13 +212,30 @@ TEST(AdvertService, FreeRewardsPayAtOnceWithoutAnAdvert) {
     }
 }
 
+// The host's screen, played by the test: each video ends when the test says so.
+class HeldDisplay : public hosts::HostAdvertDisplay {
+public:
+    void ShowRewarded(std::function<void(bool)> done) override { videos.push_back(std::move(done)); }
+    void ShowInterstitial(bool, std::function<void()> done) override {
+        if (done) done();
+    }
+    void ShowBanner() override {}
+    void HideBanner() override {}
+    std::vector<std::function<void(bool)>> videos;
+};
+
 TEST(AdvertService, RewardedVideoHidesTheLoadingPanelBeforeTheGameHearsAndAnswersOnce) {
     Process p(TempDir("sdk-ad-reward"));
+    auto host = std::make_shared<hosts::DesktopHost>(hosts::DesktopHost::Settings{});
+    auto display = std::make_shared<HeldDisplay>();
+    host->SetAdvertDisplay(display);
+    JavaBridge::Use(host);
     StartWith(OpenConfig());
     VKSDKManager& m = VKSDKManager::Instance();
-    VKSDKBase* sdk = VK::SDK();
     int paid = 0, failed = 0;
     bool panelAtPay = true;
+    std::vector<bool> closes;
+    SDKEvent::RewardClose().Add([&](bool ok) { closes.push_back(ok); });
     m.ShowReward(
         "coins",
         [&] {
@@ -225,18 +245,25 @@ TEST(AdvertService, RewardedVideoHidesTheLoadingPanelBeforeTheGameHearsAndAnswer
         [&] { ++failed; });
     EXPECT_TRUE(LoadingShows());
     EXPECT_EQ(PlayerPrefs::GetInt("vk_show_reward_times", 0), 1);
-    ASSERT_TRUE(sdk->RewardAdSuc && sdk->RewardAdFail);
-    sdk->RewardAdSuc();
-    sdk->RewardAdSuc();
-    sdk->RewardAdFail();
-    EXPECT_EQ(paid, 1) << "a host that answers twice pays once";
+    ASSERT_EQ(display->videos.size(), 1u);
+    // A host that reports the same video twice (watched, then closed) pays once.
+    display->videos[0](true);
+    display->videos[0](false);
+    Frames(p, 0.2);
+    EXPECT_EQ(paid, 1);
     EXPECT_FALSE(panelAtPay);
     EXPECT_EQ(failed, 0);
+    EXPECT_FALSE(LoadingShows());
+    ASSERT_FALSE(closes.empty());
+    EXPECT_TRUE(closes.front());
 
-    // A failed video: the toast, then the game's failure callback.
+    // Closed early: the toast, then the game's failure callback.
     m.ShowReward([&] { ++paid; }, [&] { ++failed; });
-    VK::SDK()->RewardAdFail();
+    ASSERT_EQ(display->videos.size(), 2u);
+    display->videos[1](false);
+    Frames(p, 0.2);
     EXPECT_EQ(failed, 1);
+    EXPECT_EQ(paid, 1);
     EXPECT_FALSE(LoadingShows());
     bool toast = false;
     for (VeskoFramework::Alert* alert : engine::FindObjectsOfType<VeskoFramework::Alert>())
