@@ -7,6 +7,9 @@
 #include "sdk/VKEditor.h"
 #include "sdk/VKSDKBase.h"
 #include "sdk/android/AndroidReceiver.h"
+#include "sdk/ios/iOSSdkLink.h"
+#include "sdk/minigame/WeChatInput.h"
+#include "sdk/minigame/WeChatTouch.h"
 
 namespace VeskoSDK {
 
@@ -19,6 +22,9 @@ void RegisterTypes() {
         engine::TypeRegistry::Register(VKEditor::StaticType());
         engine::TypeRegistry::Register(VKSDKBase::StaticType());
         engine::TypeRegistry::Register(AndroidReceiver::StaticType());
+        engine::TypeRegistry::Register(WeChatTouch::StaticType());
+        engine::TypeRegistry::Register(WeChatInput::StaticType());
+        VeskoFramework::iOSReceiver::SetSdkLink(MakeiOSSdkLink());
         return true;
     }();
     (void)registered;

@@ -39,7 +39,8 @@ TEST(AndroidReceiver, MessagesGoByTheirCode) {
         VKSDKBase* sdk = VK::SDK();
         sdk->RewardAdSuc = [&] { outcome += "paid"; };
         sdk->RewardAdFail = [&] { outcome += "failed"; };
-        SDKEvent::RewardClose().Add([&](bool r) { outcome += std::string(", closed ") + (r ? "true" : "false"); });
+        SDKEvent::RewardClose().Add(
+            [&](bool r) { outcome += std::string(", closed ") + (r ? "true" : "false"); });
         AndroidUtil::Instance().LoginSuc = [&](const DataStruct::LoginData& d) {
             outcome += "logged in " + std::to_string(d.archivesVersion);
         };
@@ -48,7 +49,8 @@ TEST(AndroidReceiver, MessagesGoByTheirCode) {
         ASSERT_TRUE(engine::SendMessage("androidReceiverObj", "ReceiverResult", c.json));
         EXPECT_EQ(outcome, c.outcome);
         EXPECT_TRUE(p.log->Contains(std::string("VKSDK.AndroidReceiver.ReceiverResult.json = ") + c.json));
-        EXPECT_EQ(p.log->Contains("VKSDK.AndroidReceiver.ReceiverResult.error = "), std::string(c.json) == "not json");
+        EXPECT_EQ(p.log->Contains("VKSDK.AndroidReceiver.ReceiverResult.error = "),
+                  std::string(c.json) == "not json");
         EXPECT_EQ(sdk->IsRewardSuc, std::string(c.outcome) == "paid, closed true");
     }
 }
@@ -64,7 +66,8 @@ TEST(AndroidUtil, CustomAdvertJsonOnAPortraitScreen) {
               R"("nowPos":{"width":0.0,"height":0.0,"x":-440.0,"y":860.0,"z":0.0}})");
     const std::string given = util.GetCustomJson(300, 200, 10, -20);
     EXPECT_NE(given.find(R"("nowSize":{"width":300.0,"height":200.0,)"), std::string::npos) << given;
-    EXPECT_NE(given.find(R"("nowPos":{"width":0.0,"height":0.0,"x":10.0,"y":-20.0,)"), std::string::npos) << given;
+    EXPECT_NE(given.find(R"("nowPos":{"width":0.0,"height":0.0,"x":10.0,"y":-20.0,)"), std::string::npos)
+        << given;
 }
 
 TEST(VKAndroid, AgeFollowsTheOnlineAgeSetting) {
