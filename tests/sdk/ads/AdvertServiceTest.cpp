@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -438,4 +439,75 @@ TEST(AdvertService, TheIOSPlatformHasNoAdvertsAndSaysSoAtOnce) {
     ios->ShowIntersByPause(
         1, [&](bool ok) { answers.push_back(ok); }, "");
     EXPECT_EQ(answers, std::vector<bool>{false}) << "only the finish interstitial answers, not shown";
+}
+
+TEST(AdvertService, PacingRefusalsSayWhichRuleHeldTheInterstitialBack) {
+    Process p(TempDir("sdk-ad-pacing"));
+    StartWith(OpenConfig());
+    VKSDKBase* sdk = VK::SDK();
+    auto pacing = [&](int interval, int pauseRate, int finishRate) {
+        DataStruct::LoginData data = OpenConfig();
+        data.gameConfig->ad_interval = DataStruct::SpotOnlineData{};
+        data.gameConfig->ad_interval->interval = interval;
+        data.gameConfig->ad_interval->rates = std::vector<DataStruct::SpotOnlineDetail>(2);
+        (*data.gameConfig->ad_interval->rates)[0].rate = pauseRate;
+        (*data.gameConfig->ad_interval->rates)[0].index = 3;
+        (*data.gameConfig->ad_interval->rates)[1].rate = finishRate;
+        (*data.gameConfig->ad_interval->rates)[1].index = 3;
+        sdk->SetLoginData(data);
+        sdk->_pauseSpotCount = sdk->_finishSpotCount = -1;
+    };
+    struct Case {
+        const char* name;
+        int interval, pauseRate, finishRate;
+        const char* type;
+        int level;
+        std::vector<bool> answers;
+        const char* refusal;
+    };
+    const std::vector<Case> cases = {
+        {"pause every 3rd",
+         0,
+         3,
+         1,
+         "pause",
+         5,
+         {true, false, false, true},
+         "VKSDK.插屏限制：没到暂停间隔次数3"},
+        {"finish every 2nd", 0, 1, 2, "finish", 5, {true, false, true}, "VKSDK.插屏限制：没到结束间隔次数2"},
+        {"rate -1: every one", 0, -1, 1, "pause", 5, {true, true, true}, nullptr},
+        {"rate 0: only the first",
+         0,
+         0,
+         1,
+         "pause",
+         5,
+         {true, false, false},
+         "VKSDK.插屏限制：没到暂停间隔次数0"},
+        {"level -1: the count alone", 0, 2, 1, "pause", -1, {true, false, true}, nullptr},
+        {"below the first level", 0, 1, 1, "finish", 2, {false, false}, nullptr},
+        {"time mode ignores the type",
+         20,
+         1,
+         1,
+         "other",
+         5,
+         {true, false},
+         "VKSDK.插屏限制：没到最小间隔时间20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pacing(c.interval, c.pauseRate, c.finishRate);
+        sdk->_lastSpotTime = 0;
+        const size_t before = c.refusal ? p.Lines(c.refusal).size() : 0;
+        std::vector<bool> answers;
+        for (size_t i = 0; i < c.answers.size(); ++i)
+            answers.push_back(sdk->CheckCanShowSpot(c.type, c.level));
+        EXPECT_EQ(answers, c.answers);
+        if (c.refusal) {
+            const size_t refused = static_cast<size_t>(std::count(answers.begin(), answers.end(), false));
+            EXPECT_EQ(p.Lines(c.refusal).size() - before, refused);
+        }
+        EXPECT_EQ(sdk->_curLevel, c.level);
+    }
 }
