@@ -24,6 +24,7 @@
 #include "game/home/LeaderboardPanel.h"
 #include "game/home/LeaderboardRow.h"
 #include "game/progress/GameDataManager.h"
+#include "sdk/AndroidConfig.h"
 #include "sdk/VK.h"
 #include "sdk/VKEditorConfig.h"
 #include "sdk/VKSDKBase.h"
@@ -34,7 +35,8 @@ namespace {
 using State = LeaderboardPanel::State;
 
 httplib::Headers Player(const std::string& uuid, const std::string& openid) {
-    return {{"umid", VeskoSDK::VKEditorConfig::UMID()}, {"uuid", uuid}, {"openid", openid}};
+    // Players of the same app as the game, which runs on the Android platform.
+    return {{"umid", VeskoSDK::AndroidConfig::UMID()}, {"uuid", uuid}, {"openid", openid}};
 }
 
 // Another player's game saving its level.
