@@ -6,6 +6,7 @@
 #include "sdk/VKAndroid.h"
 #include "sdk/VKEditor.h"
 #include "sdk/VKSDKBase.h"
+#include "sdk/VKiOS.h"
 #include "sdk/android/AndroidReceiver.h"
 #include "sdk/ios/iOSSdkLink.h"
 #include "sdk/minigame/WeChatInput.h"
@@ -20,6 +21,7 @@ void RegisterTypes() {
         engine::TypeRegistry::Register(Splash::StaticType());
         engine::TypeRegistry::Register(VKAndroid::StaticType());
         engine::TypeRegistry::Register(VKEditor::StaticType());
+        engine::TypeRegistry::Register(VKiOS::StaticType());
         engine::TypeRegistry::Register(VKSDKBase::StaticType());
         engine::TypeRegistry::Register(AndroidReceiver::StaticType());
         engine::TypeRegistry::Register(WeChatTouch::StaticType());

@@ -27,11 +27,10 @@ GameLaunch::GameLaunch(const std::filesystem::path& dir, GameLaunchOptions optio
     o.screenHeight = 1920;
     rt = std::make_unique<engine::Runtime>(o);
     log = std::make_unique<engine::LogCapture>(rt->log());
-    // The platform reaches the desktop stand-in of the host, whose adverts end by
-    // themselves after a short wait, watched.
-    {
+    // With the SDK, the platform reaches the desktop stand-in of the host, whose adverts end
+    // by themselves after a short wait, watched.
+    if (options.withSdk) {
         hosts::DesktopHost::Settings host;
-        host.serverUrl = "http://127.0.0.1:9/";
         host.dataDir = dir;
         VeskoSDK::JavaBridge::Use(std::make_shared<hosts::DesktopHost>(host));
     }

@@ -27,6 +27,7 @@
 #include "sdk/VKEditorConfig.h"
 #include "sdk/VKSDKBase.h"
 #include "sdk/VKSDKManager.h"
+#include "sdk/VKiOS.h"
 #include "sdk/android/JavaBridge.h"
 
 using namespace VeskoSDK;
@@ -414,4 +415,27 @@ TEST(AdvertService, TheDevelopmentPlatformSimulatesSocialData) {
     EXPECT_TRUE(sdk->IsPrivacy());
     PlayerPrefs::SetInt("vk_isPrivacy", 1);
     EXPECT_FALSE(sdk->IsPrivacy()) << "accepted once";
+}
+
+TEST(AdvertService, TheIOSPlatformHasNoAdvertsAndSaysSoAtOnce) {
+    Process p(TempDir("sdk-ad-ios"));
+    engine::GameObject* obj = engine::GameObject::Create("iOSPlatform");
+    auto* ios = obj->AddComponent<VKiOS>();
+    ios->Init();
+    EXPECT_NE(engine::GameObject::Find("iOSReceiverObj"), nullptr);
+    EXPECT_EQ(ios->GetRuntimePlatform(), 8);
+    EXPECT_EQ(ios->GetPlatformString(), "appstore");
+    EXPECT_EQ(ios->GetPlatform(), "3");
+    EXPECT_FALSE(ios->IsLoadReward());
+    int paid = 0, failed = 0;
+    ios->ShowReward(
+        "", [&] { ++paid; }, [&] { ++failed; });
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(paid, 0);
+    std::vector<bool> answers;
+    ios->ShowIntersByFinish(
+        1, [&](bool ok) { answers.push_back(ok); }, "");
+    ios->ShowIntersByPause(
+        1, [&](bool ok) { answers.push_back(ok); }, "");
+    EXPECT_EQ(answers, std::vector<bool>{false}) << "only the finish interstitial answers, not shown";
 }
