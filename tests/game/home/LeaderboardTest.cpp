@@ -24,10 +24,12 @@
 #include "game/home/LeaderboardPanel.h"
 #include "game/home/LeaderboardRow.h"
 #include "game/progress/GameDataManager.h"
+#include "hosts/desktop/DesktopHost.h"
 #include "sdk/AndroidConfig.h"
 #include "sdk/VK.h"
 #include "sdk/VKEditorConfig.h"
 #include "sdk/VKSDKBase.h"
+#include "sdk/android/JavaBridge.h"
 #include "tests/game/support/GameLaunch.h"
 
 namespace {
@@ -89,6 +91,10 @@ TEST_F(Board, OpensFromTheOverlayWithTheOwnLevelMergedAndAWinShowsAtOnce) {
         SaveLevel(client, "cy", "Cy", 5);
         engine::PlayerPrefs::SetInt("CurrentLevel", 19);
         VeskoFramework::FrameworkConfig::BaseUrl = server.BaseUrl();
+        // The Android platform's identity comes from its host.
+        hosts::DesktopHost::Settings host;
+        host.dataDir = dir;
+        VeskoSDK::JavaBridge::Use(std::make_shared<hosts::DesktopHost>(host));
         VeskoSDK::VK::Init();
     };
     vesko::test::GameLaunch g(dir, o);

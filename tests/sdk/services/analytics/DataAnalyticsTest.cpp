@@ -27,10 +27,10 @@
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "game/round/GameManager.h"
 #include "hosts/desktop/DesktopHost.h"
-#include "sdk/android/JavaBridge.h"
 #include "sdk/VK.h"
 #include "sdk/VKSDKBase.h"
 #include "sdk/VKSDKManager.h"
+#include "sdk/android/JavaBridge.h"
 #include "sdk/services/analytics/DataAnalytics.h"
 #include "server/SqliteStore.h"
 

@@ -22,10 +22,10 @@
 #include "engine/core/Runtime.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "hosts/desktop/DesktopHost.h"
-#include "sdk/android/JavaBridge.h"
 #include "sdk/VK.h"
 #include "sdk/VKSDKBase.h"
 #include "sdk/VKSDKManager.h"
+#include "sdk/android/JavaBridge.h"
 #include "sdk/services/rank/RankManager.h"
 
 using namespace VeskoSDK;
