@@ -9,7 +9,8 @@ WeChatSaveToAlbum& WeChatSaveToAlbum::GetInstance() {
     return engine::Runtime::Current().Singleton<WeChatSaveToAlbum>();
 }
 
-void WeChatSaveToAlbum::SaveImageToAlbum(std::shared_ptr<engine::Texture2D> texture, std::function<void()> suc,
+void WeChatSaveToAlbum::SaveImageToAlbum(std::shared_ptr<engine::Texture2D> texture,
+                                         std::function<void()> suc,
                                          std::function<void(const std::string&)> fail) {
     _saveSuc = std::move(suc);
     _saveFailed = std::move(fail);

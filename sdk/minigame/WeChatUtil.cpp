@@ -9,8 +9,8 @@ WeChatUtil& WeChatUtil::Instance() {
 }
 
 void WeChatUtil::DnSetOpenId(const std::string&) {}
-void WeChatUtil::DnOnPurchase(const std::string&, const std::string&, const std::string&, int, const std::string&,
-                              const std::string&, bool, int) {}
+void WeChatUtil::DnOnPurchase(const std::string&, const std::string&, const std::string&, int,
+                              const std::string&, const std::string&, bool, int) {}
 void WeChatUtil::DnOnRegister(const std::string&) {}
 void WeChatUtil::DnOnReActive(int) {}
 void WeChatUtil::DnOnAddToWishlist(const std::string&, const std::string&, const std::string&, int) {}

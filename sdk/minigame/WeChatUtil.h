@@ -14,7 +14,8 @@ public:
                       const std::string& channel, const std::string& currency, bool success, int amount);
     void DnOnRegister(const std::string& method);
     void DnOnReActive(int days);
-    void DnOnAddToWishlist(const std::string& type, const std::string& name, const std::string& id, int count);
+    void DnOnAddToWishlist(const std::string& type, const std::string& name, const std::string& id,
+                           int count);
     void DnOnShare(const std::string& channel, bool success);
     void DnOnCreateRole(const std::string& name);
     void DnOnTutorialFinish();

@@ -63,22 +63,25 @@ TEST(MiniGame, AdaptersAnswerThatTheHostsFeaturesAreMissing) {
     EXPECT_EQ(auth, std::vector<bool>{false});
 
     WeChatSaveToAlbum& album = WeChatSaveToAlbum::GetInstance();
-    album.SaveImageToAlbum(std::make_shared<engine::Texture2D>(8, 8), [&] { ++called; },
-                           [&](const std::string&) { ++called; });
+    album.SaveImageToAlbum(
+        std::make_shared<engine::Texture2D>(8, 8), [&] { ++called; }, [&](const std::string&) { ++called; });
     EXPECT_EQ(called, 0) << "no callback of the host's scenes or the album runs";
     EXPECT_GT(album._bytes.size(), 2u);
     EXPECT_EQ(album._bytes[0], 0xFF) << "the picture is a JPEG";
 
     std::vector<std::string> failures;
     KSUtil& ks = KSUtil::Instance();
-    ks.CheckCommonUse(nullptr, [&](int code, const std::string& m) { failures.push_back(std::to_string(code) + m); });
-    ks.AddShortcut(nullptr, [&](int code, const std::string& m) { failures.push_back(std::to_string(code) + m); });
+    ks.CheckCommonUse(nullptr,
+                      [&](int code, const std::string& m) { failures.push_back(std::to_string(code) + m); });
+    ks.AddShortcut(nullptr,
+                   [&](int code, const std::string& m) { failures.push_back(std::to_string(code) + m); });
     EXPECT_EQ(failures, (std::vector<std::string>{std::string("0") + KSUtil::kNotKuaishou,
                                                   std::string("0") + KSUtil::kNotKuaishou}));
     EXPECT_TRUE(p.log->Contains("VKSDK.KSUtil.CheckCommonUse"));
     EXPECT_TRUE(p.log->Contains("VKSDK.KSUtil.AddShortcut"));
 
-    SubscribeManager::Instance().RequestSubscribeMessage({"t1"}, [&] { ++called; }, [&](const std::string&) { ++called; });
+    SubscribeManager::Instance().RequestSubscribeMessage(
+        {"t1"}, [&] { ++called; }, [&](const std::string&) { ++called; });
     EXPECT_TRUE(p.log->Contains("VKSDK.SubscribeManager.RequestSubscribeMessage"));
     EXPECT_EQ(called, 0);
 }
@@ -100,12 +103,15 @@ TEST(MiniGame, SubscriptionPushAndCancelPostTheirFormsAndLogTheAnswer) {
     SubscribeManager::Instance().Push("tpl", {{"thing1", {{"value", "coins"}}}}, 3600);
     SubscribeManager::Instance().Cancel("tpl");
     ASSERT_TRUE(p.StepUntil([&] {
-        return p.log->Contains("SubscribeManager.Push.suc:") && p.log->Contains("SubscribeManager.Cancel.suc:");
+        return p.log->Contains("SubscribeManager.Push.suc:") &&
+               p.log->Contains("SubscribeManager.Cancel.suc:");
     }));
     std::lock_guard lock(mutex);
     ASSERT_EQ(bodies.size(), 2u);
     std::sort(bodies.begin(), bodies.end());
-    EXPECT_EQ(bodies[0], R"({"template_id":"tpl","data":"{\"thing1\":{\"value\":\"coins\"}}","expire":"3600","messageType":"1"})");
+    EXPECT_EQ(
+        bodies[0],
+        R"({"template_id":"tpl","data":"{\"thing1\":{\"value\":\"coins\"}}","expire":"3600","messageType":"1"})");
     EXPECT_EQ(bodies[1], R"({"template_id":"tpl","messageType":"1"})");
     EXPECT_TRUE(p.log->Contains(R"(VKSDK.SubscribeManager.Push.suc:{"code":200})"));
 }

@@ -15,10 +15,10 @@
 #include "sdk/VKSDKBase.h"
 
 using namespace VeskoSDK;
-using VeskoFramework::iOSReceiver;
-using VeskoFramework::iOSUtil;
 using sdktest::Process;
 using sdktest::TempDir;
+using VeskoFramework::iOSReceiver;
+using VeskoFramework::iOSUtil;
 using Lines = std::vector<std::string>;
 
 TEST(iOSBridge, CallsWithoutAHostLogAndAnswerEmpty) {
@@ -27,8 +27,10 @@ TEST(iOSBridge, CallsWithoutAHostLogAndAnswerEmpty) {
     std::vector<bool> inters;
     int rewardFails = 0;
     ios.ShowInters([&](bool ok) { inters.push_back(ok); }, "");
-    ios.ShowIntersByPause(1, [&](bool ok) { inters.push_back(ok); }, "");
-    ios.ShowIntersByFinish(1, [&](bool ok) { inters.push_back(ok); }, "");
+    ios.ShowIntersByPause(
+        1, [&](bool ok) { inters.push_back(ok); }, "");
+    ios.ShowIntersByFinish(
+        1, [&](bool ok) { inters.push_back(ok); }, "");
     ios.ShowReward("", [&] { ++rewardFails; });
     EXPECT_EQ(inters, std::vector<bool>{false}) << "only the pause interstitial answers";
     EXPECT_EQ(rewardFails, 1);
@@ -38,13 +40,15 @@ TEST(iOSBridge, CallsWithoutAHostLogAndAnswerEmpty) {
         EXPECT_TRUE(p.log->Contains(line)) << line;
 
     Lines results;
-    ios.SaveImageToAlbum(nullptr, [&] { results.push_back("saved"); }, [&](const std::string& m) { results.push_back(m); });
+    ios.SaveImageToAlbum(
+        nullptr, [&] { results.push_back("saved"); }, [&](const std::string& m) { results.push_back(m); });
     EXPECT_EQ(results, Lines{"iOSUtil.SaveImageToAlbum.fail"});
     engine::GameObject* obj = engine::GameObject::Create("iOSReceiverObj");
     obj->AddComponent<iOSReceiver>();
     engine::SendMessage("iOSReceiverObj", "SaveImageToAlbumResult", "1");
     engine::SendMessage("iOSReceiverObj", "SaveImageToAlbumResult", "0");
-    EXPECT_EQ(results, (Lines{"iOSUtil.SaveImageToAlbum.fail", "saved", "0"})) << "the stored callbacks still answer";
+    EXPECT_EQ(results, (Lines{"iOSUtil.SaveImageToAlbum.fail", "saved", "0"}))
+        << "the stored callbacks still answer";
 }
 
 TEST(iOSBridge, ReceiverMessagesReachTheSdk) {
