@@ -1,5 +1,6 @@
 #include "engine/RegisterTypes.h"
 
+#include "engine/ads/AdvertOverlayView.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -43,6 +44,7 @@ namespace engine {
 void RegisterTypes() {
     // Once per process: the registry keeps them for its life.
     static const bool registered = [] {
+        TypeRegistry::Register(AdvertOverlayView::StaticType());
         TypeRegistry::Register(Animator::StaticType());
         TypeRegistry::Register(AudioListener::StaticType());
         TypeRegistry::Register(AudioSource::StaticType());

@@ -25,6 +25,8 @@
 #include "framework/language/LanguageImage.h"
 #include "framework/language/LanguageRichText.h"
 #include "framework/language/LanguageText.h"
+// The iOS host's receiver.
+#include "framework/ios/iOSReceiver.h"
 
 namespace VeskoFramework {
 
@@ -51,6 +53,7 @@ void RegisterTypes() {
               &Alert::StaticType(), &AlertLoading::StaticType(), &AlertOK::StaticType(),
               &LanguageText::StaticType(), &LanguageRichText::StaticType(), &LanguageImage::StaticType()})
             engine::TypeRegistry::Register(*type);
+        engine::TypeRegistry::Register(iOSReceiver::StaticType());
         return true;
     }();
     (void)registered;

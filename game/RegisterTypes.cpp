@@ -1,6 +1,7 @@
 #include "game/RegisterTypes.h"
 
 #include "engine/core/TypeInfo.h"
+#include "game/ads/Adcontrol.h"
 #include "game/battle/AmmoManager.h"
 #include "game/battle/BossDestroy.h"
 #include "game/battle/BossManager.h"
@@ -51,6 +52,7 @@ void RegisterTypes() {
     VeskoSDK::RegisterTypes();
     // Once per process: the registry keeps them for its life.
     static const bool registered = [] {
+        engine::TypeRegistry::Register(Adcontrol::StaticType());
         engine::TypeRegistry::Register(AmmoManager::StaticType());
         engine::TypeRegistry::Register(ShopManager::StaticType());
         engine::TypeRegistry::Register(MenuScene::StaticType());

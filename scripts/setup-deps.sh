@@ -16,6 +16,8 @@ RUN_PACKAGES=(
   libpng-dev libjpeg62-turbo-dev fonts-wqy-microhei fonts-dejavu-core libfreetype-dev libharfbuzz-dev
   libsdl2-dev libgl-dev libgl1-mesa-dri
   libxxhash-dev
+  # The JVM of the JNI bridge (vesko-game --host jvm) and javac for the host's stand-ins.
+  default-jdk-headless
 )
 # What the tests and benchmarks need besides (scripts/test.sh): their libraries, the
 # PostgreSQL server the store tests start, nginx and wrk for the server's comparison,

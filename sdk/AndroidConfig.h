@@ -1,7 +1,6 @@
 #pragma once
-// Identity settings of the Android platform; its channel comes from the host application.
-// Each is a process-wide value, reset when a runtime starts; the advert unit identifiers
-// and host keys of the platform join with its implementation.
+// Build settings of the Android platform; its channel and device identity come from the
+// host application. Each is a process-wide value, reset when a runtime starts.
 
 #include <cstdint>
 #include <string>
@@ -23,6 +22,16 @@ public:
     static inline Setting<std::string> Platform{"2"};
     // Game version sent with the login request.
     static inline Setting<int32_t> GameVersion{1};
+    // Second argument of the host's interstitial calls.
+    static inline Setting<float> IntersTop{300.0f};
+    // The start-up privacy and real-name steps may run on Android.
+    static inline Setting<bool> IsPrivacy{false};
+    static inline Setting<bool> IsRealName{false};
+    // Access values of the GravityEngine service.
+    static inline Setting<std::string> GEAccessToken{""};
+    static inline Setting<std::string> GEAppKey{""};
+    // The device gallery's camera folder, where saved pictures go.
+    static inline Setting<std::string> AlbumDirectory{"/sdcard/DCIM/Camera"};
 };
 
 }  // namespace VeskoSDK

@@ -185,4 +185,39 @@ void DataStruct::AuthenticationCheckRespon::Reflect(
         .Field("data", &AuthenticationCheckRespon::data);
 }
 
+void DataStruct::WxCloudRsult::Reflect(engine::TypeBuilder<DataStruct::WxCloudRsult>& t) {
+    t.Field("code", &WxCloudRsult::code)
+        .Field("data", &WxCloudRsult::data)
+        .Field("errMsg", &WxCloudRsult::errMsg)
+        .Field("message", &WxCloudRsult::message);
+}
+
+void DataStruct::Code2SessionData::Reflect(engine::TypeBuilder<DataStruct::Code2SessionData>& t) {
+    t.Field("openid", &Code2SessionData::openid)
+        .Field("openId", &Code2SessionData::openId)
+        .Field("open_id", &Code2SessionData::open_id)
+        .Field("session_key", &Code2SessionData::session_key)
+        .Field("unionid", &Code2SessionData::unionid)
+        .Field("union_id", &Code2SessionData::union_id)
+        .Field("errcode", &Code2SessionData::errcode)
+        .Field("errmsg", &Code2SessionData::errmsg)
+        .Field("token", &Code2SessionData::token);
+}
+
+void DataStruct::Code2SessionRespon::Reflect(engine::TypeBuilder<DataStruct::Code2SessionRespon>& t) {
+    t.Field("code", &Code2SessionRespon::code)
+        .Field("msg", &Code2SessionRespon::msg)
+        .Field("data", &Code2SessionRespon::data);
+}
+
+void DataStruct::GetOpenIDData::Reflect(engine::TypeBuilder<DataStruct::GetOpenIDData>& t) {
+    t.Field("openId", &GetOpenIDData::openId);
+}
+
+void DataStruct::GetOpenIDRespon::Reflect(engine::TypeBuilder<DataStruct::GetOpenIDRespon>& t) {
+    t.Field("data", &GetOpenIDRespon::data)
+        .Field("code", &GetOpenIDRespon::code)
+        .Field("msg", &GetOpenIDRespon::msg);
+}
+
 }  // namespace VeskoSDK

@@ -229,6 +229,40 @@ struct DataStruct {
         std::optional<AuthenticationCheckData> data;
         static void Reflect(engine::TypeBuilder<AuthenticationCheckRespon>& t);
     };
+
+    // Records of the mini-game hosts' logins.
+    struct WxCloudRsult {
+        VESKO_RECORD(WxCloudRsult)
+        int32_t code = 0;
+        std::string data, errMsg, message;
+        static void Reflect(engine::TypeBuilder<WxCloudRsult>& t);
+    };
+    struct Code2SessionData {
+        VESKO_RECORD(Code2SessionData)
+        std::string openid, openId, open_id, session_key, unionid, union_id;
+        int32_t errcode = 0;
+        std::string errmsg, token;
+        static void Reflect(engine::TypeBuilder<Code2SessionData>& t);
+    };
+    struct Code2SessionRespon {
+        VESKO_RECORD(Code2SessionRespon)
+        int32_t code = 0;
+        std::string msg;
+        std::optional<Code2SessionData> data;
+        static void Reflect(engine::TypeBuilder<Code2SessionRespon>& t);
+    };
+    struct GetOpenIDData {
+        VESKO_RECORD(GetOpenIDData)
+        std::string openId;
+        static void Reflect(engine::TypeBuilder<GetOpenIDData>& t);
+    };
+    struct GetOpenIDRespon {
+        VESKO_RECORD(GetOpenIDRespon)
+        std::optional<GetOpenIDData> data;
+        int32_t code = 0;
+        std::string msg;
+        static void Reflect(engine::TypeBuilder<GetOpenIDRespon>& t);
+    };
 };
 
 }  // namespace VeskoSDK

@@ -6,6 +6,8 @@
 #include "sdk/VKAndroid.h"
 #include "sdk/VKEditor.h"
 #include "sdk/VKSDKBase.h"
+#include "sdk/VKiOS.h"
+#include "sdk/android/AndroidReceiver.h"
 #include "sdk/compliance/AgePanel.h"
 #include "sdk/compliance/AgeWidget.h"
 #include "sdk/compliance/PrivacyConfirmPPanel.h"
@@ -13,6 +15,9 @@
 #include "sdk/compliance/PrivacyPanel.h"
 #include "sdk/compliance/RealNamePanel.h"
 #include "sdk/compliance/TermsDetailPanel.h"
+#include "sdk/ios/iOSSdkLink.h"
+#include "sdk/minigame/WeChatInput.h"
+#include "sdk/minigame/WeChatTouch.h"
 
 namespace VeskoSDK {
 
@@ -23,6 +28,7 @@ void RegisterTypes() {
         engine::TypeRegistry::Register(Splash::StaticType());
         engine::TypeRegistry::Register(VKAndroid::StaticType());
         engine::TypeRegistry::Register(VKEditor::StaticType());
+        engine::TypeRegistry::Register(VKiOS::StaticType());
         engine::TypeRegistry::Register(VKSDKBase::StaticType());
         // The compliance dialogs and the age badge.
         engine::TypeRegistry::Register(PrivacyPanel::StaticType());
@@ -32,6 +38,10 @@ void RegisterTypes() {
         engine::TypeRegistry::Register(AgePanel::StaticType());
         engine::TypeRegistry::Register(AgeWidget::StaticType());
         engine::TypeRegistry::Register(RealNamePanel::StaticType());
+        engine::TypeRegistry::Register(AndroidReceiver::StaticType());
+        engine::TypeRegistry::Register(WeChatTouch::StaticType());
+        engine::TypeRegistry::Register(WeChatInput::StaticType());
+        VeskoFramework::iOSReceiver::SetSdkLink(MakeiOSSdkLink());
         return true;
     }();
     (void)registered;

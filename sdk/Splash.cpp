@@ -34,7 +34,8 @@ void Splash::Awake() {
 void Splash::InitializeSDK() {
     SDKConfig::AddEditorComponent() = false;
     VKSDKManager::Instance().Init();
-    // The banner request joins here with the advert service.
+    // An empty rectangle lets the platform place the banner.
+    VKSDKManager::Instance().ShowBanner(engine::Rect{0, 0, 0, 0});
 }
 
 void Splash::Start() {

@@ -1,11 +1,12 @@
 #pragma once
-// Identity settings of the Huawei quick-game host.
-// Each is a process-wide value, reset when a runtime starts; the advert unit identifiers
-// and host keys of the platform join with its implementation.
+// Settings of the Huawei quick-game host.
+// Each is a process-wide value, reset when a runtime starts. In an Android build these
+// hosts' features answer that they are not available; the settings keep shared code alike.
 
 #include <cstdint>
 #include <string>
 
+#include "engine/core/MathTypes.h"
 #include "engine/core/ProcessSetting.h"
 
 namespace VeskoSDK {
@@ -29,6 +30,14 @@ public:
     static inline Setting<bool> NeedOnlineData{true};
     // The platform uses cloud archives.
     static inline Setting<bool> IsArchive{false};
+    // Advert unit identifiers.
+    static inline Setting<std::string> BannerId{"hw_banner_4a9d2e7c"};
+    static inline Setting<std::string> RewardId{"hw_reward_1f6c8b3e"};
+    static inline Setting<std::string> IntersId{"hw_inters_7e0a5d2f"};
+    // GravityEngine access value.
+    static inline Setting<std::string> GEAccessToken{""};
+    // Host app identifier.
+    static inline Setting<std::string> AppID{""};
 };
 
 }  // namespace VeskoSDK

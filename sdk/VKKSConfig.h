@@ -1,11 +1,12 @@
 #pragma once
-// Identity settings of the Kuaishou mini-game host.
-// Each is a process-wide value, reset when a runtime starts; the advert unit identifiers
-// and host keys of the platform join with its implementation.
+// Settings of the Kuaishou mini-game host.
+// Each is a process-wide value, reset when a runtime starts. In an Android build these
+// hosts' features answer that they are not available; the settings keep shared code alike.
 
 #include <cstdint>
 #include <string>
 
+#include "engine/core/MathTypes.h"
 #include "engine/core/ProcessSetting.h"
 
 namespace VeskoSDK {
@@ -29,6 +30,16 @@ public:
     static inline Setting<bool> NeedOnlineData{true};
     // The platform uses cloud archives.
     static inline Setting<bool> IsArchive{false};
+    // Advert unit identifiers.
+    static inline Setting<std::string> BannerId{"ks_banner_2f6a9c3e"};
+    static inline Setting<std::string> RewardId{"ks_reward_7d1b4e8a"};
+    static inline Setting<std::string> IntersId{"ks_inters_5c0e3a9f"};
+    // GravityEngine access values.
+    static inline Setting<std::string> GEAccessToken{""};
+    static inline Setting<std::string> GEAppKey{""};
+    // Host keys.
+    static inline Setting<std::string> AppID{""};
+    static inline Setting<std::string> SignKey{""};
 };
 
 }  // namespace VeskoSDK

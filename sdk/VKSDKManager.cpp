@@ -2,6 +2,7 @@
 
 #include <any>
 #include <exception>
+#include <utility>
 
 #include "engine/core/Application.h"
 #include "engine/core/Guard.h"
@@ -9,6 +10,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
+#include "framework/alert/AlertManager.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/bootstrap/GameLoader.h"
 #include "framework/dialog/DialogManager.h"
@@ -34,6 +36,7 @@ using VeskoFramework::Utility::Debug::LogSDK;
 
 constexpr const char* kFirstLaunch = "FirstLaunchGameTime";
 constexpr const char* kLastLaunch = "LastLaunchGameTime";
+constexpr const char* kRewardFailText = "视频播放失败";
 
 // Raises an SDK event. What a listener throws is logged here and ends that raising, so
 // the start-up that raised it still completes.
@@ -69,6 +72,12 @@ void VKSDKManager::Init() {
         engine::PlayerPrefs::SetString(kFirstLaunch, nowText);
     engine::PlayerPrefs::SetString(kLastLaunch, nowText);
     LaunchGameTime = now;
+    // Read before the chain starts: the splash asks for a banner straight after this
+    // call, and a chain that stops (privacy declined, no online data) never reaches its end.
+    {
+        StoragerManager& store = StoragerManager::Instance();
+        _removedAd = store.GetInt(store.vk_removedad, 0) == 1;
+    }
     if (engine::GameObject::Find("VeskoSDK")) return;
     engine::GameObject* sdkObj = engine::GameObject::Create("VeskoSDK");
     LogSDK("VKSDKManager.Init version = " + SDKConfig::Version() + " GameName:" + SDKConfig::GameName());
@@ -181,11 +190,26 @@ void VKSDKManager::ShowAutoInters() {
     const int32_t open = isNew ? spot.newOpen : spot.oldOpen;
     const int32_t seconds = isNew ? spot.newTime : spot.oldTime;
     if (open == 0) return;
-    // Straight to the platform: the advert gates and counters do not apply to this one.
+    // A player who paid to remove adverts, or a build without interstitials, never sees
+    // this one either. It goes to the platform without the request counter.
+    if (!AutoIntersAllowed()) return;
     engine::Ref<VKSDKBase> platform(sdk);
     VeskoFramework::CoroutineManager::Instance().Delay(static_cast<float>(seconds), [platform] {
-        if (VKSDKBase* p = platform.get()) p->ShowInters(nullptr, "");
+        VKSDKBase* p = platform.get();
+        if (p && Instance().AutoIntersAllowed()) p->ShowInters(nullptr, "");
     });
+}
+
+bool VKSDKManager::AutoIntersAllowed() const {
+    if (!SDKConfig::EnableInterAd()) {
+        LogSDK("ShowAutoInters fail, SDKConfig.EnableInterAd = false");
+        return false;
+    }
+    if (_removedAd) {
+        LogSDK("ShowAutoInters fail, _removedAd = True");
+        return false;
+    }
+    return true;
 }
 
 VKSDKBase* VKSDKManager::GetSDK() const {
@@ -281,7 +305,7 @@ void VKSDKManager::RemoveAD() {
     _removedAd = true;
     StoragerManager& store = StoragerManager::Instance();
     store.SetInt(store.vk_removedad, 1);
-    // Hiding a banner that is showing joins with the advert service.
+    HideBanner();
 }
 
 void VKSDKManager::ShowPrivacy(std::function<void(bool)> result) {
@@ -324,28 +348,68 @@ bool VKSDKManager::OpenDialog(const std::string& path, VeskoFramework::DialogCal
     }
 }
 
-void VKSDKManager::ShowIntersByPause(int32_t level, std::function<void(bool)> complate,
-                                     const std::string& scene) {
+void VKSDKManager::ShowBanner(const engine::Rect& rect) {
+    VKSDKBase* sdk = sdk_.get();
+    if (!SDKConfig::EnableBanner()) return LogSDK("ShowBanner fail, SDKConfig.EnableBanner = false");
+    if (!sdk || !sdk->IsOpenBanner()) return LogSDK("ShowBanner fail, IsOpenBanner = false");
+    if (_removedAd) return LogSDK("ShowBanner fail, _removedAd = True");
+    CountRequest(StoragerManager::Instance().bannerTime);
+    _showBanner += 1;
+    sdk->ShowBanner(rect);
+}
+
+void VKSDKManager::HideBanner() {
+    VKSDKBase* sdk = sdk_.get();
+    if (!SDKConfig::EnableBanner() || !sdk || !sdk->IsOpenBanner()) return;
+    _showBanner = 0;
+    sdk->HideBanner();
+}
+
+bool VKSDKManager::IntersGates(const char* entry) {
     VKSDKBase* sdk = sdk_.get();
     if (!SDKConfig::EnableInterAd()) {
-        LogSDK("ShowIntersByPause fail, SDKConfig.EnableInterAd = false");
-        return;
+        LogSDK(std::string(entry) + " fail, SDKConfig.EnableInterAd = false");
+        return false;
     }
     if (!sdk || !sdk->IsOpneInters()) {
-        LogSDK("ShowIntersByPause fail, IsOpneInters = false");
+        LogSDK(std::string(entry) + " fail, IsOpneInters = false");
+        return false;
+    }
+    return true;
+}
+
+void VKSDKManager::ShowInters(std::function<void(bool)> complate, const std::string& scene) {
+    if (!IntersGates("ShowInters")) return;
+    if (_removedAd) return LogSDK("ShowInters fail, _removedAd = True");
+    CountRequest(StoragerManager::Instance().intersTime);
+    sdk_.get()->ShowInters(std::move(complate), scene);
+}
+
+void VKSDKManager::ShowIntersByPause(int32_t level, std::function<void(bool)> complate,
+                                     const std::string& scene) {
+    if (!IntersGates("ShowIntersByPause")) return;
+    if (_removedAd) return;
+    sdk_.get()->ShowIntersByPause(level, std::move(complate), scene);
+}
+
+void VKSDKManager::ShowIntersByFinish(int32_t level, std::function<void(bool)> complate,
+                                      const std::string& scene) {
+    if (!IntersGates("ShowIntersByFinish")) return;
+    if (_removedAd) return LogSDK("ShowIntersByFinish fail, _removedAd = True");
+    sdk_.get()->ShowIntersByFinish(level, std::move(complate), scene);
+}
+
+void VKSDKManager::ShowInsterByOther(int32_t level, std::function<void(bool)> complate,
+                                     const std::string& scene) {
+    if (!IntersGates("ShowInsterByOther")) return;
+    VKSDKBase* sdk = sdk_.get();
+    if (!sdk->IsOpneOtherInters()) {
+        LogSDK("ShowInsterByOther fail, IsOpneOtherInters = false");
+        if (complate) complate(false);
         return;
     }
-    if (_removedAd) return;
-    sdk->ShowIntersByPause(level, std::move(complate), scene);
-    engine::Ref<VKSDKBase> platform = sdk_;
-    VeskoFramework::CoroutineManager::Instance().Delay(kDevelopmentAdSeconds, [platform] {
-        VKSDKBase* p = platform.get();
-        if (!p || !p->InterstitialCallback) return;
-        LogSDK("VKSDKManager.ShowIntersByPause: development answer, the interstitial was shown and closed");
-        auto done = std::move(p->InterstitialCallback);
-        p->InterstitialCallback = nullptr;
-        done(true);
-    });
+    if (_removedAd) return LogSDK("ShowInsterByOther fail, _removedAd = True");
+    sdk->ShowInsterByOther(level, std::move(complate), scene);
 }
 
 void VKSDKManager::ShowReward(std::function<void()> suc, std::function<void()> fail) {
@@ -354,25 +418,50 @@ void VKSDKManager::ShowReward(std::function<void()> suc, std::function<void()> f
 
 void VKSDKManager::ShowReward(const std::string& scene, std::function<void()> suc,
                               std::function<void()> fail) {
+    if (SDKConfig::IsFreeReward() || (_removedAd && SDKConfig::CanFreeGetRewardRemoveAd())) {
+        if (suc) engine::Guard("VKSDKManager.ShowReward success callback", suc);
+        Raise(SDKEvent::RewardClose(), "SDKEvent.RewardClose", true);
+        return;
+    }
     VKSDKBase* sdk = sdk_.get();
-    StartShowRewardAdTime = Now();
     if (!sdk) {
-        LogSDK("VKSDKManager.ShowReward fail: no platform");
+        // Nothing can show the video: the player hears of it as of any failed video.
+        LogSDK("VKSDKManager.ShowReward fail: the SDK has not started");
+        VeskoFramework::AlertManager::Instance().Show(kRewardFailText, 1.6f);
         if (fail) fail();
         return;
     }
-    sdk->ShowReward(scene, std::move(suc), std::move(fail));
-    engine::Ref<VKSDKBase> platform = sdk_;
-    VeskoFramework::CoroutineManager::Instance().Delay(kDevelopmentAdSeconds, [platform] {
-        VKSDKBase* p = platform.get();
-        if (!p || !p->RewardAdSuc) return;
-        LogSDK("VKSDKManager.ShowReward: development answer, the video counts as watched");
-        auto reward = std::move(p->RewardAdSuc);
-        p->RewardAdSuc = nullptr;
-        p->RewardAdFail = nullptr;
-        p->IsRewardSuc = true;
-        reward();
-    });
+    // The platform answers once per video; a second answer (a host that reports twice, a
+    // late answer after the next video started) finds the wrappers spent and pays nothing.
+    auto answered = std::make_shared<bool>(false);
+    Action success = [answered, suc = std::move(suc)] {
+        if (std::exchange(*answered, true)) return;
+        VeskoFramework::AlertManager::Instance().HideLoading();
+        if (suc) suc();
+    };
+    Action failure = [answered, fail = std::move(fail)] {
+        if (std::exchange(*answered, true)) return;
+        VeskoFramework::AlertManager& alerts = VeskoFramework::AlertManager::Instance();
+        alerts.Show(kRewardFailText, 1.6f);
+        alerts.HideLoading();
+        if (fail) fail();
+    };
+    VeskoFramework::AlertManager::Instance().ShowLoading(7, {});
+    CountRequest(StoragerManager::Instance().rewardTime);
+    StartShowRewardAdTime = Now();
+    sdk->ShowReward(scene, std::move(success), std::move(failure));
+}
+
+bool VKSDKManager::IsNewUser() {
+    VKSDKBase* sdk = sdk_.get();
+    const DataStruct::GameConfig* config = sdk ? sdk->GetGameConfig() : nullptr;
+    if (!config || !config->user_ad_rule) return false;
+    return GetTimeFromFirstLaunchToNow().TotalHours() < config->user_ad_rule->new_user_ad_time;
+}
+
+void VKSDKManager::CountRequest(const std::string& key) {
+    StoragerManager& store = StoragerManager::Instance();
+    store.SetInt(key, store.GetInt(key, 0) + 1);
 }
 
 }  // namespace VeskoSDK

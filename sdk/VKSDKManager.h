@@ -15,6 +15,7 @@
 
 #include "engine/core/DateTime.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MathTypes.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TimeSpan.h"
 #include "sdk/DataStruct.h"
@@ -43,7 +44,8 @@ public:
     engine::DateTime LaunchGameTime;
 
     // The start-up sequence. A second call while "VeskoSDK" exists only refreshes the
-    // launch time (and the framework's start-up object if it has gone).
+    // launch time (and the framework's start-up object if it has gone). The stored
+    // ad-free switch is read here, before anything can ask for an advert.
     void Init();
     // Creates the scene object "GameLoader" with the framework's start-up component when
     // none exists.
@@ -60,7 +62,9 @@ public:
     void InitEnd();
     ChainState GetChainState() const { return chainState_; }
 
-    // Schedules the automatic start-up interstitial of the online configuration.
+    // Schedules the automatic start-up interstitial of the online configuration; like any
+    // other interstitial it is not shown while SDKConfig::EnableInterAd is off or adverts
+    // are removed (checked when scheduled and again when due).
     void ShowAutoInters();
 
     VKSDKBase* GetSDK() const;
@@ -88,7 +92,7 @@ public:
     void SaveImageToAlbum(std::shared_ptr<engine::Texture2D> texture, std::function<void()> suc,
                           std::function<void(const std::string&)> fail);
 
-    // Switches adverts off for good.
+    // Switches adverts off for good and hides a banner that shows.
     void RemoveAD();
     bool IsRemoveAd() const { return _removedAd; }
 
@@ -99,23 +103,41 @@ public:
     // The real-name dialog; `suc` is called when it closes, whatever its result.
     void ShowRealName(std::function<void()> suc);
 
-    // Adverts, through the SDK-wide gates to the platform. Until the advert service lands,
-    // a development answer stands in for the host: a rewarded video counts as watched and
-    // an interstitial as shown and closed after kDevelopmentAdSeconds, with a log line.
-    static constexpr float kDevelopmentAdSeconds = 0.5f;
+    // Adverts, through the SDK-wide gates (master switches, the online on/off flags, the
+    // ad-free switch) to the platform. A refused request is only logged and calls nothing
+    // back, except ShowInsterByOther, which answers complate(false) when the online
+    // configuration closes the "other" interstitials.
+    void ShowBanner(const engine::Rect& rect);
+    void HideBanner();
+    bool IsShowBanner() const { return _showBanner > 0; }
+    void ShowInters(std::function<void(bool)> complate, const std::string& scene);
     void ShowIntersByPause(int32_t level, std::function<void(bool)> complate, const std::string& scene);
+    void ShowIntersByFinish(int32_t level, std::function<void(bool)> complate, const std::string& scene);
+    void ShowInsterByOther(int32_t level, std::function<void(bool)> complate, const std::string& scene);
+    // A rewarded video. Free (suc at once, RewardClose(true)) when SDKConfig::IsFreeReward
+    // is set or adverts are removed and CanFreeGetRewardRemoveAd allows it; otherwise the
+    // loading panel shows (7 s time-out) until the platform answers, a failure shows the
+    // toast "视频播放失败", and the game's callback runs once the panel is gone.
     void ShowReward(std::function<void()> suc, std::function<void()> fail);
     void ShowReward(const std::string& scene, std::function<void()> suc, std::function<void()> fail);
+    // Within the online user_ad_rule's new_user_ad_time hours of the first launch.
+    bool IsNewUser();
 
 private:
     // Creates a dialog of the chain; false (logged) when none could be shown.
     bool OpenDialog(const std::string& path, std::function<void(const std::any&)> closed);
+    using Action = std::function<void()>;
+    // The master switch and the online interstitial flag, each refusal logged as `entry`.
+    bool IntersGates(const char* entry);
+    bool AutoIntersAllowed() const;
+    // One more request of the kind under `key` in the local store.
+    static void CountRequest(const std::string& key);
     // Moves the chain to `stage`; false when it is already there or past it.
     bool Enter(ChainState stage, const char* name);
 
     engine::Ref<VKSDKBase> sdk_;
     std::shared_ptr<VKFileBase> file_;
-    [[maybe_unused]] int32_t _showBanner = 0;
+    int32_t _showBanner = 0;
     bool _removedAd = false;
     std::optional<DataStruct::BuildParameter> _buildParameter;
     // The resource exists but cannot be read: said once, then treated as missing.

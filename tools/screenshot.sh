@@ -8,8 +8,8 @@
 # Moments: splash, home, home-settings, wheel, wheel-rules, level-start, level-midplay, render-demo,
 # shop, menu, battle-midfire, battle-win, battle-lose, leaderboard, toast, loading, alert,
 # catch-pop, level-clear, battle-hit, battle-win-confetti, level-40, and the compliance dialogs
-# against a vesko-server that asks for them: privacy, privacy-text, terms, realname, age (all
-# when none are named).
+# against a vesko-server that asks for them: privacy, privacy-text, terms, realname, age, and the
+# desktop host's adverts: advert-reward, advert-inters, banner (all when none are named).
 # OUT_DIR defaults to docs/screenshots.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,7 +17,7 @@ out="${1:-$root/docs/screenshots}"
 shift || true
 moments=("$@")
 [ ${#moments[@]} -eq 0 ] && moments=(splash home home-settings wheel wheel-rules level-start level-midplay render-demo shop menu battle-midfire battle-win battle-lose leaderboard toast loading alert catch-pop level-clear battle-hit battle-win-confetti level-40
-  privacy privacy-text terms realname age)
+  privacy privacy-text terms realname age advert-reward advert-inters banner)
 
 "$root/scripts/setup-deps.sh"
 "$root/scripts/build.sh" --target vesko-game vesko-prefs vesko-server >/dev/null
@@ -169,6 +169,16 @@ run() {
         # The age badge under the settings button (12+ by the online configuration), tapped.
         printf '3.0 down 490 829\n3.1 up 490 829\n' >"$data/age.txt"
         shoot age 4 --language ChineseSimplified --server "$(serve 1 false 2)" --script "$data/age.txt" ;;
+      # The desktop host's adverts: the coin offer's video 2 s into its countdown (the offer's
+      # button, then its 领取 control), the interstitial that opening the settings asks for,
+      # once its close control shows, and the splash's banner strip over the home overlay.
+      advert-reward)
+        printf '3.0 down 485 450\n3.1 up 485 450\n3.6 down 270 350\n3.7 up 270 350\n' >"$data/advert-reward.txt"
+        shoot advert-reward 5.8 --adverts overlay --script "$data/advert-reward.txt" ;;
+      advert-inters)
+        printf '3.0 down 490 905\n3.1 up 490 905\n' >"$data/advert-inters.txt"
+        shoot advert-inters 6.4 --adverts overlay --script "$data/advert-inters.txt" ;;
+      banner) shoot banner 2.5 --adverts overlay ;;
       *) echo "screenshot.sh: unknown moment '$m'" >&2; return 2 ;;
     esac
   done

@@ -50,6 +50,16 @@
 #include "sdk/VK.h"
 #include "sdk/VKEditorConfig.h"
 #include "sdk/services/bi/TarnBrindleBI.h"
+// The Android host.
+#include <filesystem>
+
+#include "hosts/desktop/DesktopHost.h"
+#include "hosts/desktop/OverlayAdvertDisplay.h"
+#include "sdk/AndroidConfig.h"
+#include "sdk/android/JavaBridge.h"
+#ifdef VESKO_HAS_JNI
+#include "sdk/android/jni/JniBridge.h"
+#endif
 
 namespace {
 
@@ -119,6 +129,14 @@ const char* kUsage =
     "                      the first frame that differs\n"
     "  --at-frame N        with --replay: the frame of --screenshot\n"
     "  --any-build         with --replay: play a record of another build (version or data) too\n"
+    "  --host desktop|jvm  the Android host the game talks to: the in-process desktop stand-in\n"
+    "                      (default) or the Java stand-in in a JVM, through JNI\n"
+    "  --adverts overlay|instant  how the desktop host shows adverts: full-screen overlays\n"
+    "                      with a countdown and a close control (a video pays only when watched\n"
+    "                      to its end) and a banner strip, or nothing on screen with every advert\n"
+    "                      over after 0.5 s, watched (default: overlay in an interactive window,\n"
+    "                      instant otherwise); the bot takes the rewarded offers with overlays\n"
+    "                      (and with --host jvm)\n"
     "  --help              this text\n";
 
 struct Args {
@@ -150,6 +168,8 @@ struct Args {
     bool anyBuild = false;
     bool windowAsked = false;
     std::set<std::string> given;  // the options on the command line
+    std::string host = "desktop";
+    std::string adverts;  // empty: by the kind of run
 };
 
 [[noreturn]] void Usage(const std::string& error) {
@@ -238,6 +258,10 @@ Args Parse(int argc, char** argv) {
                       "' (expected a locale such as zh_CN or en_US, "
                       "or ChineseSimplified, English, ...)");
             a.options.systemLanguage = lang;
+        } else if (f == "--adverts") {
+            a.adverts = value();
+            if (a.adverts != "overlay" && a.adverts != "instant")
+                Usage("bad value for --adverts: '" + a.adverts + "' (overlay or instant)");
         } else if (f == "--show-alert") {
             a.showAlert = value();
             if (a.showAlert != "toast" && a.showAlert != "loading" && a.showAlert != "alert")
@@ -270,6 +294,14 @@ Args Parse(int argc, char** argv) {
                 Usage("bad value for --server: '" + url + "' (expected http://HOST:PORT/)");
             if (url.back() != '/') url += '/';
             a.server = url;
+        } else if (f == "--host") {
+            a.host = value();
+            if (a.host != "desktop" && a.host != "jvm")
+                Usage("bad value for --host: '" + a.host + "' (desktop or jvm)");
+#ifndef VESKO_HAS_JNI
+            if (a.host == "jvm")
+                Usage("--host jvm: this build has no JNI bridge (no JDK was found when it was configured)");
+#endif
         } else if (f == "--bi-app") {
             a.biApp = value();
         } else if (f == "--bi-key-file") {
@@ -374,6 +406,40 @@ void FinishTransfers(engine::Runtime& rt) {
     }
 }
 
+// Whether the desktop host's adverts are on screen. A player at the window closes them; a
+// run that nobody watches (headless, a script, a screenshot of another moment) must not
+// stop under one.
+bool OverlayAdverts(const Args& args) {
+    if (!args.adverts.empty()) return args.adverts == "overlay";
+    return !args.headless && args.desktop.screenshot.empty();
+}
+
+// The Android host that the platform reaches: it logs in to the same server as the game.
+void UseAndroidHost(const Args& args) {
+    const std::string server = VeskoFramework::FrameworkConfig::BaseUrl();
+    const std::string dataDir = engine::Application::persistentDataPath();
+    // The desktop's stand-in of the device gallery.
+    VeskoSDK::AndroidConfig::AlbumDirectory = dataDir + "/DCIM/Camera";
+#ifdef VESKO_HAS_JNI
+    if (args.host == "jvm") {
+        const std::filesystem::path jar =
+            std::filesystem::canonical("/proc/self/exe").parent_path() / "vesko-android-host.jar";
+        auto bridge = VeskoSDK::JniBridge::Start(jar.string());
+        for (const auto& [key, value] : {std::pair{"server", server}, std::pair{"dataDir", dataDir}})
+            bridge->CallStatic(VeskoSDK::JavaHost::HostSettings, "set",
+                               "(Ljava/lang/String;Ljava/lang/String;)V", {std::string(key), value});
+        VeskoSDK::JavaBridge::Use(bridge);
+        return;
+    }
+#endif
+    hosts::DesktopHost::Settings settings;
+    settings.serverUrl = server;
+    settings.dataDir = dataDir;
+    auto host = std::make_shared<hosts::DesktopHost>(settings);
+    if (OverlayAdverts(args)) host->SetAdvertDisplay(std::make_shared<hosts::OverlayAdvertDisplay>());
+    VeskoSDK::JavaBridge::Use(host);
+}
+
 // What a session sets up before its first scene, the same for a replay as for the run it
 // recorded: the servers, the panels' reference resolution, the debug alert, the BI tracker,
 // the bot and the archive platform.
@@ -382,6 +448,7 @@ void PrepareSession(engine::Runtime& rt, const Args& args, int width, int height
         VeskoFramework::FrameworkConfig::BaseUrl = args.server;
         VeskoFramework::FrameworkConfig::DataUrl = args.server + "cdn/";
     }
+    UseAndroidHost(args);
     // The game's screens are laid out for a portrait phone (1080 x 1920): its panels take
     // the portrait templates, unless the screen itself is landscape.
     VeskoFramework::FrameworkConfig::ReferenceResolution =
@@ -398,6 +465,8 @@ void PrepareSession(engine::Runtime& rt, const Args& args, int width, int height
     StartBI(args);
     if (args.startLevel || args.autoplay) {
         AutoPlay::Configure(args.skill, args.autoplayUpgrades);
+        // The offers take a video each: the bot takes them where there is one to watch.
+        AutoPlay::ConfigureOffers(args.autoplay && (OverlayAdverts(args) || args.host == "jvm"));
         AutoPlay::Install(args.startLevel, args.autoplay, args.autoplayShop, args.refuseConsent);
     }
     if (args.archives) StartWithArchives(args.archives);
@@ -417,6 +486,9 @@ std::map<std::string, std::string> SessionOptions(const Args& a) {
     if (a.refuseConsent) s["autoplayRefuseConsent"] = "1";
     if (a.archives) s["archives"] = std::to_string(a.archives);
     if (!a.showAlert.empty()) s["showAlert"] = a.showAlert;
+    if (a.host != "desktop") s["host"] = a.host;
+    // The advert display the run had, chosen or by its kind (a replay runs headless).
+    s["adverts"] = OverlayAdverts(a) ? "overlay" : "instant";
     // The BI tracker's app and address, never its key: a replay answers its requests from
     // the record and signs with a stand-in.
     if (!BIApp(a).empty()) s["biApp"] = BIApp(a);
@@ -440,6 +512,8 @@ void CheckReplayOptions(const Args& a) {
                           "--autoplay-refuse-consent",
                           "--archives",
                           "--show-alert",
+                          "--host",
+                          "--adverts",
                           "--bi-app",
                           "--bi-key-file",
                           "--bi-url",
@@ -512,6 +586,8 @@ int Replay(Args& args) {
     recorded.refuseConsent = session.count("autoplayRefuseConsent") > 0;
     if (session.count("archives")) recorded.archives = std::stoi(session["archives"]);
     if (session.count("showAlert")) recorded.showAlert = session["showAlert"];
+    if (session.count("host")) recorded.host = session["host"];
+    if (session.count("adverts")) recorded.adverts = session["adverts"];
     if (session.count("biApp")) {
         recorded.biApp = session["biApp"];
         recorded.biReplayKey = "replay";

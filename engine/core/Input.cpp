@@ -121,43 +121,49 @@ namespace Input {
 static InputState& I() {
     return Runtime::Current().input();
 }
+// What the game reads: nothing while the input is captured.
+static const InputState& G() {
+    static const InputState idle;
+    const InputState& in = I();
+    return in.captured() ? idle : in;
+}
 bool GetMouseButtonDown(int b) {
-    return b == 0 && I().pointerDown();
+    return b == 0 && G().pointerDown();
 }
 bool GetMouseButton(int b) {
-    return b == 0 && I().pointerHeld();
+    return b == 0 && G().pointerHeld();
 }
 bool GetMouseButtonUp(int b) {
-    return b == 0 && I().pointerUp();
+    return b == 0 && G().pointerUp();
 }
 Vector3 mousePosition() {
-    return Vector3(I().pointerPosition());
+    return Vector3(G().pointerPosition());
 }
 int touchCount() {
-    return I().pointerHeld() || I().pointerUp() ? 1 : 0;
+    return G().pointerHeld() || G().pointerUp() ? 1 : 0;
 }
 Touch GetTouch(int index) {
     if (index != 0 || touchCount() == 0) throw std::out_of_range("Input.GetTouch: index out of bounds");
     Touch t;
-    t.position = I().pointerPosition();
-    t.deltaPosition = I().pointerDelta();
-    t.phase = I().pointerDown()              ? TouchPhase::Began
-              : I().pointerUp()              ? TouchPhase::Ended
+    t.position = G().pointerPosition();
+    t.deltaPosition = G().pointerDelta();
+    t.phase = G().pointerDown()              ? TouchPhase::Began
+              : G().pointerUp()              ? TouchPhase::Ended
               : t.deltaPosition == Vector2{} ? TouchPhase::Stationary
                                              : TouchPhase::Moved;
     return t;
 }
 bool GetKeyDown(const KeyCode& k) {
-    return I().KeyDown(k);
+    return G().KeyDown(k);
 }
 bool GetKey(const KeyCode& k) {
-    return I().KeyHeld(k);
+    return G().KeyHeld(k);
 }
 bool GetKeyUp(const KeyCode& k) {
-    return I().KeyUp(k);
+    return G().KeyUp(k);
 }
 std::string inputString() {
-    return I().inputString();
+    return G().inputString();
 }
 }  // namespace Input
 

@@ -61,6 +61,15 @@ public:
         script_.clear();
     }
     void Replay(const InputEvent& e) { replay_.push_back(e); }
+    // While something full-screen of the platform's own (an advert) lies over the game, the
+    // game's reads through Input:: see no pointer, keys or text; the UI's event system still
+    // gets the pointer, so the covering layer's own controls answer. Counted: each capture
+    // is released once.
+    void Capture() { ++captures_; }
+    void Release() {
+        if (captures_ > 0) --captures_;
+    }
+    bool captured() const { return captures_ > 0; }
 
 private:
     void Apply(const InputEvent& e);
@@ -73,6 +82,7 @@ private:
     Vector2 position_, lastPosition_, delta_;
     std::set<KeyCode> keysDown_, keysHeld_, keysUp_;
     std::string text_;
+    int captures_ = 0;
 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/ads/AdvertOverlay.h"
+#include "engine/ads/AdvertOverlayView.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -28,6 +30,7 @@
 #include "game/progress/GameDataManager.h"
 #include "game/round/Collectible.h"
 #include "game/round/PlayerControl.h"
+#include "sdk/SDKEvent.h"
 #include "sdk/VKSDKManager.h"
 #include "sdk/compliance/PrivacyConfirmPPanel.h"
 #include "sdk/compliance/PrivacyDetailPPanel.h"
@@ -42,6 +45,7 @@ struct Installed {
     bool done = false;
     AutoPlay::Skill skill;
     bool buyUpgrades = false;
+    bool takeOffers = false;
 };
 
 // The bot's own draws (its aim), from a fixed sequence: its play is the same on every run.
@@ -113,6 +117,10 @@ void AutoPlay::Configure(const Skill& skill, bool buyUpgrades) {
     once.buyUpgrades = buyUpgrades;
 }
 
+void AutoPlay::ConfigureOffers(bool takeOffers) {
+    engine::Runtime::Current().Singleton<Installed>().takeOffers = takeOffers;
+}
+
 void AutoPlay::Install(bool startLevel, bool play, bool visitShop, bool refuseConsent) {
     Installed& once = engine::Runtime::Current().Singleton<Installed>();
     if (once.done) return;
@@ -131,9 +139,21 @@ void AutoPlay::Install(bool startLevel, bool play, bool visitShop, bool refuseCo
                 const Installed& config = engine::Runtime::Current().Singleton<Installed>();
                 bot->skill = config.skill;
                 bot->buyUpgrades = config.buyUpgrades;
+                bot->takeOffers = config.takeOffers;
             }
             if (bot && scene.name == "Attack") bot->OnBattleLoaded();
         });
+}
+
+void AutoPlay::Awake() {
+    engine::Ref<AutoPlay> self(this);
+    rewardCloseListener_ = VeskoSDK::SDKEvent::RewardClose().Add([self](bool paid) {
+        if (AutoPlay* bot = self.get()) bot->OnRewardClose(paid);
+    });
+}
+
+void AutoPlay::OnDestroy() {
+    if (rewardCloseListener_) VeskoSDK::SDKEvent::RewardClose().Remove(rewardCloseListener_);
 }
 
 void AutoPlay::Update() {
@@ -143,6 +163,7 @@ void AutoPlay::Update() {
         return;
     }
     if (play && Compliance()) return;
+    if (play && Advert()) return;
     if (BossManager* battle = engine::FindObjectOfType<BossManager>()) {
         if (battle != battle_.get()) BeginBattle(battle);
         if (play) Fight(battle);
@@ -162,6 +183,9 @@ void AutoPlay::Update() {
         startTime_ = engine::Time::time();
     }
     if (level->iSGameStarted) {
+        offerStep_ = OfferStep::Choose;
+        offersTried_ = 0;
+        stepSince_ = -1;
         shopVisited_ = false;
         wheelStep_ = WheelStep::Open;
         upgradesDone_ = false;
@@ -381,7 +405,163 @@ bool AutoPlay::HomeVisit() {
             return true;
         }
     }
-    if (visitShop && wheelStep_ != WheelStep::Done) return WheelVisit();
+    if (visitShop && wheelStep_ != WheelStep::Done && WheelVisit()) return true;
+    return takeOffers && OfferVisit();
+}
+
+bool AutoPlay::Advert() {
+    engine::AdvertOverlay* overlays = engine::Runtime::Current().FindSingleton<engine::AdvertOverlay>();
+    engine::AdvertOverlayView* advert = overlays ? overlays->current() : nullptr;
+    if (!advert) {
+        if (closingInters_) {
+            closingInters_ = false;
+            engine::Runtime::Current().log().Print("autoplay: interstitial closed");
+        }
+        return false;
+    }
+    Release();
+    const double now = engine::Time::unscaledTime();
+    // A rewarded video is watched to its end; an interstitial closed as soon as it can be.
+    const bool closeNow = advert->rewarded() ? advert->finished() : advert->closeShown();
+    if (closeNow && now >= advertTapAt_) {
+        if (engine::GameObject* close = advert->closeButton.get()) Tap(close);
+        closingInters_ = !advert->rewarded();
+        advertTapAt_ = now + kTapAnswerSeconds;
+    }
+    return true;
+}
+
+void AutoPlay::TakeOffer(engine::GameObject* control, const std::string& name) {
+    Tap(control);
+    offer_ = name;
+    offerSince_ = engine::Time::unscaledTime();
+}
+
+void AutoPlay::OnRewardClose(bool paid) {
+    if (offer_.empty()) return;
+    if (paid) engine::Runtime::Current().log().Print("autoplay: rewarded video for " + offer_ + " paid");
+    offer_.clear();
+}
+
+bool AutoPlay::OfferVisit() {
+    const double now = engine::Time::unscaledTime();
+    if (!offer_.empty()) {
+        // The video's answer first; one that never comes (the loading panel's time-out) is
+        // given up.
+        if (now - offerSince_ < kOfferAnswerSeconds) return true;
+        offer_.clear();
+    }
+    if (now < offerTapAt_) return true;
+    GameDataManager* store = GameDataManager::instance();
+    auto* wheel = engine::FindObjectOfType<FortuneWheelManager>();
+    switch (offerStep_) {
+        case OfferStep::Choose: {
+            // The overlay's parts slide in as it shows.
+            if (stepSince_ < 0) stepSince_ = now;
+            if (now - stepSince_ < kOverlayInSeconds) return true;
+            auto* powerUps = engine::FindObjectOfType<PowerUpManager>();
+            // Each offer once per showing of the overlay: a free upgrade, then a free spin
+            // (while a paid one is beyond the coins), then the coin offer.
+            for (int kind : {0, 2, 1}) {
+                if (offersTried_ & (1 << kind)) continue;
+                offersTried_ |= 1 << kind;
+                if (kind == 0 && powerUps) {
+                    PowerUpButtons* rows[] = {&powerUps->power_scale, &powerUps->power_time,
+                                              &powerUps->power_speed};
+                    const std::vector<int>* costs[] = {&powerUps->power_scale_amt, &powerUps->power_time_amt,
+                                                       &powerUps->power_speed_amt};
+                    const std::string* keys[] = {&powerUps->lvl_power_scale, &powerUps->lvl_power_time,
+                                                 &powerUps->lvl_power_speed};
+                    for (int r = 0; r < 3; ++r) {
+                        engine::Button* b = rows[r]->button.get();
+                        const int level = engine::PlayerPrefs::GetInt(*keys[r], 0);
+                        if (!rows[r]->isShowUpgrade || level + 1 >= static_cast<int>(costs[r]->size()) ||
+                            !b || !b->IsInteractable() || !b->gameObject()->activeInHierarchy())
+                            continue;
+                        TakeOffer(b->gameObject(), "free upgrade");
+                        return true;
+                    }
+                }
+                if (kind == 1) {
+                    engine::GameObject* entrance = engine::GameObject::Find("CoinsOffer");
+                    if (entrance && entrance->activeInHierarchy()) {
+                        Tap(entrance);
+                        offerStep_ = OfferStep::CoinsOpen;
+                        stepSince_ = now;
+                        offerTapAt_ = now + kTapAnswerSeconds;
+                        return true;
+                    }
+                }
+                if (kind == 2 && store && store->GetCoins() < kWheelSpinCoins) {
+                    engine::GameObject* entrance = engine::GameObject::Find("FortuneWheelButton");
+                    if (entrance && entrance->activeInHierarchy()) {
+                        Tap(entrance);
+                        offerStep_ = OfferStep::SpinOpen;
+                        stepSince_ = now;
+                        offerTapAt_ = now + kTapAnswerSeconds;
+                        return true;
+                    }
+                }
+            }
+            offerStep_ = OfferStep::Done;
+            return false;
+        }
+        case OfferStep::CoinsOpen:
+            if (engine::Button* get = ControlCalling("MenuManager", "GetCoinsButton")) {
+                TakeOffer(get->gameObject(), "coin offer");
+                offerStep_ = OfferStep::CoinsGet;
+                return true;
+            }
+            // The overlay's parts slide in as it shows: a tap that came too early is made again.
+            if (now - stepSince_ > kOfferStepSeconds) {
+                offerStep_ = OfferStep::Choose;
+                return true;
+            }
+            if (engine::GameObject* entrance = engine::GameObject::Find("CoinsOffer")) Tap(entrance);
+            offerTapAt_ = now + 2 * kTapAnswerSeconds;
+            return true;
+        case OfferStep::CoinsGet:
+            // Paid, the panel closes itself; otherwise it is closed here.
+            if (engine::GameObject* close = engine::GameObject::Find("CoinsPanel/Card/Close");
+                close && close->activeInHierarchy()) {
+                Tap(close);
+                offerTapAt_ = now + kTapAnswerSeconds;
+                return true;
+            }
+            offerStep_ = OfferStep::Choose;
+            return true;
+        case OfferStep::SpinOpen:
+            if (wheel && wheel->TurnButton.get() && !wheel->busy()) {
+                TakeOffer(wheel->TurnButton->gameObject(), "free spin");
+                offerStep_ = OfferStep::SpinWait;
+                return true;
+            }
+            if (!wheel && now - stepSince_ > kOfferStepSeconds) {
+                offerStep_ = OfferStep::Choose;
+                return true;
+            }
+            if (!wheel)
+                if (engine::GameObject* entrance = engine::GameObject::Find("FortuneWheelButton"))
+                    Tap(entrance);
+            offerTapAt_ = now + 2 * kTapAnswerSeconds;
+            return true;
+        case OfferStep::SpinWait:
+            if (wheel && wheel->busy()) return true;
+            offerStep_ = OfferStep::SpinClose;
+            [[fallthrough]];
+        case OfferStep::SpinClose:
+            if (!wheel) {
+                offerStep_ = OfferStep::Choose;
+                return true;
+            }
+            if (engine::GameObject* close =
+                    engine::GameObject::Find("FortuneWheelPanel/Board/CloseFortuneWheelWindowButton"))
+                Tap(close);
+            offerTapAt_ = now + kTapAnswerSeconds;
+            return true;
+        case OfferStep::Done:
+            return false;
+    }
     return false;
 }
 
@@ -524,6 +704,7 @@ void AutoPlay::BeginBattle(BossManager* battle) {
     battleStart_ = engine::Time::time();
     battleReported_ = false;
     leaving_ = false;
+    doubledTaken_ = false;
 }
 
 bool AutoPlay::ScreenCentre(engine::GameObject* control, engine::Vector2& at) {
@@ -587,6 +768,18 @@ void AutoPlay::Fight(BossManager* battle) {
         engine::Runtime::Current().log().Print(line);
     }
     if (leaving_) return;
+    // A won battle's doubled reward is taken once; its video's answer goes on to the next
+    // level itself, and only one that fails (or never comes) leaves it to "next level".
+    if (win && battle->rewardShown() && takeOffers && !doubledTaken_) {
+        engine::Button* doubled = battle->RewardButton.get();
+        if (doubled && doubled->IsInteractable() && doubled->gameObject()->activeInHierarchy()) {
+            doubledTaken_ = true;
+            TakeOffer(doubled->gameObject(), "doubled reward");
+            return;
+        }
+    }
+    if (!offer_.empty() && engine::Time::unscaledTime() - offerSince_ < kOfferAnswerSeconds) return;
+    offer_.clear();
     // After a win, once the count-up has shown the reward; after a loss, once the way back is shown.
     engine::GameObject* onward = nullptr;
     if (win && battle->rewardShown())

@@ -25,6 +25,14 @@
 // A skill makes it play as a person of that skill would: perfect (at once, straight at the
 // item, full reach), casual (60 % reach, 0.35 s to react to a new goal, up to 20 degrees off
 // its line) or slow (casual at half reach).
+// With takeOffers it also takes the game's rewarded offers when they are shown and it
+// cannot pay: a free upgrade and the coin offer on the home overlay, a free spin of the
+// fortune wheel when a paid spin is beyond its coins (each at most once per showing of the
+// overlay), and the doubled reward after a won battle. It watches the video to its
+// end, closes it, and prints once the game has paid
+//   autoplay: rewarded video for OFFER paid
+// An interstitial it closes as soon as its close control shows, printing
+//   autoplay: interstitial closed
 // When the game quits it prints what the session came to:
 //   autoplay: played L levels, battles W won and F lost, coins C, T s
 // Before all of that it answers the SDK's compliance dialogs as a consenting adult would,
@@ -72,8 +80,12 @@ public:
         static bool Named(const std::string& name, Skill& out);
     };
     Skill skill;
+    // Take the rewarded offers (see above).
+    bool takeOffers = false;
     // The skill and the upgrade buying of the bot that Install makes.
     static void Configure(const Skill& skill, bool buyUpgrades);
+    // Whether the bot that Install makes takes the rewarded offers.
+    static void ConfigureOffers(bool takeOffers);
 
     // Makes the bot appear (once, surviving scene loads) when the "Game" scene first loads.
     static void Install(bool startLevel, bool play, bool visitShop = false, bool refuseConsent = false);
@@ -85,6 +97,11 @@ public:
     // The line of the last shop visit, empty before one.
     const std::string& lastShopReport() const { return shopReport_; }
 
+    // The offer whose video is under way, empty when none.
+    const std::string& pendingOffer() const { return offer_; }
+
+    void Awake() override;
+    void OnDestroy() override;
     void Update() override;
     void OnApplicationQuit() override;
 
@@ -171,6 +188,30 @@ private:
     static constexpr double kVerifySeconds = 8;
     // Longer than a dialog's hide animation.
     static constexpr double kClosingSeconds = 1;
+    // An advert overlay over the game: watched to its end, or closed once it can be; true
+    // while one shows.
+    bool Advert();
+    // The rewarded offers of the home overlay; true while one is under way.
+    bool OfferVisit();
+    // Taps `control` for the rewarded offer `name`.
+    void TakeOffer(engine::GameObject* control, const std::string& name);
+    // The game's answer to the offer's video.
+    void OnRewardClose(bool paid);
+    std::string offer_;
+    double offerSince_ = 0;  // unscaled time of the offer's tap
+    static constexpr double kOfferAnswerSeconds = 15;
+    bool closingInters_ = false;
+    double advertTapAt_ = 0;
+    double offerTapAt_ = 0;
+    double stepSince_ = -1;  // unscaled time the offer's current step began; -1 not yet
+    static constexpr double kOverlayInSeconds = 1;
+    static constexpr double kOfferStepSeconds = 3;  // unscaled: the game's clock stands still under an advert
+    int rewardCloseListener_ = 0;
+    // The offers of one showing of the home overlay, each tried once.
+    enum class OfferStep { Choose, CoinsOpen, CoinsGet, SpinOpen, SpinWait, SpinClose, Done };
+    OfferStep offerStep_ = OfferStep::Choose;
+    unsigned offersTried_ = 0;  // bit per offer kind, this showing
+    bool doubledTaken_ = false;
 
     // The fortune wheel, once per showing of the home overlay after the shop.
     bool WheelVisit();

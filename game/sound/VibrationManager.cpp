@@ -6,6 +6,7 @@
 #include "engine/core/Reflect.h"
 #include "framework/utility/UtilityDebug.h"
 #include "game/GameSingleton.h"
+#include "sdk/android/JavaBridge.h"
 
 VESKO_REGISTER(VibrationManager);
 
@@ -48,4 +49,16 @@ void VibrationManager::LongVibrate() {
 
 void VibrationManager::AndroidVibrate(long milliseconds) {
     VeskoFramework::Utility::Debug::Log("VibrationManager.AndroidVibrate " + std::to_string(milliseconds));
+    // Without an Android host (a build for elsewhere) there is nothing to vibrate. A host's
+    // failure reaches the caller; the handles are released when they go out of scope.
+    std::shared_ptr<VeskoSDK::JavaBridge> bridge = VeskoSDK::JavaBridge::Current();
+    if (!bridge) return;
+    const VeskoSDK::JavaValue activity =
+        bridge->GetStaticField(VeskoSDK::JavaHost::Player, "currentActivity", "Landroid/app/Activity;");
+    const VeskoSDK::JavaValue vibrator =
+        bridge->Call(std::get<VeskoSDK::JavaRef>(activity), "getSystemService",
+                     "(Ljava/lang/String;)Ljava/lang/Object;", {std::string("vibrator")});
+    const auto* handle = std::get_if<VeskoSDK::JavaRef>(&vibrator);
+    if (!handle || !*handle) return;
+    bridge->Call(*handle, "vibrate", "(J)V", {static_cast<int64_t>(milliseconds)});
 }

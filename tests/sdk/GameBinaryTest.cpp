@@ -88,12 +88,11 @@ TEST(GameBinary, TwoRunsOnAFreshDataFolderStartUpAndCountLogins) {
     EXPECT_EQ(sdk.front(), "VKSDK.VKSDKManager.Init version = 1.0.9 GameName:");
     EXPECT_EQ(sdk.back(), "VKSDK.VKSDKManager.InitEnd.times 0");
     EXPECT_EQ(WithPrefix(first.lines, "VKSDK.SDK.GetOnLineDataSuc").size(), 1u) << "logged in";
-    EXPECT_EQ(WithPrefix(first.lines, "VKFM.HttpManager.Get.done = " + server.BaseUrl() + "mini/login/login")
-                  .size(),
-              1u);
+    // The desktop host logged in to the server; the platform read its answer.
+    EXPECT_EQ(WithPrefix(first.lines, "VKSDK.VKAndroid.GetOnLineData.loginStr{\"code\":200").size(), 1u);
     EXPECT_EQ(WithPrefix(first.lines, "VKFM.DataAnalytics.RequestTime.suc:").size(), 1u) << "server time";
     EXPECT_EQ(Pref(data, "vesko_sdk_openid_uuid").size(), 32u);
-    EXPECT_NE(Pref(data, "vk_userTag"), "");
+    EXPECT_TRUE(std::filesystem::exists(data / "android-host-device-id")) << "the host's own identity";
     const std::string firstLaunch = Pref(data, "FirstLaunchGameTime");
     engine::DateTime parsed;
     EXPECT_TRUE(engine::DateTime::TryParse(firstLaunch, parsed)) << firstLaunch;

@@ -14,6 +14,7 @@
 #include "SdkTestSupport.h"
 #include "engine/core/PlayerPrefs.h"
 #include "framework/bootstrap/FrameworkConfig.h"
+#include "sdk/AndroidConfig.h"
 #include "sdk/SDKEvent.h"
 #include "sdk/VK.h"
 #include "sdk/VKEditorConfig.h"
@@ -82,8 +83,9 @@ LoginResult Login(Process& p) {
     LoginResult r;
     SDKEvent::GetOnlineDataSuc().Clear();
     SDKEvent::GetOnlineDataSuc().Add([&r](const DataStruct::LoginData& d) { r.events.push_back(d); });
-    VK::SDK()->GetOnLineData([&r] { ++r.successes; },
-                             [&r](const std::string& m) { r.failures.push_back(m); });
+    // The base's request: the Android platform itself reads its host's login instead.
+    VK::SDK()->VKSDKBase::GetOnLineData([&r] { ++r.successes; },
+                                        [&r](const std::string& m) { r.failures.push_back(m); });
     EXPECT_EQ(r.successes + r.failures.size(), 0u) << "the answer comes in a later frame";
     p.StepUntil([&r] { return r.successes + r.failures.size() > 0; }, 6);
     p.StepUntil([] { return false; }, 0.05);  // and nothing after it
@@ -190,8 +192,8 @@ TEST(Login, TheConfigurationIsKeptAndReadAndTheFirstUserTagStays) {
     EXPECT_EQ((*config->ad_interval->rates)[0].index, 1);
     EXPECT_EQ(sdk->GetAscribeto(), nullptr);
     EXPECT_FALSE(sdk->IsPrivacy()) << "isprotocol 1";
-    EXPECT_TRUE(sdk->IsRealName());
-    EXPECT_EQ(sdk->GetAge(), 12);
+    EXPECT_TRUE(sdk->VKSDKBase::IsRealName());
+    EXPECT_EQ(sdk->VKSDKBase::GetAge(), 12);
     EXPECT_TRUE(sdk->LevelTrack());
     sdk->SetCanLevelTrack();
     EXPECT_EQ(PlayerPrefs::GetInt("CanLevelTrack", -1), 1);
@@ -205,10 +207,11 @@ TEST(Login, TheConfigurationIsKeptAndReadAndTheFirstUserTagStays) {
     EXPECT_EQ(PlayerPrefs::GetString("vk_userTag"), "T1");
     EXPECT_EQ(server.Header(0, "userTag"), "<none>") << "no tag before the first login";
     EXPECT_EQ(server.Header(1, "userTag"), "T1");
-    EXPECT_EQ(server.Header(1, "uuid"), sdk->_uuid);
-    EXPECT_EQ(server.Header(1, "umid"), VKEditorConfig::UMID());
-    EXPECT_EQ(server.Header(1, "channel"), "wx");
-    EXPECT_EQ(server.Header(1, "platform"), "1");
+    // The Android platform's identity: the host's device, channel and openid.
+    EXPECT_EQ(server.Header(1, "uuid"), sdk->GetUUID());
+    EXPECT_EQ(server.Header(1, "umid"), AndroidConfig::UMID());
+    EXPECT_EQ(server.Header(1, "channel"), "vesko");
+    EXPECT_EQ(server.Header(1, "platform"), "2");
     EXPECT_EQ(server.Header(1, "openid"), sdk->GetOpenId());
 
     // A failed login later keeps what the last good one brought.
@@ -231,7 +234,7 @@ TEST(Login, HeaderMapHasItsEightEntriesInOrder) {
     EXPECT_EQ(header["device"], "");
     EXPECT_EQ(header["uuid"].size(), 32u);
     EXPECT_EQ(header["userTag"], "20260101-A");
-    EXPECT_EQ(header["openid"].size(), 32u) << "a digest of the machine id";
+    EXPECT_EQ(header["openid"].size(), 32u) << "the host's";
 }
 
 TEST(Login, OperationsThatReadTheConfigurationWithAndWithoutIt) {
@@ -255,7 +258,7 @@ TEST(Login, OperationsThatReadTheConfigurationWithAndWithoutIt) {
         data.gameConfig = DataStruct::GameConfig{};
         data.gameConfig->AgeAppropriate = c.age;
         sdk->SetLoginData(data);
-        EXPECT_EQ(sdk->GetAge(), c.expected) << "AgeAppropriate " << c.age;
+        EXPECT_EQ(sdk->VKSDKBase::GetAge(), c.expected) << "AgeAppropriate " << c.age;
     }
     DataStruct::LoginData data;
     data.gameConfig = DataStruct::GameConfig{};

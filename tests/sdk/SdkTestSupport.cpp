@@ -13,6 +13,8 @@
 
 #include "LocalHttpServer.h"
 #include "framework/bootstrap/FrameworkConfig.h"
+#include "hosts/desktop/DesktopHost.h"
+#include "sdk/AndroidConfig.h"
 
 namespace sdktest {
 
@@ -32,6 +34,11 @@ Process::Process(const std::filesystem::path& dataDir, const engine::DateTime& u
     engine::DateTime::UtcClock() = [this] { return now; };
     VeskoFramework::FrameworkConfig::BaseUrl = ClosedBaseUrl();
     VeskoFramework::FrameworkConfig::DataUrl = ClosedBaseUrl() + "cdn/";
+    // The Android platform's host, as in the game on a desktop: it logs in to the SDK's server.
+    hosts::DesktopHost::Settings host;
+    host.dataDir = dataDir;
+    VeskoSDK::JavaBridge::Use(std::make_shared<hosts::DesktopHost>(host));
+    VeskoSDK::AndroidConfig::AlbumDirectory = (dataDir / "DCIM" / "Camera").string();
 }
 
 bool Process::StepUntil(const std::function<bool()>& done, double realSeconds) {

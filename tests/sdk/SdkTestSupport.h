@@ -28,7 +28,8 @@ std::string ClosedBaseUrl();
 // A runtime with the packaged resources (or `resources`), its log captured, and the
 // clock stopped at `utcNow`. The SDK's servers point at a closed loopback port, so that
 // no test reaches whatever may run on the shipped address; a test that wants a server
-// sets FrameworkConfig::BaseUrl.
+// sets FrameworkConfig::BaseUrl. The Android platform reaches the desktop host, which logs
+// in to that same server.
 struct Process {
     explicit Process(const std::filesystem::path& dataDir, const engine::DateTime& utcNow = DefaultNow(),
                      const std::filesystem::path& resources = {});

@@ -22,6 +22,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/utility/UtilityDateTime.h"
+#include "sdk/AndroidConfig.h"
 #include "sdk/SDKEvent.h"
 #include "sdk/VK.h"
 #include "sdk/VKSDKBase.h"
@@ -76,6 +77,9 @@ StartUpResult StartUp(Process& p, const std::string& baseUrl) {
     VeskoFramework::FrameworkConfig::DataUrl = baseUrl + "cdn/";
     StartUpResult r;
     SDKEvent::GetOnlineDataSuc().Add([&r](const DataStruct::LoginData&) { ++r.onlineEvents; });
+    // A build whose host leaves the privacy step to the SDK.
+    AndroidConfig::IsPrivacy() = true;
+    // The Android platform reads the login its host made against the same server.
     VK::Init();
     EXPECT_EQ(VKSDKManager::Instance().GetChainState(), Chain::OnlineData)
         << "the login answers in a later frame";
@@ -118,8 +122,10 @@ TEST(ServerIntegration, FirstStartUpLogsInKeepsTheIdentityAndFollowsTheServerClo
         uuid = PlayerPrefs::GetString("vesko_sdk_openid_uuid");
         EXPECT_TRUE(std::regex_match(uuid, std::regex("[0-9A-Za-z]{32}")));
         EXPECT_TRUE(VKSDKManager::Instance().IsNewUserUUID());
-        tag = PlayerPrefs::GetString("vk_userTag");
+        ASSERT_NE(VK::SDK()->GetLoginData(), nullptr);
+        tag = VK::SDK()->GetLoginData()->userTag.value_or("");
         EXPECT_FALSE(tag.empty()) << "the server assigns a tag at the first login";
+        EXPECT_EQ(PlayerPrefs::GetString("vk_userTag"), "") << "the host's login keeps no tag here";
 
         const DataStruct::GameConfig* config = VK::SDK()->GetGameConfig();
         ASSERT_NE(config, nullptr);
@@ -156,7 +162,6 @@ TEST(ServerIntegration, FirstStartUpLogsInKeepsTheIdentityAndFollowsTheServerClo
         EXPECT_EQ(VK::SDK()->GetLoginData(), nullptr);
         EXPECT_FALSE(VK::SDK()->IsPrivacy());
         EXPECT_EQ(VK::SDK()->GetAge(), 16);
-        EXPECT_EQ(PlayerPrefs::GetString("vk_userTag"), tag);
         EXPECT_EQ(VKSDKManager::Instance().Now().Year(), engine::DateTime::Now().Year())
             << "no server, the device clock";
     }

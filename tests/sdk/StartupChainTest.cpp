@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "framework/bootstrap/GameLoader.h"
 #include "framework/dialog/DialogManager.h"
 #include "framework/utility/UtilityDebug.h"
+#include "sdk/AndroidConfig.h"
 #include "sdk/SDKConfig.h"
 #include "sdk/SDKEvent.h"
 #include "sdk/VK.h"
@@ -58,6 +60,9 @@ bool StartUp(Process& p) {
 // hands the chain the configuration as a login answer would and lets it go on.
 void StartWithLoginData(const DataStruct::LoginData& data) {
     VKEditorConfig::IsEnterGameNoData() = false;
+    // Android lets the base rules of the privacy and real-name stages decide.
+    AndroidConfig::IsPrivacy() = true;
+    AndroidConfig::IsRealName() = true;
     VK::Init();
     ASSERT_EQ(VKSDKManager::Instance().GetChainState(), Chain::OnlineData);
     VK::SDK()->SetLoginData(data);
@@ -161,6 +166,8 @@ TEST(StartUp, OnlineDataStageRunsOrPassesAndStopsTheChainOnlyWhenTheGameCannotGo
         Process p(TempDir("sdk-online"));
         VKEditorConfig::NeedOnlineData = c.needOnlineData;
         VKEditorConfig::IsEnterGameNoData = c.enterWithoutData;
+        // The base's login request, which the development platform makes.
+        SDKConfig::AddEditorComponent() = true;
         int completes = 0;
         Lines failures;
         SDKEvent::InitComplete().Add([&] { ++completes; });
@@ -376,7 +383,8 @@ TEST(StartUp, LevelReportAdFreeSwitchAndFiles) {
         EXPECT_EQ(failures, std::vector<std::string>{"texture is null"});
         EXPECT_FALSE(p.log->Contains("VKSDK.SDK.SaveImageToAlbum"));
         mgr.SaveImageToAlbum(std::make_shared<engine::Texture2D>(2, 2), nullptr, nullptr);
-        EXPECT_TRUE(p.log->Contains("VKSDK.SDK.SaveImageToAlbum")) << "a texture goes to the platform";
+        EXPECT_FALSE(std::filesystem::is_empty(AndroidConfig::AlbumDirectory()))
+            << "a texture goes to the platform's album";
 
         EXPECT_FALSE(mgr.IsRemoveAd());
         mgr.RemoveAD();

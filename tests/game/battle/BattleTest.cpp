@@ -33,7 +33,9 @@
 #include "game/bot/AutoPlay.h"
 #include "game/meta/shop/ShopManager.h"
 #include "game/progress/GameDataManager.h"
+#include "hosts/desktop/DesktopHost.h"
 #include "sdk/VK.h"
+#include "sdk/android/JavaBridge.h"
 #include "tests/game/support/GameLaunch.h"
 
 namespace {
@@ -49,6 +51,8 @@ struct Battle : ::testing::Test {
         engine::RuntimeOptions o = vesko::test::QuietOptions();
         rt = std::make_unique<engine::Runtime>(o);
         log = std::make_unique<engine::LogCapture>(rt->log());
+        // The platform's host: the desktop stand-in, its adverts over by themselves, watched.
+        VeskoSDK::JavaBridge::Use(std::make_shared<hosts::DesktopHost>(hosts::DesktopHost::Settings{}));
         engine::GameObject::Create("GameDataManager")->AddComponent<GameDataManager>();
         engine::GameObject::Create("AmmoManager")->AddComponent<AmmoManager>();
         rt->Step(kFrame);

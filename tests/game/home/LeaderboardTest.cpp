@@ -24,9 +24,12 @@
 #include "game/home/LeaderboardPanel.h"
 #include "game/home/LeaderboardRow.h"
 #include "game/progress/GameDataManager.h"
+#include "hosts/desktop/DesktopHost.h"
+#include "sdk/AndroidConfig.h"
 #include "sdk/VK.h"
 #include "sdk/VKEditorConfig.h"
 #include "sdk/VKSDKBase.h"
+#include "sdk/android/JavaBridge.h"
 #include "tests/game/support/GameLaunch.h"
 
 namespace {
@@ -34,7 +37,8 @@ namespace {
 using State = LeaderboardPanel::State;
 
 httplib::Headers Player(const std::string& uuid, const std::string& openid) {
-    return {{"umid", VeskoSDK::VKEditorConfig::UMID()}, {"uuid", uuid}, {"openid", openid}};
+    // Players of the same app as the game, which runs on the Android platform.
+    return {{"umid", VeskoSDK::AndroidConfig::UMID()}, {"uuid", uuid}, {"openid", openid}};
 }
 
 // Another player's game saving its level.
@@ -90,6 +94,10 @@ TEST_F(Board, OpensFromTheOverlayWithTheOwnLevelMergedAndAWinShowsAtOnce) {
         // so no consent dialog covers the overlay.
         engine::PlayerPrefs::SetInt("vk_isPrivacy", 1);
         VeskoFramework::FrameworkConfig::BaseUrl = server.BaseUrl();
+        // The Android platform's identity comes from its host.
+        hosts::DesktopHost::Settings host;
+        host.dataDir = dir;
+        VeskoSDK::JavaBridge::Use(std::make_shared<hosts::DesktopHost>(host));
         VeskoSDK::VK::Init();
     };
     vesko::test::GameLaunch g(dir, o);

@@ -284,7 +284,8 @@ TEST_F(Overlay, FreeUpgradeAndOneOffRewardsComeOnlyWithTheVideosAnswer) {
     EXPECT_EQ(g.Coins(), 0);
     EXPECT_NEAR(g.powerUps->Player->GetComponent<PlayerControl>()->movespeed, speed - 0.2f, 1e-4f);
     EXPECT_EQ(g.powerUps->power_speed.PowerUpLvl->text, "1级");
-    EXPECT_TRUE(g.log->Contains("VKSDK.VKSDKManager.ShowReward: development answer"));
+    EXPECT_TRUE(g.log->Contains("VKSDK.AndroidReceiver.ReceiverResult.json = {\"code\":2200,\"flag\":1}"))
+        << "the host answered: watched";
 
     g.powerUps->OnRewardTimeClicked();
     EXPECT_NEAR(g.powerUps->timer->totalTime, baseTime, 1e-3f);

@@ -24,6 +24,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "framework/alert/AlertManager.h"
 #include "game/battle/BossManager.h"
 #include "game/bot/AutoPlay.h"
 #include "game/home/MenuManager.h"
@@ -329,6 +330,9 @@ TEST_F(Shop, CoinOfferAnsweredInTheShopAndAPurchaseThereAddUpInEitherOrder) {
         vesko::test::GameLaunch g(dir, {.coins = 1000, .withSdk = true, .prefs = Owned(1000)});
         g.Tap(g.Find("CoinsOffer"));
         g.Tap(g.Find("Get"));
+        // The loading panel holds the screen while the video loads; a slow host outlasts its
+        // time-out, and the player goes on before the answer comes.
+        VeskoFramework::AlertManager::Instance().HideLoading();
         g.Tap(g.Find("CoinsPanel/Card/Close"));
         g.Tap(g.Find("ShopButton"));
         g.Frames(2);

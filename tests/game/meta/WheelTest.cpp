@@ -25,6 +25,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/alert/AlertManager.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/utility/UtilityRandom.h"
 #include "game/home/MenuManager.h"
@@ -300,6 +301,9 @@ TEST_F(Wheel, FreeSpinAnsweredAfterThePanelClosedOrTheSceneWentIsStillPaid) {
         ASSERT_NE(g.wheel, nullptr);
         Random::SetSeed(SeedDrawing(7));  // 1000
         g.Tap(g.wheel->TurnButton->gameObject());
+        // The loading panel holds the screen while the video loads; a slow host outlasts its
+        // time-out, and the player goes on before the answer comes.
+        VeskoFramework::AlertManager::Instance().HideLoading();
         if (leaveScene)
             engine::SceneManager::LoadScene("Shop");
         else

@@ -15,7 +15,9 @@
 #include "engine/ui/RectTransform.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "game/progress/GameDataManager.h"
+#include "hosts/desktop/DesktopHost.h"
 #include "sdk/VK.h"
+#include "sdk/android/JavaBridge.h"
 
 namespace vesko::test {
 
@@ -25,6 +27,13 @@ GameLaunch::GameLaunch(const std::filesystem::path& dir, GameLaunchOptions optio
     o.screenHeight = 1920;
     rt = std::make_unique<engine::Runtime>(o);
     log = std::make_unique<engine::LogCapture>(rt->log());
+    // With the SDK, the platform reaches the desktop stand-in of the host, whose adverts end
+    // by themselves after a short wait, watched.
+    if (options.withSdk) {
+        hosts::DesktopHost::Settings host;
+        host.dataDir = dir;
+        VeskoSDK::JavaBridge::Use(std::make_shared<hosts::DesktopHost>(host));
+    }
     if (options.coins >= 0) engine::PlayerPrefs::SetInt("Coins", options.coins);
     if (options.prefs) options.prefs();
     if (options.withSdk) {

@@ -21,8 +21,9 @@ struct GameLaunchOptions {
     std::string scene = "Game";
     // Stored as "Coins" before the scene loads; negative leaves the store as it is.
     int coins = -1;
-    // Starts the SDK with nothing listening at its address: the login fails at once and
-    // the adverts keep their development answer (watched, after a short wait).
+    // Starts the SDK with nothing listening at its address: the login fails at once. The
+    // platform's host is the desktop stand-in, whose adverts end by themselves (watched,
+    // after a short wait).
     bool withSdk = false;
     // Runs before the scene loads, with the runtime current (preferences to seed).
     std::function<void()> prefs = {};

@@ -26,9 +26,11 @@
 #include "engine/core/SceneSystem.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "game/round/GameManager.h"
+#include "hosts/desktop/DesktopHost.h"
 #include "sdk/VK.h"
 #include "sdk/VKSDKBase.h"
 #include "sdk/VKSDKManager.h"
+#include "sdk/android/JavaBridge.h"
 #include "sdk/services/analytics/DataAnalytics.h"
 #include "server/SqliteStore.h"
 
@@ -48,6 +50,8 @@ struct Device {
         VeskoFramework::FrameworkConfig::DataUrl = baseUrl + "cdn/";
         // The shipped configuration asks for the privacy consent; this player gave it before.
         engine::PlayerPrefs::SetInt("vk_isPrivacy", 1);
+        // The Android platform's identity comes from its host.
+        VeskoSDK::JavaBridge::Use(std::make_shared<hosts::DesktopHost>(hosts::DesktopHost::Settings{}));
         VK::Init();
         started = StepUntil(
             [] { return VKSDKManager::Instance().GetChainState() == VKSDKManager::ChainState::Ended; });
@@ -337,7 +341,7 @@ TEST(DataAnalytics, EachGenericEventIsOneRequestWithItsFixedMembers) {
         bodies.insert(e.body);
         const json h = Headers(e);
         ExpectIdentity(h);
-        EXPECT_EQ(h.value("miniPlatform", ""), "1");
+        EXPECT_EQ(h.value("miniPlatform", ""), "2") << "the Android platform's number";
     }
     // The device clock stands at 2024-05-01 09:00:00 UTC; the runtime's zone is the machine's.
     const std::string when = engine::DateTime::Now().ToString("yyyy-MM-dd HH:mm:ss");

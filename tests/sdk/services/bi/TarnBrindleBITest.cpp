@@ -26,9 +26,11 @@
 #include "engine/core/Runtime.h"
 #include "framework/bootstrap/FrameworkConfig.h"
 #include "framework/utility/UtilityEcryption.h"
+#include "hosts/desktop/DesktopHost.h"
 #include "sdk/VK.h"
 #include "sdk/VKSDKBase.h"
 #include "sdk/VKSDKManager.h"
+#include "sdk/android/JavaBridge.h"
 #include "sdk/services/bi/TarnBrindleBI.h"
 #include "server/SqliteStore.h"
 
@@ -53,6 +55,8 @@ struct Device {
         VeskoFramework::FrameworkConfig::BaseUrl = sdkUrl;
         // The shipped configuration asks for the privacy consent; this player gave it before.
         engine::PlayerPrefs::SetInt("vk_isPrivacy", 1);
+        // The Android platform's identity comes from its host.
+        VeskoSDK::JavaBridge::Use(std::make_shared<hosts::DesktopHost>(hosts::DesktopHost::Settings{}));
         VK::Init();
         started = StepUntil(
             [] { return VKSDKManager::Instance().GetChainState() == VKSDKManager::ChainState::Ended; });

@@ -21,9 +21,11 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Runtime.h"
 #include "framework/bootstrap/FrameworkConfig.h"
+#include "hosts/desktop/DesktopHost.h"
 #include "sdk/VK.h"
 #include "sdk/VKSDKBase.h"
 #include "sdk/VKSDKManager.h"
+#include "sdk/android/JavaBridge.h"
 #include "sdk/services/rank/RankManager.h"
 
 using namespace VeskoSDK;
@@ -69,6 +71,10 @@ struct Device {
         VeskoFramework::FrameworkConfig::DataUrl = baseUrl + "cdn/";
         // A player who gave the consent the shipped configuration asks for.
         engine::PlayerPrefs::SetInt("vk_isPrivacy", 1);
+        // The Android platform's identity comes from its host.
+        hosts::DesktopHost::Settings host;
+        host.dataDir = dataDir;  // the same device on every start
+        VeskoSDK::JavaBridge::Use(std::make_shared<hosts::DesktopHost>(host));
         VK::Init();
         started = StepUntil(
             [] { return VKSDKManager::Instance().GetChainState() == VKSDKManager::ChainState::Ended; });
