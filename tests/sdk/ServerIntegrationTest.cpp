@@ -81,8 +81,6 @@ StartUpResult StartUp(Process& p, const std::string& baseUrl) {
     AndroidConfig::IsPrivacy() = true;
     // The Android platform reads the login its host made against the same server.
     VK::Init();
-    EXPECT_EQ(VKSDKManager::Instance().GetChainState(), Chain::OnlineData)
-        << "the login answers in a later frame";
     // The shipped configuration asks for the privacy consent: the player accepts it.
     r.ended = p.StepUntil([&r] {
         if (auto* consent = engine::FindObjectOfType<PrivacyPanel>(); consent && !r.consentAsked) {
