@@ -425,7 +425,11 @@ void UseAndroidHost(const Args& args) {
         const std::filesystem::path jar =
             std::filesystem::canonical("/proc/self/exe").parent_path() / "vesko-android-host.jar";
         auto bridge = VeskoSDK::JniBridge::Start(jar.string());
-        for (const auto& [key, value] : {std::pair{"server", server}, std::pair{"dataDir", dataDir}})
+        // An unpaced headless run plays minutes of game in a second of the host's wall
+        // clock: there the host's videos end at once instead of after a second.
+        const std::string rewardDelayMs = args.headless && !args.realtime ? "0" : "1000";
+        for (const auto& [key, value] : {std::pair{"server", server}, std::pair{"dataDir", dataDir},
+                                         std::pair{"rewardDelayMs", rewardDelayMs}})
             bridge->CallStatic(VeskoSDK::JavaHost::HostSettings, "set",
                                "(Ljava/lang/String;Ljava/lang/String;)V", {std::string(key), value});
         VeskoSDK::JavaBridge::Use(bridge);

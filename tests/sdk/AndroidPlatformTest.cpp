@@ -12,6 +12,7 @@
 #include "sdk/VK.h"
 #include "sdk/VKSDKBase.h"
 #include "sdk/android/AndroidUtil.h"
+#include "sdk/android/JavaBridge.h"
 
 using namespace VeskoSDK;
 using sdktest::Process;
@@ -83,4 +84,21 @@ TEST(VKAndroid, AgeFollowsTheOnlineAgeSetting) {
         sdk->SetLoginData(data);
         EXPECT_EQ(sdk->GetAge(), age) << "isAgeApp " << isAgeApp;
     }
+}
+
+TEST(AndroidUtil, AnEmptyHeaderIsNotKeptAndTheHostIsAskedAgain) {
+    Process p(TempDir("android-header"));
+    std::shared_ptr<JavaBridge> host = JavaBridge::Current();
+    auto choose = [&](const std::string& value) {
+        host->CallStatic(JavaHost::HostSettings, "set", "(Ljava/lang/String;Ljava/lang/String;)V",
+                         {std::string("header"), value});
+    };
+    choose("empty");
+    AndroidUtil& util = AndroidUtil::Instance();
+    EXPECT_FALSE(util.GetHeader());
+    EXPECT_EQ(util.GetUUID(), "");
+    choose("");
+    ASSERT_TRUE(util.GetHeader());
+    EXPECT_EQ(util.GetHeader()->channel, "vesko");
+    EXPECT_EQ(util.GetUUID().size(), 32u);
 }

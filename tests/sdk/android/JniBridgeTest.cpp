@@ -34,6 +34,12 @@
 using namespace VeskoSDK;
 using Lines = std::vector<std::string>;
 
+// Under AddressSanitizer: the JVM takes SIGSEGV for its own null checks and guard pages, and
+// keeps what it allocated until the process ends.
+extern "C" const char* __asan_default_options() {
+    return "handle_segv=0:allow_user_segv_handler=1:detect_leaks=0";
+}
+
 namespace {
 
 std::shared_ptr<JavaBridge> Jvm() {
