@@ -47,7 +47,10 @@ import json, sys
 path, protocol, verified, age = sys.argv[1:]
 with open(path, encoding="utf-8") as f:
     doc = json.load(f)
-doc["gameConfig"].update(isprotocol=int(protocol), isVerified=verified == "true", AgeAppropriate=int(age))
+# The age class goes to both forms: the base platform reads AgeAppropriate, Android isAgeApp
+# (whose class 2 is 12+ as well).
+doc["gameConfig"].update(isprotocol=int(protocol), isVerified=verified == "true", AgeAppropriate=int(age),
+                         isAgeApp={0: 100, 1: 1, 2: 2}.get(int(age), 0))
 with open(path, "w", encoding="utf-8") as f:
     json.dump(doc, f, ensure_ascii=False, indent=1)
 PY

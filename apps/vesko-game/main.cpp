@@ -416,6 +416,10 @@ bool OverlayAdverts(const Args& args) {
 
 // The Android host that the platform reaches: it logs in to the same server as the game.
 void UseAndroidHost(const Args& args) {
+    // This game asks for the privacy consent and the player's real name in the SDK's own
+    // dialogs on Android too: its host leaves both to it.
+    VeskoSDK::AndroidConfig::IsPrivacy = true;
+    VeskoSDK::AndroidConfig::IsRealName = true;
     const std::string server = VeskoFramework::FrameworkConfig::BaseUrl();
     const std::string dataDir = engine::Application::persistentDataPath();
     // The desktop's stand-in of the device gallery.

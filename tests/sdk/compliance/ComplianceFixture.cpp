@@ -1,5 +1,9 @@
 #include "ComplianceFixture.h"
 
+#include "hosts/desktop/DesktopHost.h"
+#include "sdk/AndroidConfig.h"
+#include "sdk/android/JavaBridge.h"
+
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -36,6 +40,8 @@ ComplianceServer::ComplianceServer(int isprotocol, bool isVerified, int ageAppro
     config["gameConfig"]["isprotocol"] = isprotocol;
     config["gameConfig"]["isVerified"] = isVerified;
     config["gameConfig"]["AgeAppropriate"] = ageAppropriate;
+    // The Android platform's own age classes: 1 is 8+, 2 is 12+, 100 none.
+    config["gameConfig"]["isAgeApp"] = ageAppropriate == 0 ? 100 : ageAppropriate;
     vesko::test::WriteFile(file, config.dump(1));
     server_ = std::make_unique<vesko::test::ServerProcess>(options);
 }
@@ -62,6 +68,14 @@ Device::Device(const std::filesystem::path& dataDir, const std::string& baseUrl,
     VeskoFramework::FrameworkConfig::DataUrl = baseUrl + "cdn/";
     if (portrait) VeskoFramework::FrameworkConfig::ReferenceResolution() = {1080, 1920};
     engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+    // The game's build: on Android the SDK's own dialogs ask for the consent and the real
+    // name, and the platform reaches the desktop stand-in of the host.
+    VeskoSDK::AndroidConfig::IsPrivacy = true;
+    VeskoSDK::AndroidConfig::IsRealName = true;
+    hosts::DesktopHost::Settings host;
+    host.serverUrl = baseUrl;
+    host.dataDir = dataDir;
+    VeskoSDK::JavaBridge::Use(std::make_shared<hosts::DesktopHost>(host));
 }
 
 Device::~Device() {
