@@ -292,22 +292,43 @@ class Level:
         return cols * rows
 
     def row(self, cx, cz, budget):
+        # A long row folds into parallel lines that stay within the cluster's reach: a
+        # single line of twenty props would run through its neighbours and leave its ends
+        # as lone stragglers far across the arena.
         angle = self.rng.uniform(0, math.pi)
+        step = 0.82 * self.size
+        per_line = max(1, min(budget, int(2 * cluster_extent(budget) / step) + 1))
+        lines = -(-budget // per_line)
+        gap = 1.3 * self.size
+        ux, uz = math.cos(angle), math.sin(angle)
         used = 0
         for i in range(budget):
             name = self.kind()
-            step = 0.82 * self.size
-            d = (i - (budget - 1) / 2) * step
-            self.put(name, cx + math.cos(angle) * d, cz + math.sin(angle) * d)
+            line, j = divmod(i, per_line)
+            count = min(per_line, budget - line * per_line)
+            d = (j - (count - 1) / 2) * step
+            off = (line - (lines - 1) / 2) * gap
+            self.put(name, cx + ux * d - uz * off, cz + uz * d + ux * off)
             used += 1
         return used
 
     def ring(self, cx, cz, budget):
         name = self.kind()
-        radius = max(1.0, budget * (self.footprint(name) + 0.2) / (2 * math.pi))
-        for i in range(budget):
-            a = 2 * math.pi * i / budget
-            self.put(name, cx + math.cos(a) * radius, cz + math.sin(a) * radius, yaw=int(math.degrees(-a)) % 90)
+        step = self.footprint(name) + 0.2
+        radius = max(1.0, budget * step / (2 * math.pi))
+        # A ring too wide for the cluster's reach becomes rings inside one another.
+        rings = [(radius, budget)]
+        if radius > cluster_extent(budget):
+            rings, left, r = [], budget, cluster_extent(budget)
+            while left > 0:
+                count = left if r - step < 1.0 else min(left, max(1, int(2 * math.pi * r / step)))
+                rings.append((r, count))
+                left -= count
+                r -= step
+        for radius, count in rings:
+            for i in range(count):
+                a = 2 * math.pi * i / count
+                self.put(name, cx + math.cos(a) * radius, cz + math.sin(a) * radius, yaw=int(math.degrees(-a)) % 90)
         return budget
 
     def pile(self, cx, cz, budget):
@@ -383,7 +404,7 @@ class Level:
         budgets = self.split(total, clusters)
         centres = []
         for budget in budgets:
-            extent = 0.6 * math.sqrt(budget) + 1.2
+            extent = cluster_extent(budget)
             for _ in range(400):
                 r = rng.uniform(CLEAR_START + extent, max(CLEAR_START + extent + 0.5, spread))
                 a = rng.uniform(0, 2 * math.pi)
@@ -424,6 +445,11 @@ class Level:
             ],
         }
         return {"objects": [{"name": "Level%02d" % self.n, "children": [arena, fence_object(half, fence)] + self.entries}]}
+
+
+def cluster_extent(budget):
+    """How far a cluster of `budget` items reaches from its centre."""
+    return 0.6 * math.sqrt(budget) + 1.2
 
 
 def fence_object(half, colour):
