@@ -100,7 +100,8 @@ std::unique_ptr<Result> RunPrepared(pg_conn* c, const char* name, const std::vec
         lengths.push_back(p.value ? (int)p.value->size() : 0);
         formats.push_back(p.binary ? 1 : 0);
     }
-    PGresult* r = PQexecPrepared(c, name, (int)params.size(), values.data(), lengths.data(), formats.data(), 0);
+    PGresult* r =
+        PQexecPrepared(c, name, (int)params.size(), values.data(), lengths.data(), formats.data(), 0);
     auto status = PQresultStatus(r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         std::string msg = PQresultErrorMessage(r);
@@ -221,7 +222,8 @@ const std::pair<const char*, const char*> kSaveStatements[] = {
      "WITH claimed AS (UPDATE archives SET version=$3::integer, updated_ms=$4::bigint "
      "WHERE player_id=$1::bigint AND version=$2::integer RETURNING player_id), "
      "written AS (INSERT INTO archive_entries (player_id, k, v, answer_bytes) "
-     "SELECT c.player_id, e.k, e.v, e.n FROM claimed c, unnest($5::text[], $6::text[], $7::bigint[]) AS e(k, v, n) "
+     "SELECT c.player_id, e.k, e.v, e.n FROM claimed c, unnest($5::text[], $6::text[], $7::bigint[]) AS e(k, "
+     "v, n) "
      "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, answer_bytes=excluded.answer_bytes) "
      "SELECT pg_notify('vesko_archives', $8::text) FROM claimed"},
 };
@@ -247,7 +249,6 @@ std::string NumberArray(const std::vector<N>& items) {
     for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + std::to_string(items[i]);
     return out + "}";
 }
-
 
 const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS players (
@@ -671,9 +672,10 @@ void PgStore::RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& s
                 bytes.push_back((std::int64_t)w.second);
             }
             PrepareSaves(l.get());
-            auto r = RunPrepared(l.get(), "vesko_save_if_unchanged",
-                                 {playerId, last->version, version, NowMs(), TextArray(keys), TextArray(values),
-                                  NumberArray(bytes), std::to_string(playerId) + " " + std::to_string(version)});
+            auto r =
+                RunPrepared(l.get(), "vesko_save_if_unchanged",
+                            {playerId, last->version, version, NowMs(), TextArray(keys), TextArray(values),
+                             NumberArray(bytes), std::to_string(playerId) + " " + std::to_string(version)});
             if (r->Rows() == 1) {
                 SawVersion(playerId, version, true, epoch);
                 for (std::size_t i = 0; i < saves.size(); ++i) saves[i]->result = results[i];

@@ -99,7 +99,7 @@ private:
     };
     struct SaveQueue {
         std::vector<std::unique_ptr<PendingSave>> waiting;
-        bool running = false;  // a runner has the player, or it waits in readyPlayers_
+        bool running = false;              // a runner has the player, or it waits in readyPlayers_
         std::optional<StoredSizes> known;  // kept while saves keep coming
     };
     void RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& saves,
