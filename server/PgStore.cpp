@@ -89,6 +89,29 @@ std::unique_ptr<Result> Run(pg_conn* c, const char* sql, const std::vector<Param
     return std::make_unique<Result>(r);
 }
 
+// A statement prepared on this connection under `name`, in a transaction of its own.
+std::unique_ptr<Result> RunPrepared(pg_conn* c, const char* name, const std::vector<Param>& params) {
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    for (const auto& p : params) {
+        if (!p.binary && p.value && p.value->find('\0') != std::string::npos)
+            throw std::invalid_argument("postgresql: a text value holds a NUL character");
+        values.push_back(p.value ? p.value->data() : nullptr);
+        lengths.push_back(p.value ? (int)p.value->size() : 0);
+        formats.push_back(p.binary ? 1 : 0);
+    }
+    PGresult* r =
+        PQexecPrepared(c, name, (int)params.size(), values.data(), lengths.data(), formats.data(), 0);
+    auto status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        std::string msg = PQresultErrorMessage(r);
+        PQclear(r);
+        if (!msg.empty() && msg.back() == '\n') msg.pop_back();
+        throw std::runtime_error("postgresql: " + msg);
+    }
+    return std::make_unique<Result>(r);
+}
+
 // Statements sent together and answered in one round trip, in order; a statement after a
 // failing one is not run. Finish() throws the first error.
 class Pipeline {
@@ -193,7 +216,39 @@ const std::pair<const char*, const char*> kSaveStatements[] = {
      "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, answer_bytes=excluded.answer_bytes"},
     {"vesko_save_version", "UPDATE archives SET version=$2, updated_ms=$3 WHERE player_id=$1"},
     {"vesko_save_notify", "SELECT pg_notify('vesko_archives', $1)"},
+    // The whole write in one statement, taken only while the stored version is still $2 (so the
+    // stored entries are still the ones the batch was checked against); no row when it is not.
+    {"vesko_save_if_unchanged",
+     "WITH claimed AS (UPDATE archives SET version=$3::integer, updated_ms=$4::bigint "
+     "WHERE player_id=$1::bigint AND version=$2::integer RETURNING player_id), "
+     "written AS (INSERT INTO archive_entries (player_id, k, v, answer_bytes) "
+     "SELECT c.player_id, e.k, e.v, e.n FROM claimed c, unnest($5::text[], $6::text[], $7::bigint[]) AS e(k, "
+     "v, n) "
+     "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, answer_bytes=excluded.answer_bytes) "
+     "SELECT pg_notify('vesko_archives', $8::text) FROM claimed"},
 };
+
+// An array parameter in PostgreSQL's text form: every element quoted, so no key or value can
+// change the array's shape.
+std::string TextArray(const std::vector<const std::string*>& items) {
+    std::string out = "{";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        out += i ? ",\"" : "\"";
+        for (char ch : *items[i]) {
+            if (ch == '"' || ch == '\\') out += '\\';
+            out += ch;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
+
+template <class N>
+std::string NumberArray(const std::vector<N>& items) {
+    std::string out = "{";
+    for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + std::to_string(items[i]);
+    return out + "}";
+}
 
 const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS players (
@@ -547,43 +602,39 @@ void PgStore::RunSaveQueues() {
         std::vector<PendingSave*> saves;
         for (auto& p : batch) saves.push_back(p.get());
         try {
-            RunSaves(playerId, saves);
+            RunSaves(playerId, saves, q.known);
         } catch (...) {
             for (auto* p : saves) p->error = std::current_exception(), p->result.reset();
         }
-        for (auto* p : saves) p->done(p->result, p->error);
-        batch.clear();
         lock.lock();
         if (q.waiting.empty()) {
             saveQueues_.erase(playerId);
         } else {
-            readyPlayers_.push_back(playerId);  // still running: no other runner takes it meanwhile
-            if (readyPlayers_.size() > 1) savesCv_.notify_one();
+            // Still running: the next batch goes to another runner now, while this one answers
+            // the batch just committed, so the player's saves wait for no answering.
+            readyPlayers_.push_back(playerId);
+            savesCv_.notify_one();
         }
+        lock.unlock();
+        for (auto* p : saves) p->done(p->result, p->error);
+        batch.clear();
+        lock.lock();
     }
 }
 
-// The saves in arrival order, each merged over the ones before it, in one transaction of
-// two round trips: the stored version (locked) and entry sizes, then the changes and the commit.
-void PgStore::RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& saves) {
-    Lease l(*this);
-    try {
-        int version = 0;
-        std::map<std::string, std::size_t> sizes;
-        {
-            PrepareSaves(l.get());
-            Pipeline read(l.get());
-            read.Send("BEGIN");
-            read.SendPrepared("vesko_save_row", {playerId, NowMs()});
-            read.SendPrepared("vesko_save_lock", {playerId});
-            read.SendPrepared("vesko_save_sizes",
-                              {playerId, (std::int64_t)kLegacyEntryFactor, (std::int64_t)kLegacyEntryExtra});
-            auto r = read.Finish();
-            version = (int)r[2]->Int(0, 0);
-            for (int i = 0; i < r[3]->Rows(); ++i) sizes[r[3]->Text(i, 0)] = (std::size_t)r[3]->Int(i, 1);
-        }
-        std::map<std::string, std::pair<const std::string*, std::size_t>> written;
-        std::vector<std::optional<int>> results;
+// The saves in arrival order, each merged over the ones before it. With the stored version and
+// entry sizes known from the player's last batch, in one statement that applies only while the
+// version is unchanged: one round trip and its commit. Otherwise (or when another writer came
+// between) in one transaction of two round trips: the stored version (locked) and entry sizes,
+// then the changes and the commit.
+void PgStore::RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& saves,
+                       std::optional<StoredSizes>& known) {
+    std::map<std::string, std::pair<const std::string*, std::size_t>> written;
+    std::vector<std::optional<int>> results;
+    // From the stored state: fills `written` and `results`, leaves the merged state in place.
+    auto merge = [&](int& version, std::map<std::string, std::size_t>& sizes) {
+        written.clear();
+        results.clear();
         for (const PendingSave* save : saves) {
             auto next = sizes;
             std::map<std::string, std::size_t> added;
@@ -599,11 +650,57 @@ void PgStore::RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& s
             version = std::max(version, save->sentVersion) + 1;
             results.push_back(version);
         }
-        std::uint64_t epoch;
-        {
-            std::lock_guard lock(versionsMutex_);
-            epoch = listenEpoch_;
+    };
+    std::optional<StoredSizes> last;
+    last.swap(known);  // unknown until this batch ends well
+    std::uint64_t epoch;
+    {
+        std::lock_guard lock(versionsMutex_);
+        epoch = listenEpoch_;
+    }
+    Lease l(*this);
+    if (last) {
+        int version = last->version;
+        auto sizes = last->sizes;
+        merge(version, sizes);
+        if (!written.empty()) {
+            std::vector<const std::string*> keys, values;
+            std::vector<std::int64_t> bytes;
+            for (const auto& [k, w] : written) {
+                keys.push_back(&k);
+                values.push_back(w.first);
+                bytes.push_back((std::int64_t)w.second);
+            }
+            PrepareSaves(l.get());
+            auto r =
+                RunPrepared(l.get(), "vesko_save_if_unchanged",
+                            {playerId, last->version, version, NowMs(), TextArray(keys), TextArray(values),
+                             NumberArray(bytes), std::to_string(playerId) + " " + std::to_string(version)});
+            if (r->Rows() == 1) {
+                SawVersion(playerId, version, true, epoch);
+                for (std::size_t i = 0; i < saves.size(); ++i) saves[i]->result = results[i];
+                known = StoredSizes{version, std::move(sizes)};
+                return;
+            }
         }
+    }
+    try {
+        int version = 0;
+        std::map<std::string, std::size_t> sizes;
+        {
+            PrepareSaves(l.get());
+            Pipeline read(l.get());
+            read.Send("BEGIN");
+            read.SendPrepared("vesko_save_row", {playerId, NowMs()});
+            read.SendPrepared("vesko_save_lock", {playerId});
+            read.SendPrepared("vesko_save_sizes",
+                              {playerId, (std::int64_t)kLegacyEntryFactor, (std::int64_t)kLegacyEntryExtra});
+            auto r = read.Finish();
+            version = (int)r[2]->Int(0, 0);
+            for (int i = 0; i < r[3]->Rows(); ++i) sizes[r[3]->Text(i, 0)] = (std::size_t)r[3]->Int(i, 1);
+        }
+        const int stored = version;
+        merge(version, sizes);
         {
             Pipeline write(l.get());
             for (const auto& [k, w] : written)
@@ -618,6 +715,8 @@ void PgStore::RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& s
         }
         SawVersion(playerId, version, true, epoch);
         for (std::size_t i = 0; i < saves.size(); ++i) saves[i]->result = results[i];
+        // Nothing written leaves the stored version as it was.
+        known = StoredSizes{written.empty() ? stored : version, std::move(sizes)};
     } catch (...) {
         // Nothing of the batch is kept: a transaction left open by a failed statement ends here.
         if (PQstatus(l.get()) == CONNECTION_OK && PQtransactionStatus(l.get()) != PQTRANS_IDLE)

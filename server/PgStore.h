@@ -91,11 +91,19 @@ private:
         std::optional<int> result;
         std::exception_ptr error;
     };
+    // The stored version and entry sizes as the player's last batch left them; the next batch
+    // checks its saves against them and writes only if the version is still the same.
+    struct StoredSizes {
+        int version = 0;
+        std::map<std::string, std::size_t> sizes;
+    };
     struct SaveQueue {
         std::vector<std::unique_ptr<PendingSave>> waiting;
-        bool running = false;  // a runner has the player, or it waits in readyPlayers_
+        bool running = false;              // a runner has the player, or it waits in readyPlayers_
+        std::optional<StoredSizes> known;  // kept while saves keep coming
     };
-    void RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& saves);
+    void RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& saves,
+                  std::optional<StoredSizes>& known);
     void RunSaveQueues();
     std::mutex savesMutex_;
     std::condition_variable savesCv_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "ServerTestSupport.h"
@@ -117,6 +118,51 @@ TEST(ServerSharedStore, ALoginThroughAnotherProcessSoonReportsTheSavedVersion) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         EXPECT_EQ(seen, 8);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Saves of one player racing through two processes: each process checks its batches against
+// what it last wrote, so a write of the other in between must still be merged in, not lost.
+TEST(ServerSharedStore, SavesOfOnePlayerRacingThroughTwoProcessesAllLand) {
+    TestDatabase db;
+    auto dir = vesko::test::TempDir("vesko-server-shared-race");
+    {
+        vesko::test::WriteFile(dir / "settings.json", R"({"idHashKey": "fleet-key"})");
+        vesko::test::ServerProcess a({db.url(), dir / "a", dir / "settings.json", {}});
+        vesko::test::ServerProcess b({db.url(), dir / "b", dir / "settings.json", {}});
+        Device d;
+        constexpr int kThreads = 8, kEach = 12;
+        std::vector<std::vector<int>> versions(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                httplib::Client c("127.0.0.1", t % 2 ? a.port() : b.port());
+                for (int i = 0; i < kEach; ++i) {
+                    // Keys with the characters an array literal would otherwise take apart.
+                    std::string k = "k\"{" + std::to_string(t) + ",\\" + std::to_string(i) + "} ";
+                    json content = {{k, json{{"t", 0}, {"k", k}, {"v", "a,\"b\\"}}.dump()}};
+                    json body = {{"archivesVersion", "0"},
+                                 {"gameVersion", "1"},
+                                 {"archivesContent", Codec::Base64Encode(content.dump())}};
+                    auto r =
+                        c.Post("/mini/archives/saveArchives", d.Headers(), body.dump(), "application/json");
+                    if (!r) continue;
+                    auto got = json::parse(r->body);
+                    if (got["code"] == 200) versions[t].push_back(got["data"]["archivesVersion"].get<int>());
+                }
+            });
+        for (auto& t : threads) t.join();
+        std::set<int> distinct;
+        for (const auto& v : versions) distinct.insert(v.begin(), v.end());
+        EXPECT_EQ(distinct.size(), (std::size_t)kThreads * kEach);
+        EXPECT_EQ(*distinct.rbegin(), kThreads * kEach);
+        auto store = db.Open();
+        auto archive =
+            store->LoadArchive(store->LoginPlayer({d.umid, d.channel, d.platform, d.uuid, d.openid}, "x").id);
+        EXPECT_EQ(archive.version, kThreads * kEach);
+        ASSERT_EQ(archive.entries.size(), (std::size_t)kThreads * kEach);
+        EXPECT_EQ(json::parse(archive.entries.begin()->second)["v"], "a,\"b\\");
     }
     std::filesystem::remove_all(dir);
 }
