@@ -19,9 +19,8 @@ struct HostObject {
 
 // A value as the host gives it: void or null, boolean, int, long, float, text, texts or
 // an object.
-using HostValue =
-    std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, std::string, std::vector<std::string>,
-                 HostObject>;
+using HostValue = std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, std::string,
+                               std::vector<std::string>, HostObject>;
 
 struct HostAnswer {
     // What was called, with its arguments ("static com.util.JniUtil.getChannel()Ljava/lang/String; ()").

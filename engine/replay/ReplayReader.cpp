@@ -100,6 +100,51 @@ private:
     const std::string& label_;
 };
 
+HostAnswer ReadHostAnswer(Cursor& c) {
+    HostAnswer a;
+    a.call = c.String();
+    const std::uint8_t type = c.Byte();
+    switch (type) {
+        case 0:
+            break;
+        case 1: {
+            const std::uint8_t b = c.Byte();
+            if (b > 1) c.Fail("a host's boolean other than 0 or 1");
+            a.value = b == 1;
+            break;
+        }
+        case 2:
+            a.value = static_cast<std::int32_t>(c.Fixed32());
+            break;
+        case 3:
+            a.value = static_cast<std::int64_t>(c.Fixed64());
+            break;
+        case 4:
+            a.value = c.Float();
+            break;
+        case 5:
+            a.value = c.String();
+            break;
+        case 6: {
+            std::vector<std::string> texts(c.Count(1));
+            for (std::string& s : texts) s = c.String();
+            a.value = std::move(texts);
+            break;
+        }
+        case 7:
+            a.value = HostObject{c.Varint()};
+            break;
+        case 0xFF:
+            a.thrown = true;
+            a.exceptionClass = c.String();
+            a.message = c.String();
+            break;
+        default:
+            c.Fail("a host's answer of unknown kind " + std::to_string(type));
+    }
+    return a;
+}
+
 }  // namespace
 
 ReplayData ReplayReader::Read(const std::filesystem::path& file) {
@@ -222,50 +267,8 @@ ReplayData ReplayReader::Parse(std::string_view bytes, const std::string& label)
                 break;
             }
             case ReplayTag::HostAnswer: {
-                ReplayHostAnswer r;
-                r.frames = static_cast<long>(data.frames.size());
-                HostAnswer& a = r.answer;
-                a.call = c.String();
-                const std::uint8_t type = c.Byte();
-                switch (type) {
-                    case 0:
-                        break;
-                    case 1: {
-                        const std::uint8_t b = c.Byte();
-                        if (b > 1) c.Fail("a host's boolean other than 0 or 1");
-                        a.value = b == 1;
-                        break;
-                    }
-                    case 2:
-                        a.value = static_cast<std::int32_t>(c.Fixed32());
-                        break;
-                    case 3:
-                        a.value = static_cast<std::int64_t>(c.Fixed64());
-                        break;
-                    case 4:
-                        a.value = c.Float();
-                        break;
-                    case 5:
-                        a.value = c.String();
-                        break;
-                    case 6: {
-                        std::vector<std::string> texts(c.Count(1));
-                        for (std::string& s : texts) s = c.String();
-                        a.value = std::move(texts);
-                        break;
-                    }
-                    case 7:
-                        a.value = HostObject{c.Varint()};
-                        break;
-                    case 0xFF:
-                        a.thrown = true;
-                        a.exceptionClass = c.String();
-                        a.message = c.String();
-                        break;
-                    default:
-                        c.Fail("a host's answer of unknown kind " + std::to_string(type));
-                }
-                data.hostAnswers.push_back(std::move(r));
+                const long frames = static_cast<long>(data.frames.size());
+                data.hostAnswers.push_back({frames, ReadHostAnswer(c)});
                 break;
             }
             case ReplayTag::HostMessage: {
