@@ -100,8 +100,10 @@ private:
     const std::string& label_;
 };
 
-HostAnswer ReadHostAnswer(Cursor& c) {
-    HostAnswer a;
+ReplayHostAnswer ReadHostAnswer(Cursor& c, long frames) {
+    ReplayHostAnswer r;
+    r.frames = frames;
+    HostAnswer& a = r.answer;
     a.call = c.String();
     const std::uint8_t type = c.Byte();
     switch (type) {
@@ -142,7 +144,7 @@ HostAnswer ReadHostAnswer(Cursor& c) {
         default:
             c.Fail("a host's answer of unknown kind " + std::to_string(type));
     }
-    return a;
+    return r;
 }
 
 }  // namespace
@@ -267,8 +269,7 @@ ReplayData ReplayReader::Parse(std::string_view bytes, const std::string& label)
                 break;
             }
             case ReplayTag::HostAnswer: {
-                const long frames = static_cast<long>(data.frames.size());
-                data.hostAnswers.push_back({frames, ReadHostAnswer(c)});
+                data.hostAnswers.push_back(ReadHostAnswer(c, static_cast<long>(data.frames.size())));
                 break;
             }
             case ReplayTag::HostMessage: {
