@@ -602,6 +602,9 @@ int Replay(Args& args) {
         if (session.count("biUrl")) recorded.biUrl = session["biUrl"];
     }
     engine::ReplayPlayer player(rt, std::move(data));
+    VeskoSDK::JavaBridge::SetAnswerLog(&player);
+    // The runtime's last objects may still reach the host as it goes: past the player.
+    std::shared_ptr<void> unlog(nullptr, [](void*) { VeskoSDK::JavaBridge::SetAnswerLog(nullptr); });
     std::unique_ptr<engine::FrontEnd> desktop;
     if (window) {
         if (!args.desktop.screenshot.empty()) {
@@ -714,6 +717,8 @@ int main(int argc, char** argv) {
         std::unique_ptr<engine::ReplayRecorder> recorder;
         if (!args.record.empty())
             recorder = std::make_unique<engine::ReplayRecorder>(rt, args.record, SessionOptions(args));
+        if (recorder) VeskoSDK::JavaBridge::SetAnswerLog(recorder.get());
+        std::shared_ptr<void> unlog(nullptr, [](void*) { VeskoSDK::JavaBridge::SetAnswerLog(nullptr); });
         // After the last frame, before the quit sequence: the record ends where play did.
         auto endRecord = [&]() -> bool {
             if (!recorder) return true;

@@ -13,6 +13,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/net/WebAnswerLog.h"
+#include "engine/replay/HostAnswerLog.h"
 
 namespace engine {
 
@@ -21,7 +22,7 @@ struct ReplayError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr int kReplayFormatVersion = 1;
+inline constexpr int kReplayFormatVersion = 2;
 
 struct ReplayHeader {
     int format = kReplayFormatVersion;
@@ -55,13 +56,23 @@ struct ReplayFrame {
     std::optional<std::pair<int, int>> screen;
     std::vector<InputEvent> input;
     std::vector<WebAnswer> answers;
+    // The host's messages that reached play in the frame (or before the first frame).
+    std::vector<HostMessage> messages;
     int digest = -1;  // index into ReplayData::digests
     // The hash of every active object's transform as the frame ended (WorldDigest::Transforms).
     std::optional<std::uint64_t> transforms;
 };
 
+// An answer of the host, after how many frames had begun.
+struct ReplayHostAnswer {
+    long frames = 0;
+    HostAnswer answer;
+};
+
 struct ReplayData {
     ReplayHeader header;
+    // Every answer of the host in the order of the calls.
+    std::vector<ReplayHostAnswer> hostAnswers;
     std::vector<ReplayFrame> frames;
     std::vector<ReplayDigest> digests;
     // The packaged files the session found, with the SHA-256 (hex) of each when it ended.
@@ -82,6 +93,8 @@ enum class ReplayTag : std::uint8_t {
     Answer = 0x13,
     Digest = 0x14,
     Transforms = 0x15,  // the frame's WorldDigest::Transforms (u64)
+    HostAnswer = 0x16,  // may come before the first frame
+    HostMessage = 0x17,
     Resources = 0x7E,
     End = 0x7F,
 };

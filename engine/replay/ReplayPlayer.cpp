@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/Input.h"
 #include "engine/core/RandomSource.h"
 #include "engine/core/Runtime.h"
@@ -78,6 +79,8 @@ double ReplayPlayer::BeginFrame(long frame, double dt) {
     runtime_.screen().width = screen_.first;
     runtime_.screen().height = screen_.second;
     for (const InputEvent& e : f.input) runtime_.input().Replay(e);
+    // Where the recorded run's main-thread queue gave them: the first thing of the frame.
+    for (const HostMessage& m : f.messages) SendMessage(m.object, m.method, m.text);
     return f.dt;
 }
 
@@ -112,6 +115,22 @@ const WebAnswer* ReplayPlayer::NextAnswer(long frame) {
 
 void ReplayPlayer::TakeAnswer() {
     ++answerIndex_;
+}
+
+const HostAnswer* ReplayPlayer::HostAnswerTo(const std::string& call) {
+    // Past the record (the quit sequence, which is not recorded) the host gives nothing.
+    if (failed_ || played_ >= frameCount()) return nullptr;
+    if (hostAnswer_ >= data_.hostAnswers.size()) {
+        Diverged("the host was called for " + call + ", past the record's calls");
+        return nullptr;
+    }
+    const HostAnswer& a = data_.hostAnswers[hostAnswer_].answer;
+    if (a.call != call) {
+        Diverged("the host was called for " + call + ", the record has " + a.call);
+        return nullptr;
+    }
+    ++hostAnswer_;
+    return &a;
 }
 
 void ReplayPlayer::Diverged(const std::string& what) {

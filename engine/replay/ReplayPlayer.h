@@ -16,6 +16,7 @@
 
 #include "engine/core/SessionTap.h"
 #include "engine/net/WebAnswerLog.h"
+#include "engine/replay/HostAnswerLog.h"
 #include "engine/replay/ReplayData.h"
 #include "engine/replay/WorldDigest.h"
 
@@ -23,7 +24,7 @@ namespace engine {
 
 class Runtime;
 
-class ReplayPlayer final : public SessionTap, public WebAnswerLog {
+class ReplayPlayer final : public SessionTap, public WebAnswerLog, public HostAnswerLog {
 public:
     // Writes the record's starting store into `dataDir` (which must hold no store yet).
     static void PrepareDataDir(const ReplayData& data, const std::filesystem::path& dataDir);
@@ -51,11 +52,15 @@ public:
     void EndFrame(long frame) override;
     bool FocusChange(bool) override { return false; }
     // WebAnswerLog
-    bool replaying() const override { return true; }
+    bool replaying() const override { return true; }  // of both logs
     void Answered(std::uint64_t, const WebRequest&) override {}
     const WebAnswer* NextAnswer(long frame) override;
     void TakeAnswer() override;
     void Diverged(const std::string& what) override;
+    // HostAnswerLog (set on the platform's bridge by its owner)
+    void HostAnswered(const HostAnswer&) override {}
+    void HostDelivered(const HostMessage&) override {}
+    const HostAnswer* HostAnswerTo(const std::string& call) override;
 
 private:
     void Fail(long frame, const std::string& what);
@@ -74,6 +79,7 @@ private:
     std::string failure_;
     // The next answer to give: frame index, answer index.
     std::size_t answerFrame_ = 0, answerIndex_ = 0;
+    std::size_t hostAnswer_ = 0;  // the host's next answer
     // The record's world as of the last digest passed.
     std::unordered_map<std::uint64_t, std::uint64_t> objects_;
     std::unordered_map<std::uint64_t, std::string> names_;

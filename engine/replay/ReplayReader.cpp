@@ -100,6 +100,53 @@ private:
     const std::string& label_;
 };
 
+ReplayHostAnswer ReadHostAnswer(Cursor& c, long frames) {
+    ReplayHostAnswer r;
+    r.frames = frames;
+    HostAnswer& a = r.answer;
+    a.call = c.String();
+    const std::uint8_t type = c.Byte();
+    switch (type) {
+        case 0:
+            break;
+        case 1: {
+            const std::uint8_t b = c.Byte();
+            if (b > 1) c.Fail("a host's boolean other than 0 or 1");
+            a.value = b == 1;
+            break;
+        }
+        case 2:
+            a.value = static_cast<std::int32_t>(c.Fixed32());
+            break;
+        case 3:
+            a.value = static_cast<std::int64_t>(c.Fixed64());
+            break;
+        case 4:
+            a.value = c.Float();
+            break;
+        case 5:
+            a.value = c.String();
+            break;
+        case 6: {
+            std::vector<std::string> texts(c.Count(1));
+            for (std::string& s : texts) s = c.String();
+            a.value = std::move(texts);
+            break;
+        }
+        case 7:
+            a.value = HostObject{c.Varint()};
+            break;
+        case 0xFF:
+            a.thrown = true;
+            a.exceptionClass = c.String();
+            a.message = c.String();
+            break;
+        default:
+            c.Fail("a host's answer of unknown kind " + std::to_string(type));
+    }
+    return r;
+}
+
 }  // namespace
 
 ReplayData ReplayReader::Read(const std::filesystem::path& file) {
@@ -140,7 +187,8 @@ ReplayData ReplayReader::Parse(std::string_view bytes, const std::string& label)
         ReplayHeaderJson::Read(std::string(bytes.substr(lineEnd + 1, headerEnd - lineEnd - 1)), label);
 
     Cursor c(bytes, headerEnd + 1, label);
-    std::vector<bool> focus;  // before the next frame
+    std::vector<bool> focus;            // before the next frame
+    std::vector<HostMessage> messages;  // before the first frame
     bool ended = false;
     auto frame = [&]() -> ReplayFrame& {
         if (data.frames.empty()) c.Fail("a record before the first frame");
@@ -164,6 +212,8 @@ ReplayData ReplayReader::Parse(std::string_view bytes, const std::string& label)
                 f.dt = lastDt;
                 f.focus = std::move(focus);
                 focus.clear();
+                f.messages = std::move(messages);
+                messages.clear();
                 data.frames.push_back(std::move(f));
                 break;
             }
@@ -216,6 +266,18 @@ ReplayData ReplayReader::Parse(std::string_view bytes, const std::string& label)
                 }
                 a.body = c.String();
                 f.answers.push_back(std::move(a));
+                break;
+            }
+            case ReplayTag::HostAnswer: {
+                data.hostAnswers.push_back(ReadHostAnswer(c, static_cast<long>(data.frames.size())));
+                break;
+            }
+            case ReplayTag::HostMessage: {
+                HostMessage m;
+                m.object = c.String();
+                m.method = c.String();
+                m.text = c.String();
+                (data.frames.empty() ? messages : data.frames.back().messages).push_back(std::move(m));
                 break;
             }
             case ReplayTag::Digest: {

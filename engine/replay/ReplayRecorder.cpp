@@ -93,6 +93,14 @@ void ReplayRecorder::Answered(std::uint64_t sequence, const WebRequest& request)
     writer_.Answer(a);
 }
 
+void ReplayRecorder::HostAnswered(const HostAnswer& answer) {
+    if (attached_) writer_.HostAnswer(answer);
+}
+
+void ReplayRecorder::HostDelivered(const HostMessage& message) {
+    if (attached_) writer_.HostMessage(message);
+}
+
 void ReplayRecorder::WriteDigest() {
     lastDigest_ = frames_;
     ReplayDigest d;

@@ -18,6 +18,7 @@
 
 #include "engine/core/SessionTap.h"
 #include "engine/net/WebAnswerLog.h"
+#include "engine/replay/HostAnswerLog.h"
 #include "engine/replay/ReplayWriter.h"
 #include "engine/replay/WorldDigest.h"
 
@@ -25,7 +26,7 @@ namespace engine {
 
 class Runtime;
 
-class ReplayRecorder final : public SessionTap, public WebAnswerLog {
+class ReplayRecorder final : public SessionTap, public WebAnswerLog, public HostAnswerLog {
 public:
     static constexpr int kDefaultDigestInterval = 60;
 
@@ -46,11 +47,15 @@ public:
     void EndFrame(long frame) override;
     bool FocusChange(bool paused) override;
     // WebAnswerLog
-    bool replaying() const override { return false; }
+    bool replaying() const override { return false; }  // of both logs
     void Answered(std::uint64_t sequence, const WebRequest& request) override;
     const WebAnswer* NextAnswer(long) override { return nullptr; }
     void TakeAnswer() override {}
     void Diverged(const std::string&) override {}
+    // HostAnswerLog (set on the platform's bridge by its owner)
+    void HostAnswered(const HostAnswer& answer) override;
+    void HostDelivered(const HostMessage& message) override;
+    const HostAnswer* HostAnswerTo(const std::string&) override { return nullptr; }
 
 private:
     void WriteDigest();

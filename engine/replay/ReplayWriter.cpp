@@ -137,6 +137,48 @@ void ReplayWriter::Digest(const ReplayDigest& d) {
     Flush();
 }
 
+void ReplayWriter::HostAnswer(const engine::HostAnswer& a) {
+    Tag(ReplayTag::HostAnswer);
+    String(a.call);
+    if (a.thrown) {
+        Byte(0xFF);
+        String(a.exceptionClass);
+        String(a.message);
+        return;
+    }
+    Byte(static_cast<std::uint8_t>(a.value.index()));
+    std::visit(
+        [this](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, bool>) {
+                Byte(v ? 1 : 0);
+            } else if constexpr (std::is_same_v<T, std::int32_t>) {
+                Fixed32(static_cast<std::uint32_t>(v));
+            } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                Fixed64(static_cast<std::uint64_t>(v));
+            } else if constexpr (std::is_same_v<T, float>) {
+                std::uint32_t bits = 0;
+                std::memcpy(&bits, &v, sizeof bits);
+                Fixed32(bits);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                String(v);
+            } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+                Varint(v.size());
+                for (const std::string& s : v) String(s);
+            } else if constexpr (std::is_same_v<T, HostObject>) {
+                Varint(v.id);
+            }
+        },
+        a.value);
+}
+
+void ReplayWriter::HostMessage(const engine::HostMessage& m) {
+    Tag(ReplayTag::HostMessage);
+    String(m.object);
+    String(m.method);
+    String(m.text);
+}
+
 void ReplayWriter::Transforms(std::uint64_t hash) {
     Tag(ReplayTag::Transforms);
     Fixed64(hash);
@@ -166,16 +208,26 @@ bool ReplayWriter::Flush() {
 std::string ReplayWriter::Encode(const ReplayData& data) {
     ReplayWriter w;
     w.Header(data.header);
+    std::size_t host = 0;
+    auto hostAnswers = [&](long frames) {
+        for (; host < data.hostAnswers.size() && data.hostAnswers[host].frames <= frames; ++host)
+            w.HostAnswer(data.hostAnswers[host].answer);
+    };
+    hostAnswers(0);
+    long frames = 0;
     for (const ReplayFrame& f : data.frames) {
         for (bool paused : f.focus) w.Focus(paused);
         // Focus changes come before their frame's record, as the recorder sees them.
         w.Frame(f.dt);
+        hostAnswers(++frames);
+        for (const engine::HostMessage& m : f.messages) w.HostMessage(m);
         if (f.screen) w.Screen(f.screen->first, f.screen->second);
         for (const WebAnswer& a : f.answers) w.Answer(a);
         for (const InputEvent& e : f.input) w.Input(e);
         if (f.transforms) w.Transforms(*f.transforms);
         if (f.digest >= 0) w.Digest(data.digests[static_cast<std::size_t>(f.digest)]);
     }
+    hostAnswers(static_cast<long>(data.frames.size()) + 1);
     w.End(data.resources, static_cast<long>(data.frames.size()));
     return w.buffer_;
 }

@@ -27,6 +27,8 @@ public:
     void Answer(const WebAnswer& answer);
     void Digest(const ReplayDigest& digest);
     void Transforms(std::uint64_t hash);
+    void HostAnswer(const engine::HostAnswer& answer);
+    void HostMessage(const engine::HostMessage& message);
     void End(const std::map<std::string, std::string>& resources, long frames);
     // Writes out what is buffered; false once a write to the file has failed.
     bool Flush();

@@ -19,6 +19,10 @@
 #include <variant>
 #include <vector>
 
+namespace engine {
+class HostAnswerLog;
+}
+
 namespace VeskoSDK {
 
 // A Java object handed out by the host; released when the last copy goes.
@@ -65,13 +69,19 @@ public:
     virtual std::string Kind() const = 0;
 
     // The bridge of the current runtime; null until one is set (every call then fails as
-    // a host that cannot be reached does).
+    // a host that cannot be reached does). With an answer log set, what it returns passes
+    // every answer and message of the host to the log (recording) or gives the log's
+    // answers without calling the host (replaying).
     static std::shared_ptr<JavaBridge> Current();
     static void Use(std::shared_ptr<JavaBridge> bridge);
+    // The session's record of the host, for the current runtime; null to stop. The log must
+    // outlive its use.
+    static void SetAnswerLog(engine::HostAnswerLog* log);
 
     // A message from the host to the game: the named object's components get `method`
     // with `text` (engine::SendMessage) on the main thread, in the next drain of the
-    // framework's main-thread queue. Safe from any thread; dropped when no runtime runs.
+    // framework's main-thread queue. Safe from any thread; dropped when no runtime runs,
+    // and while a replay delivers the recorded messages instead.
     static void DeliverMessage(std::string objectName, std::string method, std::string text);
 };
 

@@ -54,6 +54,23 @@ engine::ReplayData Sample() {
     d.frames[1].digest = 0;
     d.frames[2].digest = 1;
     d.resources = {{"Scenes/Game.json", std::string(64, 'a')}};
+    // The host answers before the first frame too, with every kind of value and a throw.
+    const engine::HostValue values[] = {std::monostate{},
+                                        true,
+                                        std::int32_t{-7},
+                                        std::int64_t{1} << 40,
+                                        -0.5f,
+                                        std::string("a\0b", 3),
+                                        std::vector<std::string>{"x", ""},
+                                        engine::HostObject{3}};
+    long frames = 0;
+    for (const engine::HostValue& v : values)
+        d.hostAnswers.push_back(
+            {frames++ / 3,
+             {"static com.util.JniUtil.get" + std::to_string(frames) + "()", false, v, "", ""}});
+    d.hostAnswers.push_back({3, {"call #3.run()V ()", true, {}, "java.lang.IllegalStateException", "gone"}});
+    d.frames[0].messages = {{"VKAndroidReceiver", "OnLogin", "{}"}};
+    d.frames[2].messages = {{"VKAndroidReceiver", "OnVideo", "1"}, {"A", "B", ""}};
     return d;
 }
 
@@ -83,6 +100,20 @@ TEST(ReplayFile, ReadsBackWhatWasWritten) {
     EXPECT_EQ(r.digests[0].names, d.digests[0].names);
     EXPECT_EQ(r.frames[2].digest, 1);
     EXPECT_EQ(r.resources, d.resources);
+    ASSERT_EQ(r.hostAnswers.size(), d.hostAnswers.size());
+    for (std::size_t i = 0; i < d.hostAnswers.size(); ++i) {
+        EXPECT_EQ(r.hostAnswers[i].frames, d.hostAnswers[i].frames) << i;
+        EXPECT_EQ(r.hostAnswers[i].answer.call, d.hostAnswers[i].answer.call) << i;
+        EXPECT_EQ(r.hostAnswers[i].answer.thrown, d.hostAnswers[i].answer.thrown) << i;
+        EXPECT_EQ(r.hostAnswers[i].answer.value, d.hostAnswers[i].answer.value) << i;
+        EXPECT_EQ(r.hostAnswers[i].answer.exceptionClass, d.hostAnswers[i].answer.exceptionClass) << i;
+        EXPECT_EQ(r.hostAnswers[i].answer.message, d.hostAnswers[i].answer.message) << i;
+    }
+    for (std::size_t i = 0; i < d.frames.size(); ++i) {
+        ASSERT_EQ(r.frames[i].messages.size(), d.frames[i].messages.size()) << i;
+        for (std::size_t m = 0; m < d.frames[i].messages.size(); ++m)
+            EXPECT_EQ(r.frames[i].messages[m].method, d.frames[i].messages[m].method);
+    }
 }
 
 TEST(ReplayFile, ACutFileIsAnErrorWhereverItIsCut) {
@@ -107,8 +138,8 @@ TEST(ReplayFile, ForeignOrDamagedFilesSayWhatIsWrong) {
     };
     const std::pair<std::string, std::string> cases[] = {
         {"PK\x03\x04 not a replay", "not a replay file"},
-        {"VESKO-REPLAY 2\n{}\n", "written in replay format 2; this build reads format 1"},
-        {replaceHeader("\"format\":1", "\"format\":3"), "written in replay format 3"},
+        {"VESKO-REPLAY 1\n{}\n", "written in replay format 1; this build reads format 2"},
+        {replaceHeader("\"format\":2", "\"format\":3"), "written in replay format 3"},
         {replaceHeader("\"seed\":\"", "\"seed\":\"x"), "\"seed\" is not a decimal string"},
         {replaceHeader("\"width\":1080", "\"width\":0"), "\"width\" is 0, outside 1..16384"},
         {replaceHeader("\"store\":[", "\"store\":[7,"), "store row is not an object"},
@@ -116,6 +147,7 @@ TEST(ReplayFile, ForeignOrDamagedFilesSayWhatIsWrong) {
         {good.substr(0, body) + "\x09", "an unknown record 9"},
         {good.substr(0, body) + "\x10\x00", "a record before the first frame"},
         {good.substr(0, body) + "\x01", "the first frame has no time step"},
+        {good.substr(0, body) + std::string("\x16\x01x\x09", 4), "a host's answer of unknown kind 9"},
         {good.substr(0, body) + std::string("\x02\0\0\0\0\0\0\xf0\x7f", 9),
          "a frame's time step out of range"},
         {good.substr(0, body) + std::string("\x02\0\0\0\0\0\0\0\0\x14\xff\xff\xff\xff\x0f", 15),
