@@ -21,8 +21,10 @@ fi
 
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
+# The desktop host's advert overlays are drawn on the host's side, which a replay does not
+# call (it answers from the record): the session runs with adverts that end by themselves.
 LIBGL_ALWAYS_SOFTWARE=1 "$bin/vesko-game" --data-dir "$data" --no-audio --server http://127.0.0.1:9/ \
-  --seconds "$seconds" --record "$out" >"$data/log" 2>&1 &
+  --adverts instant --seconds "$seconds" --record "$out" >"$data/log" 2>&1 &
 game=$!
 
 window=""
