@@ -1,4 +1,5 @@
 #include "SdkTestSupport.h"
+#include "TestRuntime.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -42,14 +43,7 @@ Process::Process(const std::filesystem::path& dataDir, const engine::DateTime& u
 }
 
 bool Process::StepUntil(const std::function<bool()>& done, double realSeconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        rt->Step(1.0 / 60);
-        // Loopback answers take a moment: let them, rather than running game time away.
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return true;
+    return vesko::test::StepUntil(*rt, done, realSeconds);
 }
 
 Process::~Process() {

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <thread>
+
 #include "TestFiles.h"
 
 namespace vesko::test {
@@ -21,6 +24,16 @@ std::filesystem::path SceneResources(const std::string& prefix, const std::vecto
         WriteFile(res / "Scenes" / (name + ".json"),
                   nlohmann::json{{"objects", {{{"name", "in" + name}}}}}.dump());
     return res;
+}
+
+bool StepUntil(engine::Runtime& rt, const std::function<bool()>& done, double realSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        rt.Step(1.0 / 60);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return true;
 }
 
 }  // namespace vesko::test

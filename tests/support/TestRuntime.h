@@ -3,6 +3,7 @@
 // (never the player's real one) and the project's packaged resources.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,10 @@ void RegisterTypes() {
 // A resources folder whose build list is `scenes`, each scene holding one object named
 // "in" + the scene's name.
 std::filesystem::path SceneResources(const std::string& prefix, const std::vector<std::string>& scenes);
+
+// Frames of 1/60 s until `done` holds, with a short real pause each (loopback answers take
+// a moment: they get it, rather than game time running away); false after `realSeconds`
+// of real time.
+bool StepUntil(engine::Runtime& rt, const std::function<bool()>& done, double realSeconds);
 
 }  // namespace vesko::test

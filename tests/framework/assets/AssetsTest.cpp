@@ -132,13 +132,7 @@ protected:
         GI::GCoroutine();
     }
     bool StepUntil(const std::function<bool()>& done, double seconds = 8) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            rt->Step(1.0 / 60);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        return vesko::test::StepUntil(*rt, done, seconds);
     }
     void StepFor(double seconds) {
         StepUntil([] { return false; }, seconds);

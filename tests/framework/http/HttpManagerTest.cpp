@@ -130,13 +130,7 @@ protected:
 
     // Runs frames until `done` or a few seconds have passed.
     bool StepUntil(const std::function<bool()>& done, double seconds = 5) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            rt->Step(1.0 / 60);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        return vesko::test::StepUntil(*rt, done, seconds);
     }
     Lines FM(const std::string& prefix) const {
         Lines out;

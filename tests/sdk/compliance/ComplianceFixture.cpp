@@ -1,4 +1,5 @@
 #include "ComplianceFixture.h"
+#include "TestRuntime.h"
 
 #include "hosts/desktop/DesktopHost.h"
 #include "sdk/AndroidConfig.h"
@@ -84,13 +85,7 @@ Device::~Device() {
 }
 
 bool Device::StepUntil(const std::function<bool()>& done, double realSeconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        rt->Step(1.0 / 60);
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return true;
+    return vesko::test::StepUntil(*rt, done, realSeconds);
 }
 
 void Device::Frames(int n) {

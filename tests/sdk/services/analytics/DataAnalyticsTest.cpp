@@ -61,15 +61,7 @@ struct Device {
         rt.reset();
     }
     // Frames until `done` holds or a few seconds of real time pass (answers take a moment).
-    bool StepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            rt->Step(1.0 / 60);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
-    }
+    bool StepUntil(const std::function<bool()>& done) { return vesko::test::StepUntil(*rt, done, 5); }
     // Frames until `n` lines hold `fragment`.
     bool Answered(const std::string& fragment, int n) {
         return StepUntil([&] { return log->Count(fragment) >= n; });

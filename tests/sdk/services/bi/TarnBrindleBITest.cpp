@@ -65,15 +65,7 @@ struct Device {
         log.reset();
         rt.reset();
     }
-    bool StepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            rt->Step(1.0 / 60);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
-    }
+    bool StepUntil(const std::function<bool()>& done) { return vesko::test::StepUntil(*rt, done, 10); }
     bool Sent(int n) {
         return StepUntil([&] { return log->Count("VK.TarnBrindleBI.Send.suc ") >= n; });
     }

@@ -85,13 +85,7 @@ struct Device {
     }
     bool started = false;
     bool StepUntil(const std::function<bool()>& done, double realSeconds = 5) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            rt->Step(1.0 / 60);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        return vesko::test::StepUntil(*rt, done, realSeconds);
     }
     // Runs one request to its callback: the fail text, or nothing on success.
     std::optional<std::string> Upload(

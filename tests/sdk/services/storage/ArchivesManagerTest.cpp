@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestRuntime.h"
+
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -79,13 +81,7 @@ struct Device {
     }
     // Frames of 1/60 s until `done` holds or a few seconds of real time have passed.
     bool StepUntil(const std::function<bool()>& done, double realSeconds = 8) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            rt->Step(1.0 / 60);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
+        return vesko::test::StepUntil(*rt, done, realSeconds);
     }
     ArchivesManager& archives() { return VK::Archives(); }
     // Every send answered: nothing in flight.
