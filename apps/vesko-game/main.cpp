@@ -732,6 +732,8 @@ int main(int argc, char** argv) {
         };
         PrepareSession(rt, args, args.headless ? args.options.screenWidth : args.desktop.width,
                        args.headless ? args.options.screenHeight : args.desktop.height);
+        // The first scene reads the player's progress as it wakes: the store opens meanwhile.
+        rt.OpenPrefsAhead();
         if (args.scene.empty())
             rt.scenes().Request(0, engine::LoadSceneMode::Single, false);
         else

@@ -131,6 +131,8 @@ Runtime::~Runtime() {
     singletons_.clear();
     world_.reset();
     hooks_.clear();
+    // A store still opening is waited for, and closed like one that was used.
+    if (prefsOpening_.valid()) Guard("opening the preferences", [this] { prefsOpening_.get(); });
     prefs_.reset();
     g_current = previous_;
 }
@@ -140,8 +142,21 @@ const ProjectSettings& Runtime::settings() {
 }
 
 PrefsStore& Runtime::prefs() {
-    if (!prefs_) prefs_ = PrefsRecovery::Open(application_->persistentDataPath, log_);
+    if (!prefs_) {
+        if (prefsOpening_.valid())
+            prefs_ = prefsOpening_.get();
+        else
+            prefs_ = PrefsRecovery::Open(application_->persistentDataPath, log_);
+    }
     return *prefs_;
+}
+
+void Runtime::OpenPrefsAhead() {
+    if (prefs_ || prefsOpening_.valid()) return;
+    // The logger serialises its callers; the store is used by no one else until prefs().
+    prefsOpening_ = std::async(std::launch::async, [dir = application_->persistentDataPath, this] {
+        return PrefsRecovery::Open(dir, log_);
+    });
 }
 
 int Runtime::AddPhaseHook(FramePhase phase, PhaseHook hook) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +89,10 @@ public:
     RandomSource& random() { return *random_; }
     // The preferences store, opened on first use in the data directory.
     PrefsStore& prefs();
+    // Opens the store on a thread of its own while the caller goes on (a game starts its
+    // first scene meanwhile); prefs() then waits for it. Nothing happens when the store is
+    // open or opening already.
+    void OpenPrefsAhead();
 
     // A process singleton or process-local static block: created on first use,
     // destroyed with the runtime in reverse order of creation.
@@ -157,6 +162,7 @@ private:
     std::unique_ptr<ResourceStore> resources_;
     std::unique_ptr<ProjectSettings> settings_;
     std::unique_ptr<PrefsStore> prefs_;
+    std::future<std::unique_ptr<PrefsStore>> prefsOpening_;
     std::unique_ptr<World> world_;
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<SceneSystem> scenes_;

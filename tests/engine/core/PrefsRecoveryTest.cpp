@@ -101,6 +101,40 @@ TEST(PrefsRecoveryTest, DamagedStoreIsKeptAsideAndTheGameStartsFresh) {
     fs::remove_all(dir);
 }
 
+// A store opened on its own thread while the first scene loads is the same store, with
+// the same care for a damaged file; a runtime that ends before it is used closes it.
+TEST(PrefsRecoveryTest, AStoreOpenedAheadIsTheStoreTheGameUsesAndADamagedOneIsKeptAsideAlike) {
+    auto dir = enginetest::TempDir("prefs-ahead");
+    SeedProgress(dir);
+    {
+        Runtime rt(enginetest::QuietOptions(dir));
+        rt.OpenPrefsAhead();
+        rt.OpenPrefsAhead();  // once is enough
+    }                         // never used: waited for and closed
+    {
+        Runtime rt(enginetest::QuietOptions(dir));
+        rt.OpenPrefsAhead();
+        EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 40);
+        EXPECT_EQ(PlayerPrefs::GetString("selectedCharacter"), "Ninja");
+    }
+    std::ofstream(PrefsStore::PathIn(dir), std::ios::binary | std::ios::trunc) << std::string(3000, 'G');
+    fs::remove(PrefsStore::PathIn(dir).string() + "-wal");
+    fs::remove(PrefsStore::PathIn(dir).string() + "-shm");
+    {
+        Runtime rt(enginetest::QuietOptions(dir));
+        LogCapture log(rt.log());
+        rt.OpenPrefsAhead();
+        EXPECT_EQ(PlayerPrefs::GetInt("Coins", -1), -1);
+        PlayerPrefs::SetInt("Coins", 15);
+        EXPECT_TRUE(log.Contains("a fresh store was started")) << testing::PrintToString(log.Messages());
+        EXPECT_EQ(log.Entries().size(), 1u) << "said once";
+    }
+    EXPECT_EQ(KeptAside(dir).size(), 1u);
+    Runtime next(enginetest::QuietOptions(dir));
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 15);
+    fs::remove_all(dir);
+}
+
 TEST(PrefsRecoveryTest, UnusableDataFolderRunsInMemoryWithAnError) {
     auto dir = enginetest::TempDir("prefs-bad");
     std::ofstream(dir / "file") << "x";
