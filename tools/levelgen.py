@@ -174,8 +174,14 @@ THEMES = [
                "BigCrate": "Car", "Barrel": "Palm", "BigBall": "Boulder"}, "#F5E3B5FF", "#5BC0EBFF"),
 ]
 UNIT = {"Cube": [1, 1, 1], "Sphere": [1, 1, 1], "Cylinder": [1, 2, 1]}
+# An upright prop stands on a flat base: a capsule on its rounded end topples at the first
+# touch and rolls on its side across the arena to the fence, where a small hole at the
+# arena's edge can hardly catch it.
 COLLIDERS = {"Cube": ("BoxCollider", {}), "Sphere": ("SphereCollider", {}),
-             "Cylinder": ("CapsuleCollider", {"radius": 0.5, "height": 2})}
+             "Cylinder": ("BoxCollider", {"size": [1, 2, 1]})}
+# What a prop that can roll (a ball) loses of its spin a second: one knocked by its
+# neighbours or by a catch next to it comes to rest within its cluster.
+ROLL_DRAG = {"Sphere": 4.0}
 CLEAR_START = 2.6  # no item this close to where the player starts
 GROWTH = 0.2  # the last level's props are this much larger than the first's
 
@@ -213,6 +219,11 @@ def item_template(prop, kind):
     mesh, dims, colours, details = PROPS[prop]
     unit = UNIT[mesh]
     collider, cfields = COLLIDERS[mesh]
+    if mesh == "Sphere":
+        # A sphere collider is as wide as the body's widest side. A ball flatter than that
+        # (a melon, a boulder) set down by its height would start inside the ground and
+        # jump out of it, scattering its neighbours: its collider is as tall as it is.
+        cfields = {"radius": r3(0.5 * dims[1] / max(dims))}
     return {
         "objects": [{
             "name": prop,
@@ -223,7 +234,7 @@ def item_template(prop, kind):
                 {"type": "MeshFilter", "fields": {"mesh": mesh}},
                 {"type": "MeshRenderer", "fields": {"color": colours[0], "castShadows": True}},
                 {"type": collider, "fields": dict(cfields)} if cfields else {"type": collider},
-                {"type": "Rigidbody", "fields": {"mass": mass, "drag": 0.05, "angularDrag": 0.5}},
+                {"type": "Rigidbody", "fields": {"mass": mass, "drag": 0.05, "angularDrag": ROLL_DRAG.get(mesh, 0.5)}},
                 {"type": "Collectible", "fields": {"WeaponName": weapon, "damage": damage}},
             ],
             "children": [detail_object(i, d, dims) for i, d in enumerate(details)],
