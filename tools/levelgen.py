@@ -16,7 +16,9 @@ How the levels grow with their number:
 - props a little larger (up to 1.2 x on the 50th), so that the hole's growth counts;
 - a theme every ten levels (orchard, street, park, town, beach): its ground, its fence
   and the props that dress the seven kinds of item. Each prop is one of the engine's
-  primitives carrying the collider and the level's colour, with details on it.
+  primitives carrying the collider and the level's colour, with details on it. An upright
+  prop stands on a flat base and a ball soon stops rolling, so that what is not caught
+  stays in its cluster instead of ending up at the fence.
 The boss of a level gets 0.8 x the level's total damage, so a battle in which most of
 the collected rounds hit is won. Every cluster keeps clear of the player's start.
 """
