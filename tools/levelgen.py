@@ -16,7 +16,9 @@ How the levels grow with their number:
 - props a little larger (up to 1.2 x on the 50th), so that the hole's growth counts;
 - a theme every ten levels (orchard, street, park, town, beach): its ground, its fence
   and the props that dress the seven kinds of item. Each prop is one of the engine's
-  primitives carrying the collider and the level's colour, with details on it.
+  primitives carrying the collider and the level's colour, with details on it. An upright
+  prop stands on a flat base and a ball soon stops rolling, so that what is not caught
+  stays in its cluster instead of ending up at the fence.
 The boss of a level gets 0.8 x the level's total damage, so a battle in which most of
 the collected rounds hit is won. Every cluster keeps clear of the player's start.
 """
@@ -174,8 +176,14 @@ THEMES = [
                "BigCrate": "Car", "Barrel": "Palm", "BigBall": "Boulder"}, "#F5E3B5FF", "#5BC0EBFF"),
 ]
 UNIT = {"Cube": [1, 1, 1], "Sphere": [1, 1, 1], "Cylinder": [1, 2, 1]}
+# An upright prop stands on a flat base: a capsule on its rounded end topples at the first
+# touch and rolls on its side across the arena to the fence, where a small hole at the
+# arena's edge can hardly catch it.
 COLLIDERS = {"Cube": ("BoxCollider", {}), "Sphere": ("SphereCollider", {}),
-             "Cylinder": ("CapsuleCollider", {"radius": 0.5, "height": 2})}
+             "Cylinder": ("BoxCollider", {"size": [1, 2, 1]})}
+# What a prop that can roll (a ball) loses of its spin a second: one knocked by its
+# neighbours or by a catch next to it comes to rest within its cluster.
+ROLL_DRAG = {"Sphere": 4.0}
 CLEAR_START = 2.6  # no item this close to where the player starts
 GROWTH = 0.2  # the last level's props are this much larger than the first's
 
@@ -213,6 +221,11 @@ def item_template(prop, kind):
     mesh, dims, colours, details = PROPS[prop]
     unit = UNIT[mesh]
     collider, cfields = COLLIDERS[mesh]
+    if mesh == "Sphere":
+        # A sphere collider is as wide as the body's widest side. A ball flatter than that
+        # (a melon, a boulder) set down by its height would start inside the ground and
+        # jump out of it, scattering its neighbours: its collider is as tall as it is.
+        cfields = {"radius": r3(0.5 * dims[1] / max(dims))}
     return {
         "objects": [{
             "name": prop,
@@ -223,7 +236,7 @@ def item_template(prop, kind):
                 {"type": "MeshFilter", "fields": {"mesh": mesh}},
                 {"type": "MeshRenderer", "fields": {"color": colours[0], "castShadows": True}},
                 {"type": collider, "fields": dict(cfields)} if cfields else {"type": collider},
-                {"type": "Rigidbody", "fields": {"mass": mass, "drag": 0.05, "angularDrag": 0.5}},
+                {"type": "Rigidbody", "fields": {"mass": mass, "drag": 0.05, "angularDrag": ROLL_DRAG.get(mesh, 0.5)}},
                 {"type": "Collectible", "fields": {"WeaponName": weapon, "damage": damage}},
             ],
             "children": [detail_object(i, d, dims) for i, d in enumerate(details)],

@@ -1,9 +1,12 @@
 // The level templates the Game scene names: only the played one is read when the round
-// starts, and every shipped one builds into a level.
+// starts, every shipped one builds into a level, and what a level sets down stays in its
+// cluster until the player comes for it.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -15,6 +18,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneSerializer.h"
+#include "engine/core/Transform.h"
 #include "game/round/LevelLoader.h"
 
 namespace fs = std::filesystem;
@@ -95,5 +99,34 @@ TEST(LevelTemplates, EveryShippedLevelBuilds) {
         EXPECT_TRUE(level->isTemplate());
         EXPECT_EQ(level->name, LevelName(i));
         EXPECT_GT(level->transform()->childCount(), 1) << "an arena and its items";
+    }
+}
+
+TEST(LevelTemplates, PropsLeftAloneStayWhereTheLevelSetsThem) {
+    // A level of each theme, with its upright props (cans, hydrants, trees, palms) and its
+    // balls: a prop that topples or jumps out of the ground rolls off to the fence, out of
+    // a casual player's reach at the end of the countdown.
+    for (int played : {6, 16, 26, 36, 48}) {
+        SCOPED_TRACE(LevelName(played));
+        Round round(fs::path(VESKO_SOURCE_DIR) / "resources", played);
+        ASSERT_NE(round.loader, nullptr);
+        ASSERT_NE(round.loader->placed(), nullptr);
+        std::map<engine::GameObject*, engine::Vector3> start;
+        for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("weapons"))
+            start[item] = item->transform()->position();
+        ASSERT_GT(start.size(), 50u);
+        for (int frame = 0; frame < 20 * 60; ++frame) round.rt->Step(1.0 / 60);
+        size_t still = 0;
+        for (engine::GameObject* item : engine::GameObject::FindGameObjectsWithTag("weapons")) {
+            auto at = start.find(item);
+            ASSERT_NE(at, start.end());
+            const engine::Vector3 p = item->transform()->position();
+            const float moved = std::hypot(p.x - at->second.x, p.z - at->second.z);
+            EXPECT_LT(moved, 0.3f) << item->name << " went from " << at->second.x << ", " << at->second.z
+                                   << " to " << p.x << ", " << p.z;
+            EXPECT_GT(p.y, 0.f) << item->name << " sank into the ground";
+            ++still;
+        }
+        EXPECT_EQ(still, start.size()) << "nothing is caught while no one plays";
     }
 }
