@@ -295,6 +295,11 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file)
     }
 }
 
+void AudioClip::LoadAudioDataAhead(const std::shared_ptr<const AudioClip>& clip) {
+    if (!clip || clip->loadState() != AudioDataLoadState::Unloaded) return;
+    if (Runtime* rt = Runtime::CurrentOrNull()) rt->RunAhead([clip] { clip->LoadAudioData(); });
+}
+
 bool AudioClip::LoadAudioData() const {
     if (loadState() != AudioDataLoadState::Unloaded) return loadState() == AudioDataLoadState::Loaded;
     std::lock_guard lock(loadMutex_);

@@ -69,6 +69,9 @@ public:
     // Reads the samples now if they are still in the file; false when they cannot be
     // read (said in the log the first time). Any thread.
     bool LoadAudioData() const;
+    // Starts reading `clip`'s samples on a thread of the current runtime's and returns at
+    // once: a play that comes meanwhile waits for them. Nothing for a clip that has them.
+    static void LoadAudioDataAhead(const std::shared_ptr<const AudioClip>& clip);
     AudioDataLoadState loadState() const { return state_.load(std::memory_order_acquire); }
 
 private:

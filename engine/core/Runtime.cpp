@@ -1,6 +1,7 @@
 #include "engine/core/Runtime.h"
 
 #include <unistd.h>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
@@ -122,6 +123,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
 
 Runtime::~Runtime() {
     g_current = this;
+    for (auto& work : ahead_) work.wait();
     Shutdown();
     // As the process ends, every object is disabled and destroyed (OnDisable, OnDestroy),
     // then the process singletons go, newest first.
@@ -149,6 +151,14 @@ PrefsStore& Runtime::prefs() {
             prefs_ = PrefsRecovery::Open(application_->persistentDataPath, log_);
     }
     return *prefs_;
+}
+
+void Runtime::RunAhead(std::function<void()> work) {
+    // Finished ones are let go, so that a long session does not keep a list of them.
+    std::erase_if(ahead_, [](std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    ahead_.push_back(std::async(std::launch::async, [work = std::move(work)] { Guard("work ahead", work); }));
 }
 
 void Runtime::OpenPrefsAhead() {

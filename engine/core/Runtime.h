@@ -93,6 +93,10 @@ public:
     // first scene meanwhile); prefs() then waits for it. Nothing happens when the store is
     // open or opening already.
     void OpenPrefsAhead();
+    // Runs `work` on a thread of its own and goes on; the runtime waits for it before it
+    // ends. For start-up work that someone waits for anyway a little later (the samples of
+    // a sound read before its first play). An exception `work` throws is logged.
+    void RunAhead(std::function<void()> work);
 
     // A process singleton or process-local static block: created on first use,
     // destroyed with the runtime in reverse order of creation.
@@ -163,6 +167,7 @@ private:
     std::unique_ptr<ProjectSettings> settings_;
     std::unique_ptr<PrefsStore> prefs_;
     std::future<std::unique_ptr<PrefsStore>> prefsOpening_;
+    std::vector<std::future<void>> ahead_;
     std::unique_ptr<World> world_;
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<SceneSystem> scenes_;

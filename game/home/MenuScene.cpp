@@ -16,6 +16,12 @@ void MenuScene::Reflect(engine::TypeBuilder<MenuScene>& t) {
     t.Method("Play", &MenuScene::Play).Method("Shop", &MenuScene::Shop);
 }
 
+void MenuScene::Awake() {
+    // The title's tune starts with it: its samples are read while the screen wakes.
+    if (auto* sound = Mardel::SoundManager::Instance())
+        engine::AudioClip::LoadAudioDataAhead(sound->MenuMusic.clip);
+}
+
 void MenuScene::Start() {
     // The title screen has its own tune; the level brings back the game's.
     if (auto* sound = Mardel::SoundManager::Instance()) sound->PlayMusic(sound->MenuMusic, true);

@@ -9,6 +9,7 @@ class MenuScene : public engine::Behaviour {
 public:
     static void Reflect(engine::TypeBuilder<MenuScene>& t);
 
+    void Awake() override;
     void Start() override;
     void Play();
     void Shop();

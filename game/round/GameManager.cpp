@@ -51,6 +51,9 @@ GameManager* GameManager::instance() {
 
 void GameManager::Awake() {
     current().live = engine::Ref<GameManager>(this);
+    // The round's music starts with the level: its samples are read while the scene wakes.
+    if (Mardel::SoundManager* sound = Mardel::SoundManager::Instance())
+        engine::AudioClip::LoadAudioDataAhead(sound->GameMusic.clip);
 }
 
 void GameManager::OnDestroy() {

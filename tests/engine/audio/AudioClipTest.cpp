@@ -292,4 +292,45 @@ TEST(AudioClipTest, FileClipsReadTheirSamplesAtTheFirstPlayAndAnUnreadableFileSt
     std::filesystem::remove_all(root);
 }
 
+// Samples read ahead on the runtime's thread are the ones a play would read, and a play
+// that comes meanwhile waits for them; a file gone by then stays silent, said once; a
+// runtime ending with a read still going waits for it.
+TEST(AudioClipTest, SamplesReadAheadAreTheSamplesAPlayWouldRead) {
+    auto root = vesko::test::TempDir("vesko-audio-ahead");
+    std::filesystem::create_directories(root / "Sounds");
+    std::vector<std::int64_t> raw;
+    for (int i = 0; i < 64; ++i) raw.push_back(i * 512 - 16000);
+    const std::string wav = MakeWav(WavSpec(1, 2, 22050, 16, Payload(raw, 16, 2, 220500)));
+    for (const char* name : {"Tune", "Gone", "Late"})
+        std::ofstream(root / "Sounds" / (std::string(name) + ".wav"), std::ios::binary) << wav;
+    const auto eager = AudioClip::FromWav(wav, "Tune");
+
+    RuntimeOptions o;
+    o.console = false;
+    o.resourcesDir = root;
+    o.dataDir = root / "data";
+    {
+        Runtime rt(o);
+        LogCapture log(rt.log());
+        auto tune = Resources::Load<AudioClip>("Sounds/Tune");
+        AudioClip::LoadAudioDataAhead(tune);
+        AudioClip::LoadAudioDataAhead(tune);
+        auto* source = GameObject::Create("tune")->AddComponent<AudioSource>();
+        source->clip = tune;
+        source->Play();  // at once: waits for the read under way, or makes it
+        EXPECT_TRUE(source->isPlaying());
+        EXPECT_EQ(tune->loadState(), AudioDataLoadState::Loaded);
+        EXPECT_EQ(tune->data(), eager->data());
+
+        auto gone = Resources::Load<AudioClip>("Sounds/Gone");
+        std::filesystem::remove(root / "Sounds" / "Gone.wav");
+        AudioClip::LoadAudioDataAhead(gone);
+        EXPECT_FALSE(gone->LoadAudioData());
+        EXPECT_EQ(log.Count((root / "Sounds" / "Gone.wav").string()), 1) << "said once";
+
+        AudioClip::LoadAudioDataAhead(Resources::Load<AudioClip>("Sounds/Late"));
+    }  // the read of Late may still be going: the runtime waits for it
+    std::filesystem::remove_all(root);
+}
+
 }  // namespace
