@@ -1,5 +1,6 @@
 #include "sdk/android/jni/JniBridge.h"
 
+#include <dlfcn.h>
 #include <jni.h>
 
 #include <mutex>
@@ -230,8 +231,20 @@ std::shared_ptr<JniBridge> JniBridge::Start(const std::string& classPath,
     init.nOptions = static_cast<jint>(jvmOptions.size());
     init.options = jvmOptions.data();
     init.ignoreUnrecognized = JNI_FALSE;
+    // The library this build was made with, else the one the loader's path finds. Once
+    // opened it stays: a JVM cannot be unloaded.
+    using CreateVm = jint(JNICALL*)(JavaVM**, void**, void*);
+    void* library = dlopen(VESKO_JVM_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
+    if (!library) library = dlopen("libjvm.so", RTLD_NOW | RTLD_GLOBAL);
+    if (!library) {
+        const char* why = dlerror();
+        throw JavaException("NoHost",
+                            std::string("the JVM's library cannot be opened: ") + (why ? why : "?"));
+    }
+    auto create = reinterpret_cast<CreateVm>(dlsym(library, "JNI_CreateJavaVM"));
+    if (!create) throw JavaException("NoHost", "the JVM's library has no JNI_CreateJavaVM");
     JNIEnv* env = nullptr;
-    if (JNI_CreateJavaVM(&jvm, reinterpret_cast<void**>(&env), &init) != JNI_OK) {
+    if (create(&jvm, reinterpret_cast<void**>(&env), &init) != JNI_OK) {
         jvm = nullptr;
         throw JavaException("NoHost", "the JVM did not start");
     }
