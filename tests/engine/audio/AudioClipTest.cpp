@@ -217,24 +217,36 @@ TEST(AudioClipTest, ClipsLoadAsResourcesByPath) {
     std::filesystem::remove_all(root);
 }
 
+// A resources folder whose Sounds/ holds one stereo 16-bit WAV file under each name.
+struct SoundFolder {
+    SoundFolder(const char* tag, std::initializer_list<const char*> names, int frames)
+        : root(vesko::test::TempDir(tag)) {
+        std::filesystem::create_directories(root / "Sounds");
+        std::vector<std::int64_t> raw;
+        for (int i = 0; i < 64; ++i) raw.push_back(i * 512 - 16000);
+        wav = MakeWav(WavSpec(1, 2, 22050, 16, Payload(raw, 16, 2, frames)));
+        for (const char* name : names)
+            std::ofstream(root / "Sounds" / (std::string(name) + ".wav"), std::ios::binary) << wav;
+    }
+    RuntimeOptions Options() const {
+        RuntimeOptions o;
+        o.console = false;
+        o.resourcesDir = root;
+        o.dataDir = root / "data";
+        return o;
+    }
+    std::filesystem::path root;
+    std::string wav;
+};
+
 // A clip loaded from a file has its format and length at once and reads its samples at
 // its first play. A file cut short or gone by then leaves the clip silent: it does not
 // play, its data reads as zeros, and the log names the file once.
 TEST(AudioClipTest, FileClipsReadTheirSamplesAtTheFirstPlayAndAnUnreadableFileStaysSilent) {
-    auto root = vesko::test::TempDir("vesko-audio-lazy");
-    std::filesystem::create_directories(root / "Sounds");
-    std::vector<std::int64_t> raw;
-    for (int i = 0; i < 64; ++i) raw.push_back(i * 512 - 16000);
-    const std::string wav = MakeWav(WavSpec(1, 2, 22050, 16, Payload(raw, 16, 2, 2205)));
-    for (const char* name : {"Tune", "Cut", "Gone"})
-        std::ofstream(root / "Sounds" / (std::string(name) + ".wav"), std::ios::binary) << wav;
-    const auto eager = AudioClip::FromWav(wav, "Tune");
-
-    RuntimeOptions o;
-    o.console = false;
-    o.resourcesDir = root;
-    o.dataDir = root / "data";
-    Runtime rt(o);
+    SoundFolder folder("vesko-audio-lazy", {"Tune", "Cut", "Gone"}, 2205);
+    const auto& root = folder.root;
+    const auto eager = AudioClip::FromWav(folder.wav, "Tune");
+    Runtime rt(folder.Options());
     LogCapture log(rt.log());
     auto speaker = [](const std::string& name, std::shared_ptr<AudioClip> clip) {
         auto* go = GameObject::Create(name);
@@ -296,21 +308,11 @@ TEST(AudioClipTest, FileClipsReadTheirSamplesAtTheFirstPlayAndAnUnreadableFileSt
 // that comes meanwhile waits for them; a file gone by then stays silent, said once; a
 // runtime ending with a read still going waits for it.
 TEST(AudioClipTest, SamplesReadAheadAreTheSamplesAPlayWouldRead) {
-    auto root = vesko::test::TempDir("vesko-audio-ahead");
-    std::filesystem::create_directories(root / "Sounds");
-    std::vector<std::int64_t> raw;
-    for (int i = 0; i < 64; ++i) raw.push_back(i * 512 - 16000);
-    const std::string wav = MakeWav(WavSpec(1, 2, 22050, 16, Payload(raw, 16, 2, 220500)));
-    for (const char* name : {"Tune", "Gone", "Late"})
-        std::ofstream(root / "Sounds" / (std::string(name) + ".wav"), std::ios::binary) << wav;
-    const auto eager = AudioClip::FromWav(wav, "Tune");
-
-    RuntimeOptions o;
-    o.console = false;
-    o.resourcesDir = root;
-    o.dataDir = root / "data";
+    SoundFolder folder("vesko-audio-ahead", {"Tune", "Gone", "Late"}, 220500);
+    const auto& root = folder.root;
+    const auto eager = AudioClip::FromWav(folder.wav, "Tune");
     {
-        Runtime rt(o);
+        Runtime rt(folder.Options());
         LogCapture log(rt.log());
         auto tune = Resources::Load<AudioClip>("Sounds/Tune");
         AudioClip::LoadAudioDataAhead(tune);
