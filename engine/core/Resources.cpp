@@ -50,23 +50,42 @@ ResourceStore::ResourceStore(std::filesystem::path root) : root_(std::move(root)
                               });
 }
 
-std::optional<std::filesystem::path> ResourceStore::Locate(const std::string& path,
-                                                           const std::vector<std::string>& exts) const {
-    if (root_.empty() || path.empty()) return std::nullopt;
+namespace {
+
+// The file for `path` under `root` with the first of `exts` that is there; `ext` says which.
+std::optional<std::filesystem::path> FindFile(const std::filesystem::path& root, const std::string& path,
+                                              const std::vector<std::string>& exts, const std::string** ext) {
+    if (root.empty() || path.empty()) return std::nullopt;
     // Resource paths are relative and stay inside the resources folder.
     std::filesystem::path rel(path);
     if (rel.is_absolute()) return std::nullopt;
     for (auto& part : rel)
         if (part == "..") return std::nullopt;
-    for (auto& ext : exts) {
-        std::filesystem::path f = root_ / (path + ext);
+    for (auto& e : exts) {
+        std::filesystem::path f = root / (path + e);
         std::error_code ec;
         if (std::filesystem::is_regular_file(f, ec)) {
-            located_.insert(path + ext);
+            *ext = &e;
             return f;
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> ResourceStore::Find(const std::string& path,
+                                                         const std::vector<std::string>& exts) const {
+    const std::string* ext = nullptr;
+    return FindFile(root_, path, exts, &ext);
+}
+
+std::optional<std::filesystem::path> ResourceStore::Locate(const std::string& path,
+                                                           const std::vector<std::string>& exts) const {
+    const std::string* ext = nullptr;
+    auto file = FindFile(root_, path, exts, &ext);
+    if (file) located_.insert(path + *ext);
+    return file;
 }
 
 std::shared_ptr<void> ResourceStore::LoadErased(std::type_index type, const std::string& path) {
@@ -96,8 +115,21 @@ bool ResourceStore::HasTemplate(const std::string& path) const {
     return LocateTemplate(path).has_value();
 }
 
+namespace {
+const std::vector<std::string> kTemplateExts{".prefab.json", ".json"};
+}
+
 std::optional<std::filesystem::path> ResourceStore::LocateTemplate(const std::string& path) const {
-    return Locate(path, {".prefab.json", ".json"});
+    return Locate(path, kTemplateExts);
+}
+
+std::optional<std::filesystem::path> ResourceStore::FindTemplate(const std::string& path) const {
+    return Find(path, kTemplateExts);
+}
+
+bool ResourceStore::TemplateLoaded(const std::string& path) const {
+    auto it = templates_.find(path);
+    return it != templates_.end() && it->second;
 }
 
 ResourceStore& Resources::Store() {

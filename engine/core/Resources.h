@@ -42,6 +42,13 @@ public:
     // The file for an extension-less path among the given extensions, if present.
     std::optional<std::filesystem::path> Locate(const std::string& path,
                                                 const std::vector<std::string>& exts) const;
+    // Locate without noting the file among those this session's play depends on, for
+    // looking ahead from another thread (the one use that notes it comes later, here).
+    std::optional<std::filesystem::path> Find(const std::string& path,
+                                              const std::vector<std::string>& exts) const;
+    // The file of the template at `path` (Find's rule), and whether it is loaded already.
+    std::optional<std::filesystem::path> FindTemplate(const std::string& path) const;
+    bool TemplateLoaded(const std::string& path) const;
 
     // Adds a kind: files with these extensions load as T through fn.
     template <class T>

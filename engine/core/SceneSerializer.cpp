@@ -1,6 +1,10 @@
 #include "engine/core/SceneSerializer.h"
 
 #include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <set>
 #include <unordered_map>
 
 #include "engine/core/Behaviour.h"
@@ -31,6 +35,28 @@ constexpr size_t kMaxTemplateNesting = 16;
 struct TemplateLoads {
     std::vector<std::string> stack;
 };
+
+// Template files read ahead, by file: their parsed text, or what reading it threw.
+struct TemplateReadAhead {
+    struct Text {
+        Json doc;
+        std::exception_ptr error;
+    };
+    std::mutex mutex;
+    std::map<std::filesystem::path, std::shared_future<std::shared_ptr<Text>>> files;
+    // Every file read, or being read, by either: each is read once.
+    std::set<std::filesystem::path> claimed;
+};
+
+// The templates an object list copies ("template" entries, at any depth of "children").
+void CopiedTemplates(const Json& objects, std::vector<std::string>& out, int depth = 0) {
+    if (!objects.is_array() || depth > kMaxObjectDepth) return;
+    for (const Json& o : objects) {
+        if (!o.is_object()) continue;
+        if (auto t = o.find("template"); t != o.end() && t->is_string()) out.push_back(t->get<std::string>());
+        if (auto c = o.find("children"); c != o.end()) CopiedTemplates(*c, out, depth + 1);
+    }
+}
 
 // Where in the file a value is: the object's slash path, the component, the field.
 struct Location {
@@ -324,6 +350,55 @@ bool SceneSerializer::IsReadingTemplate(const std::string& resourcePath) {
     return false;
 }
 
+void SceneSerializer::ReadTemplateAhead(const std::string& resourcePath) {
+    Runtime& rt = Runtime::Current();
+    const ResourceStore& store = rt.resources();
+    if (store.TemplateLoaded(resourcePath)) return;
+    auto* read = &rt.Singleton<TemplateReadAhead>();
+    // Registers `file` for reading, unless a load or another reading has it already.
+    auto claim = [read](const std::filesystem::path& file)
+        -> std::shared_ptr<std::promise<std::shared_ptr<TemplateReadAhead::Text>>> {
+        std::lock_guard lock(read->mutex);
+        if (!read->claimed.insert(file).second) return nullptr;
+        auto done = std::make_shared<std::promise<std::shared_ptr<TemplateReadAhead::Text>>>();
+        read->files.emplace(file, done->get_future().share());
+        return done;
+    };
+    auto file = store.FindTemplate(resourcePath);
+    if (!file) return;
+    auto first = claim(*file);
+    if (!first) return;
+    // One thread reads the file, then the templates it copies, as deep as a load would go.
+    // Only what stays put while the game runs is used there: the resources folder's files.
+    rt.RunAhead([&store, claim, file = *file, first] {
+        struct Next {
+            std::filesystem::path file;
+            std::shared_ptr<std::promise<std::shared_ptr<TemplateReadAhead::Text>>> done;
+            size_t nesting;
+        };
+        std::vector<Next> next{{file, first, 0}};
+        while (!next.empty()) {
+            Next n = std::move(next.back());
+            next.pop_back();
+            auto text = std::make_shared<TemplateReadAhead::Text>();
+            std::vector<std::string> copied;
+            try {
+                text->doc = JsonReader::ParseOrdered(ReadFileBytes(n.file), n.file.string());
+                if (text->doc.is_object())
+                    if (auto objects = text->doc.find("objects"); objects != text->doc.end())
+                        CopiedTemplates(*objects, copied);
+            } catch (...) {
+                text->error = std::current_exception();
+            }
+            n.done->set_value(std::move(text));
+            if (n.nesting + 1 >= kMaxTemplateNesting) continue;
+            for (const std::string& path : copied)
+                if (auto f = store.FindTemplate(path))
+                    if (auto done = claim(*f)) next.push_back({*f, done, n.nesting + 1});
+        }
+    });
+}
+
 GameObject* SceneSerializer::LoadTemplateFile(const std::filesystem::path& file,
                                               const std::string& resourcePath) {
     auto& loads = Runtime::Current().Singleton<TemplateLoads>().stack;
@@ -334,8 +409,24 @@ GameObject* SceneSerializer::LoadTemplateFile(const std::filesystem::path& file,
         throw SceneFileError(file.string() + ": templates are nested more than " +
                              std::to_string(kMaxTemplateNesting) + " files deep");
     nlohmann::ordered_json doc;
+    std::shared_future<std::shared_ptr<TemplateReadAhead::Text>> ahead;
+    {
+        auto& read = Runtime::Current().Singleton<TemplateReadAhead>();
+        std::lock_guard lock(read.mutex);
+        read.claimed.insert(file);
+        if (auto it = read.files.find(file); it != read.files.end()) {
+            ahead = it->second;
+            read.files.erase(it);
+        }
+    }
     try {
-        doc = JsonReader::ParseOrdered(ReadFileBytes(file), file.string());
+        if (ahead.valid()) {
+            const auto& text = ahead.get();
+            if (text->error) std::rethrow_exception(text->error);
+            doc = std::move(text->doc);
+        } else {
+            doc = JsonReader::ParseOrdered(ReadFileBytes(file), file.string());
+        }
     } catch (const JsonReadError& e) {
         throw SceneFileError(e.what());
     } catch (const ResourceError& e) {

@@ -43,6 +43,12 @@ public:
     static GameObject* LoadTemplateFile(const std::filesystem::path& file, const std::string& resourcePath);
     // Whether the template at resourcePath is being read now (its file, or one it copies).
     static bool IsReadingTemplate(const std::string& resourcePath);
+    // Reads and parses the template file at resourcePath, and the files of the templates
+    // it copies, on a thread of the runtime's while the caller goes on; the load that
+    // comes later builds from that text (waiting for it if need be) and reports what is
+    // wrong with the file exactly as if it had read it then. Nothing for a template that
+    // is loaded, being read ahead, or absent.
+    static void ReadTemplateAhead(const std::string& resourcePath);
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/core/RandomSource.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneSerializer.h"
 #include "framework/utility/UtilityDebug.h"
 #include "game/progress/GameDataManager.h"
 
@@ -31,6 +32,16 @@ int LevelLoader::TemplateIndex(int level, int available) {
         return static_cast<int>(rt->random().Below(static_cast<std::uint32_t>(pool)));
     std::mt19937 rng{std::random_device{}()};
     return std::uniform_int_distribution<int>(0, pool - 1)(rng);
+}
+
+void LevelLoader::Awake() {
+    // The level to place is known once the progress is read: its file (and those of its
+    // items) is read on another thread while the rest of the scene wakes. A level past the
+    // pool is drawn at random in Start, and is read there.
+    GameDataManager* store = GameDataManager::instance();
+    const int level = store ? store->currentLevel : 0;
+    if (level >= 0 && level < std::min(kLevelCount, static_cast<int>(Levels.size())))
+        engine::SceneSerializer::ReadTemplateAhead(Levels[level].path());
 }
 
 void LevelLoader::Start() {

@@ -18,6 +18,7 @@ public:
     std::vector<engine::TemplateRef> Levels;
     int CurrentLevel = 0;
 
+    void Awake() override;
     void Start() override;
 
     // Which template the stored level number places: the level itself below 50, a

@@ -317,6 +317,47 @@ TEST_F(SceneFileTest, TemplateFieldsReadTheirFileOnFirstUse) {
     }
 }
 
+// A template read ahead on another thread, with the templates it copies, builds as it
+// would have from its file, and a broken one fails with the very message a load gives.
+TEST_F(SceneFileTest, TemplatesReadAheadBuildAsReadAndFailAsRead) {
+    Write(res_ / "Prefabs/Ball.prefab.json",
+          R"({"objects":[{"name":"Ball","components":[{"type":"SceneTestBar","fields":{"fill":0.5}}]}]})");
+    Write(res_ / "Prefabs/Rack.prefab.json", R"({"objects":[{"name":"Rack","children":[
+        {"template":"Prefabs/Ball","name":"A"},{"name":"Shelf","children":[{"template":"Prefabs/Ball","name":"B"}]}]}]})");
+    Write(res_ / "Prefabs/Cut.prefab.json", R"({"objects":[{"name":"Cut",)");
+    Write(res_ / "Prefabs/Odd.prefab.json", R"({"objects":[{"name":"Odd","compnents":[]}]})");
+
+    engine::SceneSerializer::ReadTemplateAhead("Prefabs/Rack");
+    engine::SceneSerializer::ReadTemplateAhead("Prefabs/Rack");  // once is enough
+    engine::SceneSerializer::ReadTemplateAhead("Prefabs/None");  // absent: nothing
+    engine::GameObject* rack = engine::Resources::LoadTemplate("Prefabs/Rack");
+    ASSERT_NE(rack, nullptr);
+    for (const char* path : {"A", "Shelf/B"}) {
+        auto* copy = rack->transform()->Find(path);
+        ASSERT_NE(copy, nullptr) << path;
+        EXPECT_FLOAT_EQ(copy->gameObject()->GetComponent<SceneTestBar>()->fill, 0.5f) << path;
+    }
+    EXPECT_FLOAT_EQ(engine::Resources::LoadTemplate("Prefabs/Ball")->GetComponent<SceneTestBar>()->fill,
+                    0.5f);
+    EXPECT_EQ(engine::Resources::LoadTemplate("Prefabs/None"), nullptr);
+
+    for (const char* path : {"Prefabs/Cut", "Prefabs/Odd"}) {
+        SCOPED_TRACE(path);
+        auto error = [&] {
+            try {
+                engine::Resources::LoadTemplate(path);
+            } catch (const engine::SceneFileError& e) {
+                return std::string(e.what());
+            }
+            return std::string("no error");
+        };
+        engine::SceneSerializer::ReadTemplateAhead(path);
+        const std::string ahead = error();
+        EXPECT_NE(ahead.find(std::string(path) + ".prefab.json"), std::string::npos) << ahead;
+        EXPECT_EQ(error(), ahead) << "read again, as loads read it";
+    }
+}
+
 // Prefabs/L<k> holds ten copies of Prefabs/L<k-1>: L3 is 1 111 objects, L4 11 111.
 void WriteFanOutTemplates(const fs::path& res) {
     Write(res / "Prefabs/L0.prefab.json", R"({"objects":[{"name":"L0"}]})");
