@@ -1,0 +1,187 @@
+// A player's saves sent while the batch before them still commits: whatever that batch's
+// outcome, every answer and the stored archive are what the saves one after another give.
+
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <future>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include "ServerTestSupport.h"
+
+using namespace servertest;
+using vesko::server::ArchiveEntryAnswerBytes;
+using vesko::server::kArchiveAnswerFrame;
+using vesko::server::Store;
+
+namespace {
+
+using Entries = std::map<std::string, std::string>;
+
+// A connection of the test's own to the database under test.
+class Sql {
+public:
+    explicit Sql(const std::string& url) : c_(PQconnectdb(url.c_str())) {
+        if (PQstatus(c_) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(c_));
+    }
+    ~Sql() { PQfinish(c_); }
+    std::string operator()(const std::string& sql) {
+        PGresult* r = PQexec(c_, sql.c_str());
+        auto status = PQresultStatus(r);
+        std::string out = status == PGRES_TUPLES_OK && PQntuples(r) ? PQgetvalue(r, 0, 0) : "";
+        std::string error = PQresultErrorMessage(r);
+        PQclear(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw std::runtime_error(sql + ": " + error);
+        return out;
+    }
+    // A statement that waits for a lock: sent now, its outcome taken by Finish.
+    void Start(const std::string& sql) {
+        if (PQsendQuery(c_, sql.c_str()) != 1) throw std::runtime_error(PQerrorMessage(c_));
+    }
+    void Finish() {
+        std::string error;
+        while (PGresult* r = PQgetResult(c_)) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK) error = PQresultErrorMessage(r);
+            PQclear(r);
+        }
+        if (!error.empty()) throw std::runtime_error(error);
+    }
+
+private:
+    PGconn* c_;
+};
+
+// What one save got: its version, "refused" past the cap, or "failed".
+std::string Outcome(std::optional<int> version, std::exception_ptr error) {
+    if (error) return "failed";
+    return version ? std::to_string(*version) : "refused";
+}
+
+struct Case {
+    const char* name;
+    Entries lead;               // its batch waits for a lock on the entry "base"
+    Entries first;              // planned on the lead's batch committing
+    std::vector<Entries> next;  // planned on the first one's batch committing
+    // Another writer's version, taken between the lead's batch and the first one's: the one
+    // the first one's batch would have left.
+    bool outside = false;
+};
+
+const std::string kOutside = "UPDATE archives SET version=3 WHERE player_id=";
+
+// The database refuses every entry named "poison": a batch holding one fails as a whole.
+void RefusePoison(const std::string& url) {
+    Sql sql(url);
+    sql("ALTER TABLE archive_entries ADD CONSTRAINT refuses_poison CHECK (k <> 'poison')");
+}
+
+}  // namespace
+
+TEST(ServerSaveBatches, TheNextBatchAnswersAsIfItRanAfterTheOneBefore) {
+    {
+        TestDatabase probe;
+        if (!probe.Open()->Shared()) GTEST_SKIP() << "the embedded store writes one save at a time";
+    }
+    const Entries start = {{"base", "b"}};
+    const std::string big(900, 'x'), medium(600, 'm');
+    // Room for the start and the big entry, or for the start and the medium one, not for all three.
+    const std::size_t cap = kArchiveAnswerFrame + ArchiveEntryAnswerBytes("base", "b") +
+                            ArchiveEntryAnswerBytes("big", big) + ArchiveEntryAnswerBytes("medium", medium) - 1;
+    const Entries lead = {{"base", "c"}};
+    const Case cases[] = {
+        {"refused by the cap", lead, {{"big", big + big}}, {{{"medium", medium}}, {{"small", "s"}}, {}}},
+        {"failed, the next ones fitting only without it",
+         lead,
+         {{"big", big}, {"poison", "p"}},
+         {{{"medium", medium}}, {{"small", "s"}}}},
+        {"failed, the next one refused only if it had not", lead, {{"big", big}, {"poison", "p"}}, {{{"medium", medium}}}},
+        {"failed, the next ones raising the version over it",
+         lead,
+         {{"poison", "p"}},
+         {{{"small", "s"}}, {}, {{"big", big}}, {{"medium", medium}}}},
+        {"the lead failed inside its transaction",
+         {{"base", "c"}, {"poison", "p"}},
+         {{"big", big}},
+         {{{"medium", medium}}, {{"small", "s"}}}},
+        {"committed", lead, {{"big", big}}, {{{"medium", medium}}, {{"small", "s"}}, {{"big", "b"}}}},
+        {"another process wrote the version it would have left",
+         lead,
+         {{"small", "s"}},
+         {{{"medium", medium}}, {{"small", "t"}}},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device d;
+        // One after another: the answers to match.
+        std::vector<std::string> serial;
+        vesko::server::ArchiveSnapshot serialArchive;
+        {
+            TestDatabase db;
+            auto store = db.Open();
+            RefusePoison(db.url());
+            auto id = store->LoginPlayer({d.umid, d.channel, d.platform, d.uuid, d.openid}, "x").id;
+            ASSERT_EQ(store->SaveArchive(id, 0, start, cap), 1);
+            auto one = [&](const Entries& e) {
+                try {
+                    serial.push_back(Outcome(store->SaveArchive(id, 0, e, cap), nullptr));
+                } catch (const std::exception&) {
+                    serial.push_back("failed");
+                }
+            };
+            one(c.lead);
+            if (c.outside) Sql(db.url())(kOutside + std::to_string(id));
+            one(c.first);
+            for (const auto& e : c.next) one(e);
+            serialArchive = store->LoadArchive(id);
+        }
+
+        TestDatabase db;
+        auto store = db.Open();
+        RefusePoison(db.url());
+        auto id = store->LoginPlayer({d.umid, d.channel, d.platform, d.uuid, d.openid}, "x").id;
+        ASSERT_EQ(store->SaveArchive(id, 0, start, cap), 1);
+        Sql holder(db.url()), watcher(db.url());
+        holder("BEGIN");
+        holder("SELECT 1 FROM archive_entries WHERE player_id=" + std::to_string(id) + " AND k='base' FOR UPDATE");
+        std::vector<std::promise<std::string>> outcomes(2 + c.next.size());
+        auto send = [&](std::size_t i, const Entries& e) {
+            store->SaveArchiveLater(id, 0, e, cap, [&outcomes, i](std::optional<int> v, std::exception_ptr error) {
+                outcomes[i].set_value(Outcome(v, error));
+            });
+        };
+        auto waitForLocks = [&](const char* n) {
+            for (int i = 0; watcher("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                    "AND wait_event_type = 'Lock'") != n;
+                 ++i) {
+                ASSERT_LT(i, 500) << "never " << n << " waiting for a lock";
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        };
+        send(0, c.lead);
+        waitForLocks("1");
+        // Waits for the lead's batch, which holds the player's row, and writes right after it.
+        Sql outsider(db.url());
+        if (c.outside) {
+            outsider.Start(kOutside + std::to_string(id));
+            waitForLocks("2");
+        }
+        // While the lead's batch waits, the first goes in behind it; the next ones wait for the
+        // lead's answer and go in behind the first.
+        send(1, c.first);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (std::size_t i = 0; i < c.next.size(); ++i) send(2 + i, c.next[i]);
+        holder("COMMIT");
+        if (c.outside) outsider.Finish();
+        std::vector<std::string> got;
+        for (auto& o : outcomes) got.push_back(o.get_future().get());
+        EXPECT_EQ(got, serial);
+        auto archive = store->LoadArchive(id);
+        EXPECT_EQ(archive.version, serialArchive.version);
+        EXPECT_EQ(archive.entries, serialArchive.entries);
+    }
+}
