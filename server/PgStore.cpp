@@ -215,7 +215,7 @@ ScoreRow ReadRow(const Result& r, int i) {
 // A connection borrowed from the pool for one operation.
 class PgStore::Lease {
 public:
-    explicit Lease(PgStore& s) : s_(s), c_(s.Acquire()) {}
+    explicit Lease(PgStore& s, bool yieldedTo = true) : s_(s), c_(s.Acquire(yieldedTo)) {}
     ~Lease() { s_.Release(c_); }
     pg_conn* get() const { return c_; }
 
@@ -373,9 +373,13 @@ void PgStore::PrepareSaves(pg_conn* c) {
     preparedOn_[c] = backend;
 }
 
-pg_conn* PgStore::Acquire() {
+pg_conn* PgStore::Acquire(bool yieldedTo) {
     std::unique_lock lock(mutex_);
-    available_.wait(lock, [&] { return !idle_.empty(); });
+    if (idle_.empty()) {
+        if (yieldedTo) ++connectionWaiters_;
+        available_.wait(lock, [&] { return !idle_.empty(); });
+        if (yieldedTo) --connectionWaiters_;
+    }
     pg_conn* c = idle_.back();
     idle_.pop_back();
     lock.unlock();
@@ -605,7 +609,7 @@ private:
 void PgStore::SaveLane::Run() {
     std::optional<Lease> lease;
     try {
-        lease.emplace(s_);
+        lease.emplace(s_, false);
         c_ = lease->get();
         s_.PrepareSaves(c_);
         if (PQenterPipelineMode(c_) != 1 || PQsetnonblocking(c_, 1) != 0)
@@ -634,8 +638,9 @@ void PgStore::SaveLane::Run() {
         bool done = false;
         {
             std::unique_lock lock(s_.savesMutex_);
-            // Others waiting for a runner: finish what is in flight, then take turns.
-            bool others = s_.readyPlayers_.size() > (std::size_t)s_.idleSaveRunners_;
+            // Others waiting for a runner or a connection: finish what is in flight, then take turns.
+            bool others =
+                s_.readyPlayers_.size() > (std::size_t)s_.idleSaveRunners_ || s_.connectionWaiters_ > 0;
             while (!others && CanSend() && !(redo_.empty() && q_.waiting.empty())) {
                 std::vector<std::unique_ptr<PendingSave>> batch;
                 batch.swap(redo_);

@@ -73,7 +73,8 @@ public:
 private:
     class Connection;
     class Lease;
-    pg_conn* Acquire();
+    // `yieldedTo`: a player's runner holding a connection lets it go while this one waits.
+    pg_conn* Acquire(bool yieldedTo = true);
     void Release(pg_conn* c);
     // Prepares the archive save's statements on `c` unless its session has them.
     void PrepareSaves(pg_conn* c);
@@ -154,6 +155,7 @@ private:
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<pg_conn*> idle_;
+    std::atomic<int> connectionWaiters_{0};  // a player's runner lets its connection go for them
     std::vector<pg_conn*> all_;
     std::vector<std::thread> runners_;
 };

@@ -5,6 +5,7 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -35,7 +36,8 @@ public:
         std::string out = status == PGRES_TUPLES_OK && PQntuples(r) ? PQgetvalue(r, 0, 0) : "";
         std::string error = PQresultErrorMessage(r);
         PQclear(r);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw std::runtime_error(sql + ": " + error);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            throw std::runtime_error(sql + ": " + error);
         return out;
     }
     // A statement that waits for a lock: sent now, its outcome taken by Finish.
@@ -90,7 +92,8 @@ TEST(ServerSaveBatches, TheNextBatchAnswersAsIfItRanAfterTheOneBefore) {
     const std::string big(900, 'x'), medium(600, 'm');
     // Room for the start and the big entry, or for the start and the medium one, not for all three.
     const std::size_t cap = kArchiveAnswerFrame + ArchiveEntryAnswerBytes("base", "b") +
-                            ArchiveEntryAnswerBytes("big", big) + ArchiveEntryAnswerBytes("medium", medium) - 1;
+                            ArchiveEntryAnswerBytes("big", big) + ArchiveEntryAnswerBytes("medium", medium) -
+                            1;
     const Entries lead = {{"base", "c"}};
     const Case cases[] = {
         {"refused by the cap", lead, {{"big", big + big}}, {{{"medium", medium}}, {{"small", "s"}}, {}}},
@@ -98,7 +101,10 @@ TEST(ServerSaveBatches, TheNextBatchAnswersAsIfItRanAfterTheOneBefore) {
          lead,
          {{"big", big}, {"poison", "p"}},
          {{{"medium", medium}}, {{"small", "s"}}}},
-        {"failed, the next one refused only if it had not", lead, {{"big", big}, {"poison", "p"}}, {{{"medium", medium}}}},
+        {"failed, the next one refused only if it had not",
+         lead,
+         {{"big", big}, {"poison", "p"}},
+         {{{"medium", medium}}}},
         {"failed, the next ones raising the version over it",
          lead,
          {{"poison", "p"}},
@@ -147,16 +153,19 @@ TEST(ServerSaveBatches, TheNextBatchAnswersAsIfItRanAfterTheOneBefore) {
         ASSERT_EQ(store->SaveArchive(id, 0, start, cap), 1);
         Sql holder(db.url()), watcher(db.url());
         holder("BEGIN");
-        holder("SELECT 1 FROM archive_entries WHERE player_id=" + std::to_string(id) + " AND k='base' FOR UPDATE");
+        holder("SELECT 1 FROM archive_entries WHERE player_id=" + std::to_string(id) +
+               " AND k='base' FOR UPDATE");
         std::vector<std::promise<std::string>> outcomes(2 + c.next.size());
         auto send = [&](std::size_t i, const Entries& e) {
-            store->SaveArchiveLater(id, 0, e, cap, [&outcomes, i](std::optional<int> v, std::exception_ptr error) {
-                outcomes[i].set_value(Outcome(v, error));
-            });
+            store->SaveArchiveLater(id, 0, e, cap,
+                                    [&outcomes, i](std::optional<int> v, std::exception_ptr error) {
+                                        outcomes[i].set_value(Outcome(v, error));
+                                    });
         };
         auto waitForLocks = [&](const char* n) {
-            for (int i = 0; watcher("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                    "AND wait_event_type = 'Lock'") != n;
+            for (int i = 0;
+                 watcher("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                         "AND wait_event_type = 'Lock'") != n;
                  ++i) {
                 ASSERT_LT(i, 500) << "never " << n << " waiting for a lock";
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -184,4 +193,43 @@ TEST(ServerSaveBatches, TheNextBatchAnswersAsIfItRanAfterTheOneBefore) {
         EXPECT_EQ(archive.version, serialArchive.version);
         EXPECT_EQ(archive.entries, serialArchive.entries);
     }
+}
+
+// With one connection only, a player whose saves never stop coming still lets reads through.
+TEST(ServerSaveBatches, ReadsGetTheConnectionWhileSavesKeepComing) {
+    TestDatabase db;
+    auto store = Store::Open(db.url(), 1);
+    Device d;
+    auto id = store->LoginPlayer({d.umid, d.channel, d.platform, d.uuid, d.openid}, "x").id;
+    // Senders that keep 64 saves waiting or in flight: the player's queue is never empty.
+    std::atomic<bool> stop{false};
+    std::atomic<int> saved{0}, failed{0}, outstanding{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 2; ++t)
+        senders.emplace_back([&] {
+            while (!stop) {
+                if (outstanding >= 64) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                ++outstanding;
+                store->SaveArchiveLater(id, 0, {{"k", "v"}}, 1 << 20,
+                                        [&](std::optional<int> v, std::exception_ptr error) {
+                                            ++(v && !error ? saved : failed);
+                                            --outstanding;
+                                        });
+            }
+        });
+    while (saved < 50) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int version = 0;
+    for (int i = 0; i < 10; ++i) {
+        auto a = store->LoadArchive(id);
+        EXPECT_GE(a.version, version);
+        version = a.version;
+    }
+    stop = true;
+    for (auto& t : senders) t.join();
+    while (outstanding > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(store->LoadArchive(id).version, saved.load());
 }
