@@ -809,7 +809,8 @@ void PgStore::SaveLane::SendRollback() {
 }
 
 void PgStore::SaveLane::Wait() {
-    if (lost_ || flights_.empty()) return;
+    // Sending may have read answers into libpq's buffer already: the socket would not tell.
+    if (lost_ || flights_.empty() || !PQisBusy(c_)) return;
     int wake = q_.wake;  // set by the runner before the lane started
     pollfd p[2] = {{PQsocket(c_), (short)(POLLIN | (flushing_ ? POLLOUT : 0)), 0}, {wake, POLLIN, 0}};
     bool wakeable = wantWake_ && wake >= 0;
