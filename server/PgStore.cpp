@@ -602,6 +602,7 @@ private:
     bool flushing_ = false;
     bool wantWake_ = false;  // a save arriving wakes the runner (SaveQueue::wantsMore)
     bool synced_ = false;    // a sync point was just read
+    bool sent_ = false;      // a batch went out in this turn
     std::vector<std::unique_ptr<PendingSave>> redo_;      // void batches' saves, in order
     std::vector<std::unique_ptr<PendingSave>> answered_;  // answered once the lock is let go
 };
@@ -638,9 +639,10 @@ void PgStore::SaveLane::Run() {
         bool done = false;
         {
             std::unique_lock lock(s_.savesMutex_);
-            // Others waiting for a runner or a connection: finish what is in flight, then take turns.
-            bool others =
-                s_.readyPlayers_.size() > (std::size_t)s_.idleSaveRunners_ || s_.connectionWaiters_ > 0;
+            // Others waiting for a runner or a connection: after a batch of this turn's, finish
+            // what is in flight, then take turns.
+            bool others = sent_ && (s_.readyPlayers_.size() > (std::size_t)s_.idleSaveRunners_ ||
+                                    s_.connectionWaiters_ > 0);
             while (!others && CanSend() && !(redo_.empty() && q_.waiting.empty())) {
                 std::vector<std::unique_ptr<PendingSave>> batch;
                 batch.swap(redo_);
@@ -648,6 +650,7 @@ void PgStore::SaveLane::Run() {
                 q_.waiting.clear();
                 lock.unlock();
                 Send(std::move(batch));
+                sent_ = true;
                 lock.lock();
             }
             q_.wantsMore = wantWake_ = !others && CanSend();

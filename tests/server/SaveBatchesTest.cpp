@@ -5,9 +5,12 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -232,4 +235,42 @@ TEST(ServerSaveBatches, ReadsGetTheConnectionWhileSavesKeepComing) {
     while (outstanding > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(store->LoadArchive(id).version, saved.load());
+}
+
+// Players whose saves keep coming take turns on one runner: every save lands once, and each
+// player's answers are the versions one after another.
+TEST(ServerSaveBatches, PlayersSharingOneRunnerTakeTurnsAndAllLand) {
+    TestDatabase db;
+    auto store = Store::Open(db.url(), 2);
+    constexpr int kPlayers = 4, kThreads = 3, kEach = 30;
+    std::vector<std::int64_t> ids;
+    for (int p = 0; p < kPlayers; ++p) {
+        Device d;
+        d.uuid += std::to_string(p);
+        ids.push_back(store->LoginPlayer({d.umid, d.channel, d.platform, d.uuid, d.openid}, "x").id);
+    }
+    std::vector<std::vector<int>> versions(kPlayers);
+    std::mutex m;
+    std::vector<std::thread> threads;
+    for (int p = 0; p < kPlayers; ++p)
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, p, t] {
+                for (int i = 0; i < kEach; ++i) {
+                    auto v = store->SaveArchive(ids[p], 0, {{"k" + std::to_string(t), std::to_string(i)}},
+                                                1 << 20);
+                    std::lock_guard lock(m);
+                    versions[p].push_back(v.value_or(-1));
+                }
+            });
+    for (auto& t : threads) t.join();
+    for (int p = 0; p < kPlayers; ++p) {
+        std::sort(versions[p].begin(), versions[p].end());
+        std::vector<int> expected(kThreads * kEach);
+        std::iota(expected.begin(), expected.end(), 1);
+        EXPECT_EQ(versions[p], expected) << "player " << p;
+        auto a = store->LoadArchive(ids[p]);
+        EXPECT_EQ(a.version, kThreads * kEach);
+        EXPECT_EQ(a.entries.size(), (std::size_t)kThreads);
+        for (const auto& [k, v] : a.entries) EXPECT_EQ(v, std::to_string(kEach - 1)) << k;
+    }
 }
