@@ -43,18 +43,6 @@ public:
             throw std::runtime_error(sql + ": " + error);
         return out;
     }
-    // A statement that waits for a lock: sent now, its outcome taken by Finish.
-    void Start(const std::string& sql) {
-        if (PQsendQuery(c_, sql.c_str()) != 1) throw std::runtime_error(PQerrorMessage(c_));
-    }
-    void Finish() {
-        std::string error;
-        while (PGresult* r = PQgetResult(c_)) {
-            if (PQresultStatus(r) != PGRES_COMMAND_OK) error = PQresultErrorMessage(r);
-            PQclear(r);
-        }
-        if (!error.empty()) throw std::runtime_error(error);
-    }
 
 private:
     PGconn* c_;
@@ -71,12 +59,10 @@ struct Case {
     Entries lead;               // its batch waits for a lock on the entry "base"
     Entries first;              // planned on the lead's batch committing
     std::vector<Entries> next;  // planned on the first one's batch committing
-    // Another writer's version, taken between the lead's batch and the first one's: the one
-    // the first one's batch would have left.
+    // Another process saves too, its save waiting for the lead's batch: the version it takes
+    // may be the one the first one's batch would have left.
     bool outside = false;
 };
-
-const std::string kOutside = "UPDATE archives SET version=3 WHERE player_id=";
 
 // The database refuses every entry named "poison": a batch holding one fails as a whole.
 void RefusePoison(const std::string& url) {
@@ -126,44 +112,51 @@ TEST(ServerSaveBatches, TheNextBatchAnswersAsIfItRanAfterTheOneBefore) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Device d;
-        // One after another: the answers to match.
-        std::vector<std::string> serial;
-        vesko::server::ArchiveSnapshot serialArchive;
-        {
+        // The saves one after another, another process's save (no entries) after the
+        // `outsideAt`-th of the first and the next ones: the answers (that one's last) and the
+        // archive to match.
+        auto serial = [&](std::size_t outsideAt) {
+            std::vector<std::string> answers;
             TestDatabase db;
             auto store = db.Open();
             RefusePoison(db.url());
             auto id = store->LoginPlayer({d.umid, d.channel, d.platform, d.uuid, d.openid}, "x").id;
-            ASSERT_EQ(store->SaveArchive(id, 0, start, cap), 1);
+            EXPECT_EQ(store->SaveArchive(id, 0, start, cap), 1);
             auto one = [&](const Entries& e) {
                 try {
-                    serial.push_back(Outcome(store->SaveArchive(id, 0, e, cap), nullptr));
+                    return Outcome(store->SaveArchive(id, 0, e, cap), nullptr);
                 } catch (const std::exception&) {
-                    serial.push_back("failed");
+                    return std::string("failed");
                 }
             };
-            one(c.lead);
-            if (c.outside) Sql(db.url())(kOutside + std::to_string(id));
-            one(c.first);
-            for (const auto& e : c.next) one(e);
-            serialArchive = store->LoadArchive(id);
-        }
+            answers.push_back(one(c.lead));
+            std::vector<Entries> after = c.next;
+            after.insert(after.begin(), c.first);
+            std::string outside;
+            for (std::size_t i = 0; i < after.size(); ++i) {
+                if (c.outside && i == outsideAt) outside = one({});
+                answers.push_back(one(after[i]));
+            }
+            if (c.outside) answers.push_back(outsideAt < after.size() ? outside : one({}));
+            return std::make_pair(answers, store->LoadArchive(id));
+        };
 
         TestDatabase db;
         auto store = db.Open();
         RefusePoison(db.url());
         auto id = store->LoginPlayer({d.umid, d.channel, d.platform, d.uuid, d.openid}, "x").id;
         ASSERT_EQ(store->SaveArchive(id, 0, start, cap), 1);
+        auto other = db.Open();  // before the lock below: opening alters the tables
         Sql holder(db.url()), watcher(db.url());
         holder("BEGIN");
         holder("SELECT 1 FROM archive_entries WHERE player_id=" + std::to_string(id) +
                " AND k='base' FOR UPDATE");
-        std::vector<std::promise<std::string>> outcomes(2 + c.next.size());
-        auto send = [&](std::size_t i, const Entries& e) {
-            store->SaveArchiveLater(id, 0, e, cap,
-                                    [&outcomes, i](std::optional<int> v, std::exception_ptr error) {
-                                        outcomes[i].set_value(Outcome(v, error));
-                                    });
+        std::vector<std::promise<std::string>> outcomes(2 + c.next.size() + (c.outside ? 1 : 0));
+        auto send = [&](Store& to, std::size_t i, const Entries& e) {
+            to.SaveArchiveLater(id, 0, e, cap,
+                                [&outcomes, i](std::optional<int> v, std::exception_ptr error) {
+                                    outcomes[i].set_value(Outcome(v, error));
+                                });
         };
         auto waitForLocks = [&](const char* n) {
             for (int i = 0;
@@ -174,27 +167,36 @@ TEST(ServerSaveBatches, TheNextBatchAnswersAsIfItRanAfterTheOneBefore) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         };
-        send(0, c.lead);
+        send(*store, 0, c.lead);
         waitForLocks("1");
-        // Waits for the lead's batch, which holds the player's row, and writes right after it.
-        Sql outsider(db.url());
+        // Another process's save waits for the lead's batch, which holds the player's row, and
+        // writes right after it, or after the first one's batch, or the next ones'.
         if (c.outside) {
-            outsider.Start(kOutside + std::to_string(id));
+            send(*other, outcomes.size() - 1, {});
             waitForLocks("2");
         }
         // While the lead's batch waits, the first goes in behind it; the next ones wait for the
         // lead's answer and go in behind the first.
-        send(1, c.first);
+        send(*store, 1, c.first);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        for (std::size_t i = 0; i < c.next.size(); ++i) send(2 + i, c.next[i]);
+        for (std::size_t i = 0; i < c.next.size(); ++i) send(*store, 2 + i, c.next[i]);
         holder("COMMIT");
-        if (c.outside) outsider.Finish();
         std::vector<std::string> got;
         for (auto& o : outcomes) got.push_back(o.get_future().get());
-        EXPECT_EQ(got, serial);
         auto archive = store->LoadArchive(id);
-        EXPECT_EQ(archive.version, serialArchive.version);
-        EXPECT_EQ(archive.entries, serialArchive.entries);
+        bool matched = false;
+        std::string seen;
+        for (std::size_t at = 0; at <= (c.outside ? 1 + c.next.size() : 0) && !matched; ++at) {
+            auto [answers, stored] = serial(at);
+            matched =
+                answers == got && stored.version == archive.version && stored.entries == archive.entries;
+            for (const auto& a : answers) seen += a + " ";
+            seen += "/ ";
+        }
+        std::string gotText;
+        for (const auto& a : got) gotText += a + " ";
+        EXPECT_TRUE(matched) << "got " << gotText << "version " << archive.version
+                             << "; one after another: " << seen;
     }
 }
 
