@@ -488,7 +488,7 @@ void PgStore::SaveArchiveLater(std::int64_t playerId, int sentVersion,
         q.wantsMore = false;
         std::uint64_t one = 1;
         if (::write(q.wake, &one, sizeof one) < 0) {
-        }  // already signalled: the counter is not at its limit for years
+        }  // fails only with the counter full: signalled anyway
     }
 }
 
@@ -530,7 +530,11 @@ SavePlan PlanSaves(const Saves& saves, int version, std::map<std::string, std::s
 
 // A new tag for a version written: random, and never the one it replaces.
 std::int64_t FreshTag(std::int64_t replaced) {
-    thread_local std::mt19937_64 random{std::random_device{}()};
+    thread_local std::mt19937_64 random = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
     std::int64_t tag;
     do tag = (std::int64_t)(random() >> 1);
     while (tag == replaced || tag == 0);
