@@ -3,6 +3,8 @@
 #include <libpq-fe.h>
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +13,8 @@
 #include <future>
 #include <iterator>
 #include <new>
+#include <optional>
+#include <random>
 #include <regex>
 #include <stdexcept>
 #include <string_view>
@@ -46,6 +50,7 @@ public:
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
     int Rows() const { return PQntuples(r_); }
+    ExecStatusType Status() const { return PQresultStatus(r_); }
     bool Null(int row, int c) const { return PQgetisnull(r_, row, c); }
     std::string Text(int row, int c) const {
         return std::string(PQgetvalue(r_, row, c), PQgetlength(r_, row, c));
@@ -89,143 +94,34 @@ std::unique_ptr<Result> Run(pg_conn* c, const char* sql, const std::vector<Param
     return std::make_unique<Result>(r);
 }
 
-// A statement prepared on this connection under `name`, in a transaction of its own.
-std::unique_ptr<Result> RunPrepared(pg_conn* c, const char* name, const std::vector<Param>& params) {
-    std::vector<const char*> values;
-    std::vector<int> lengths, formats;
-    for (const auto& p : params) {
-        if (!p.binary && p.value && p.value->find('\0') != std::string::npos)
-            throw std::invalid_argument("postgresql: a text value holds a NUL character");
-        values.push_back(p.value ? p.value->data() : nullptr);
-        lengths.push_back(p.value ? (int)p.value->size() : 0);
-        formats.push_back(p.binary ? 1 : 0);
-    }
-    PGresult* r =
-        PQexecPrepared(c, name, (int)params.size(), values.data(), lengths.data(), formats.data(), 0);
-    auto status = PQresultStatus(r);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        std::string msg = PQresultErrorMessage(r);
-        PQclear(r);
-        if (!msg.empty() && msg.back() == '\n') msg.pop_back();
-        throw std::runtime_error("postgresql: " + msg);
-    }
-    return std::make_unique<Result>(r);
-}
-
-// Statements sent together and answered in one round trip, in order; a statement after a
-// failing one is not run. Finish() throws the first error.
-class Pipeline {
-public:
-    explicit Pipeline(pg_conn* c) : c_(c) {
-        if (PQenterPipelineMode(c_) != 1) throw std::runtime_error("postgresql: cannot enter pipeline mode");
-    }
-    ~Pipeline() {
-        if (!finished_) Finish(std::nothrow);
-    }
-    Pipeline(const Pipeline&) = delete;
-    Pipeline& operator=(const Pipeline&) = delete;
-    void Send(const char* sql, const std::vector<Param>& params = {}) {
-        std::vector<const char*> values;
-        std::vector<int> lengths, formats;
-        for (const auto& p : params) {
-            if (!p.binary && p.value && p.value->find('\0') != std::string::npos)
-                throw std::invalid_argument("postgresql: a text value holds a NUL character");
-            values.push_back(p.value ? p.value->data() : nullptr);
-            lengths.push_back(p.value ? (int)p.value->size() : 0);
-            formats.push_back(p.binary ? 1 : 0);
-        }
-        if (PQsendQueryParams(c_, sql, (int)params.size(), nullptr, values.data(), lengths.data(),
-                              formats.data(), 0) != 1)
-            throw std::runtime_error(std::string("postgresql: ") + PQerrorMessage(c_));
-        ++sent_;
-    }
-    // A statement prepared on this connection under `name`.
-    void SendPrepared(const char* name, const std::vector<Param>& params) {
-        std::vector<const char*> values;
-        std::vector<int> lengths, formats;
-        for (const auto& p : params) {
-            if (!p.binary && p.value && p.value->find('\0') != std::string::npos)
-                throw std::invalid_argument("postgresql: a text value holds a NUL character");
-            values.push_back(p.value ? p.value->data() : nullptr);
-            lengths.push_back(p.value ? (int)p.value->size() : 0);
-            formats.push_back(p.binary ? 1 : 0);
-        }
-        if (PQsendQueryPrepared(c_, name, (int)params.size(), values.data(), lengths.data(), formats.data(),
-                                0) != 1)
-            throw std::runtime_error(std::string("postgresql: ") + PQerrorMessage(c_));
-        ++sent_;
-    }
-    std::vector<std::unique_ptr<Result>> Finish() {
-        std::string error;
-        auto results = Finish(std::nothrow, &error);
-        if (!error.empty()) throw std::runtime_error("postgresql: " + error);
-        return results;
-    }
-
-private:
-    std::vector<std::unique_ptr<Result>> Finish(std::nothrow_t, std::string* error = nullptr) {
-        finished_ = true;
-        std::vector<std::unique_ptr<Result>> out;
-        std::string first;
-        bool lost = PQpipelineSync(c_) != 1;
-        for (int i = 0; i < sent_ && !lost; ++i) {
-            PGresult* r = PQgetResult(c_);
-            if (!r) {
-                lost = true;
-                break;
-            }
-            auto status = PQresultStatus(r);
-            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && first.empty()) {
-                first = status == PGRES_PIPELINE_ABORTED ? "statement not run" : PQresultErrorMessage(r);
-                if (!first.empty() && first.back() == '\n') first.pop_back();
-            }
-            out.push_back(std::make_unique<Result>(r));
-            while (PGresult* more = PQgetResult(c_)) PQclear(more);  // the statement's end
-        }
-        if (!lost) {
-            PGresult* sync = PQgetResult(c_);
-            lost = !sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC;
-            PQclear(sync);
-        }
-        if (lost || PQexitPipelineMode(c_) != 1) {
-            // Out of step with the server: start the connection afresh.
-            if (first.empty()) first = std::string("pipeline: ") + PQerrorMessage(c_);
-            PQreset(c_);
-        }
-        if (error) *error = first;
-        return out;
-    }
-
-    pg_conn* c_;
-    int sent_ = 0;
-    bool finished_ = false;
-};
-
 // The archive save's statements, prepared once on each connection (and again after it is
 // re-established): a save's batch then costs the database no parsing or planning.
 const std::pair<const char*, const char*> kSaveStatements[] = {
     {"vesko_save_row",
      "INSERT INTO archives (player_id, version, updated_ms) VALUES ($1, 0, $2) ON CONFLICT (player_id) DO "
      "NOTHING"},
-    {"vesko_save_lock", "SELECT version FROM archives WHERE player_id=$1 FOR UPDATE"},
+    {"vesko_save_lock", "SELECT version, save_tag FROM archives WHERE player_id=$1 FOR UPDATE"},
     {"vesko_save_sizes",
      "SELECT k, COALESCE(answer_bytes, $2 * (octet_length(k) + octet_length(v)) + $3) FROM archive_entries "
      "WHERE player_id=$1"},
     {"vesko_save_entry",
      "INSERT INTO archive_entries (player_id, k, v, answer_bytes) VALUES ($1, $2, $3, $4) "
      "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, answer_bytes=excluded.answer_bytes"},
-    {"vesko_save_version", "UPDATE archives SET version=$2, updated_ms=$3 WHERE player_id=$1"},
+    {"vesko_save_version", "UPDATE archives SET version=$2, updated_ms=$3, save_tag=$4 WHERE player_id=$1"},
     {"vesko_save_notify", "SELECT pg_notify('vesko_archives', $1)"},
-    // The whole write in one statement, taken only while the stored version is still $2 (so the
-    // stored entries are still the ones the batch was checked against); no row when it is not.
+    // The whole write in one statement, taken only while the stored version and tag are still $2
+    // and $9 (so the stored entries are still the ones the batch was checked against); no row
+    // when they are not.
     {"vesko_save_if_unchanged",
-     "WITH claimed AS (UPDATE archives SET version=$3::integer, updated_ms=$4::bigint "
-     "WHERE player_id=$1::bigint AND version=$2::integer RETURNING player_id), "
+     "WITH claimed AS (UPDATE archives SET version=$3::integer, updated_ms=$4::bigint, save_tag=$10::bigint "
+     "WHERE player_id=$1::bigint AND version=$2::integer AND save_tag=$9::bigint RETURNING player_id), "
      "written AS (INSERT INTO archive_entries (player_id, k, v, answer_bytes) "
      "SELECT c.player_id, e.k, e.v, e.n FROM claimed c, unnest($5::text[], $6::text[], $7::bigint[]) AS e(k, "
      "v, n) "
      "ON CONFLICT (player_id, k) DO UPDATE SET v=excluded.v, answer_bytes=excluded.answer_bytes) "
      "SELECT pg_notify('vesko_archives', $8::text) FROM claimed"},
+    // A batch of refusals only: they hold while the archive is still the one they were checked against.
+    {"vesko_save_unchanged", "SELECT 1 FROM archives WHERE player_id=$1 AND version=$2 AND save_tag=$3"},
 };
 
 // An array parameter in PostgreSQL's text form: every element quoted, so no key or value can
@@ -262,6 +158,7 @@ CREATE TABLE IF NOT EXISTS archive_entries (
   player_id BIGINT NOT NULL REFERENCES players(id), k TEXT NOT NULL, v TEXT NOT NULL, answer_bytes BIGINT,
   PRIMARY KEY (player_id, k));
 ALTER TABLE archive_entries ADD COLUMN IF NOT EXISTS answer_bytes BIGINT;
+ALTER TABLE archives ADD COLUMN IF NOT EXISTS save_tag BIGINT NOT NULL DEFAULT 0;
 CREATE TABLE IF NOT EXISTS scores (
   score_key TEXT NOT NULL, player_id BIGINT NOT NULL REFERENCES players(id), value DOUBLE PRECISION NOT NULL,
   user_name TEXT, avatar TEXT, extend_field TEXT, province TEXT, city TEXT, updated_ms BIGINT NOT NULL,
@@ -318,7 +215,7 @@ ScoreRow ReadRow(const Result& r, int i) {
 // A connection borrowed from the pool for one operation.
 class PgStore::Lease {
 public:
-    explicit Lease(PgStore& s) : s_(s), c_(s.Acquire()) {}
+    explicit Lease(PgStore& s, bool yieldedTo = true) : s_(s), c_(s.Acquire(yieldedTo)) {}
     ~Lease() { s_.Release(c_); }
     pg_conn* get() const { return c_; }
 
@@ -476,9 +373,13 @@ void PgStore::PrepareSaves(pg_conn* c) {
     preparedOn_[c] = backend;
 }
 
-pg_conn* PgStore::Acquire() {
+pg_conn* PgStore::Acquire(bool yieldedTo) {
     std::unique_lock lock(mutex_);
-    available_.wait(lock, [&] { return !idle_.empty(); });
+    if (idle_.empty()) {
+        if (yieldedTo) ++connectionWaiters_;
+        available_.wait(lock, [&] { return !idle_.empty(); });
+        if (yieldedTo) --connectionWaiters_;
+    }
     pg_conn* c = idle_.back();
     idle_.pop_back();
     lock.unlock();
@@ -583,146 +484,501 @@ void PgStore::SaveArchiveLater(std::int64_t playerId, int sentVersion,
         q.running = true;
         readyPlayers_.push_back(playerId);
         savesCv_.notify_one();
+    } else if (q.wantsMore && q.wake >= 0) {
+        q.wantsMore = false;
+        std::uint64_t one = 1;
+        if (::write(q.wake, &one, sizeof one) < 0) {
+        }  // fails only with the counter full: signalled anyway
     }
 }
 
-// A save runner: takes a player whose saves wait and runs them, one batch after another
-// while more arrive; with other players waiting too, they take turns.
+namespace {
+
+// A batch's saves in arrival order, each merged over the ones before it, from a stored state.
+struct SavePlan {
+    // Per key, the last accepted value and its size.
+    std::map<std::string, std::pair<const std::string*, std::size_t>> written;
+    std::vector<std::optional<int>> answers;
+    bool accepted = false;  // one save or more: the version moves (even with no entries)
+    int version = 0;
+    std::map<std::string, std::size_t> sizes;
+};
+
+template <class Saves>
+SavePlan PlanSaves(const Saves& saves, int version, std::map<std::string, std::size_t> sizes) {
+    SavePlan plan;
+    for (const auto& save : saves) {
+        auto next = sizes;
+        std::map<std::string, std::size_t> added;
+        for (const auto& [k, v] : save->entries) next[k] = added[k] = ArchiveEntryAnswerBytes(k, v);
+        std::size_t total = kArchiveAnswerFrame;
+        for (const auto& [k, n] : next) total += n;
+        if (total > save->maxAnswerBytes) {
+            plan.answers.push_back(std::nullopt);
+            continue;
+        }
+        sizes.swap(next);
+        for (const auto& [k, v] : save->entries) plan.written[k] = {&v, added[k]};
+        version = std::max(version, save->sentVersion) + 1;
+        plan.accepted = true;
+        plan.answers.push_back(version);
+    }
+    plan.version = version;
+    plan.sizes = std::move(sizes);
+    return plan;
+}
+
+// A new tag for a version written: random, and never the one it replaces.
+std::int64_t FreshTag(std::int64_t replaced) {
+    thread_local std::mt19937_64 random = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
+    std::int64_t tag;
+    do tag = (std::int64_t)(random() >> 1);
+    while (tag == replaced || tag == 0);
+    return tag;
+}
+
+bool HoldsNul(const std::map<std::string, std::string>& entries) {
+    for (const auto& [k, v] : entries)
+        if (k.find('\0') != std::string::npos || v.find('\0') != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+// One player's saves on one connection in pipeline mode, each batch a transaction of its own
+// (a sync point of its own). A batch is planned against the state the batch sent before it
+// leaves if that one commits, and its write is guarded by that state's version and tag: when the
+// batch before did not commit, or another process wrote in between, it changes nothing, and its
+// saves go back to the head of the queue to run again from the stored state (locked, in two
+// round trips), as if they had never been sent. The database runs a batch the moment the one
+// before it is durable, without waiting for the server to read that answer. A save is answered
+// only once its batch's outcome is known.
+class PgStore::SaveLane {
+public:
+    SaveLane(PgStore& s, std::int64_t playerId, SaveQueue& q) : s_(s), playerId_(playerId), q_(q) {}
+    void Run();
+
+private:
+    enum class Step { Claim, Check, Read, Write, Rollback };
+    struct Flight {
+        Step step = Step::Claim;
+        std::vector<std::unique_ptr<PendingSave>> saves;
+        int statements = 0;     // results due before the sync point
+        bool inResult = false;  // a statement's result was read, its end not yet
+        std::vector<std::unique_ptr<Result>> results;
+        std::string error;  // the first statement's error
+        std::optional<StoredSizes> after;
+        std::vector<std::optional<int>> answers;
+        std::uint64_t epoch = 0;
+    };
+
+    void Send(std::vector<std::unique_ptr<PendingSave>> batch);
+    // These leave `f` empty once it is in flight.
+    void SendPlanned(Flight& f, const StoredSizes& from);
+    void SendWrite(Flight& f, const StoredSizes& from);
+    void SendRollback();
+    void Queue(const char* name, const std::vector<Param>& params);
+    void Push(Flight& f);
+    void Wait();
+    void ReadResults();
+    void Complete(Flight& f);
+    void Succeed(Flight& f);
+    void Fail(Flight& f, const std::string& error, bool rollback);
+    void Requeue(Flight& f);
+    void Answer(std::vector<std::unique_ptr<PendingSave>>& saves, std::exception_ptr error);
+    void Lose(const std::string& why);
+    bool CanSend() const {
+        return !lost_ && !poisoned_ && flights_.size() < kSaveBatchesInFlight && (flights_.empty() || ahead_);
+    }
+
+    PgStore& s_;
+    std::int64_t playerId_;
+    SaveQueue& q_;
+    pg_conn* c_ = nullptr;
+    std::deque<Flight> flights_;
+    std::optional<StoredSizes> ahead_;  // as the batches in flight leave it if they all commit
+    bool poisoned_ = false;             // a batch failed: the ones sent after it are void
+    bool lost_ = false;                 // out of step with the database
+    bool flushing_ = false;
+    bool wantWake_ = false;  // a save arriving wakes the runner (SaveQueue::wantsMore)
+    bool synced_ = false;    // a sync point was just read
+    bool sent_ = false;      // a batch went out in this turn
+    std::vector<std::unique_ptr<PendingSave>> redo_;      // void batches' saves, in order
+    std::vector<std::unique_ptr<PendingSave>> answered_;  // answered once the lock is let go
+};
+
+void PgStore::SaveLane::Run() {
+    std::optional<Lease> lease;
+    try {
+        lease.emplace(s_, false);
+        c_ = lease->get();
+        s_.PrepareSaves(c_);
+        if (PQenterPipelineMode(c_) != 1 || PQsetnonblocking(c_, 1) != 0)
+            throw std::runtime_error(std::string("postgresql: cannot enter pipeline mode: ") +
+                                     PQerrorMessage(c_));
+    } catch (...) {
+        // Unless a connection is to be had, the saves taken fail rather than wait.
+        std::vector<std::unique_ptr<PendingSave>> batch;
+        {
+            std::lock_guard lock(s_.savesMutex_);
+            batch.swap(q_.waiting);
+            q_.wake = -1;
+            q_.wantsMore = false;
+            q_.known.reset();
+            s_.saveQueues_.erase(playerId_);
+        }
+        Answer(batch, std::current_exception());
+        if (c_ && PQpipelineStatus(c_) != PQ_PIPELINE_OFF) PQreset(c_);
+        return;
+    }
+    {
+        std::lock_guard lock(s_.savesMutex_);
+        ahead_.swap(q_.known);
+    }
+    for (;;) {
+        bool done = false;
+        {
+            std::unique_lock lock(s_.savesMutex_);
+            // Others waiting for a runner or a connection: after a batch of this turn's, finish
+            // what is in flight, then take turns.
+            bool others = sent_ && (s_.readyPlayers_.size() > (std::size_t)s_.idleSaveRunners_ ||
+                                    s_.connectionWaiters_ > 0);
+            while (!others && CanSend() && !(redo_.empty() && q_.waiting.empty())) {
+                std::vector<std::unique_ptr<PendingSave>> batch;
+                batch.swap(redo_);
+                std::move(q_.waiting.begin(), q_.waiting.end(), std::back_inserter(batch));
+                q_.waiting.clear();
+                lock.unlock();
+                Send(std::move(batch));
+                sent_ = true;
+                lock.lock();
+            }
+            q_.wantsMore = wantWake_ = !others && CanSend();
+            if (flights_.empty()) {
+                std::move(q_.waiting.begin(), q_.waiting.end(), std::back_inserter(redo_));
+                q_.waiting.clear();
+                q_.waiting.swap(redo_);
+                q_.wake = -1;
+                q_.wantsMore = false;
+                if (q_.waiting.empty()) {
+                    s_.saveQueues_.erase(playerId_);
+                } else {
+                    q_.known = lost_ ? std::nullopt : std::move(ahead_);
+                    s_.readyPlayers_.push_back(playerId_);
+                    s_.savesCv_.notify_one();
+                }
+                done = true;
+            }
+        }
+        Answer(answered_, nullptr);
+        if (done) break;
+        Wait();
+        ReadResults();
+    }
+    // Back to the pool as the other statements expect a connection to be.
+    if (lost_ || PQexitPipelineMode(c_) != 1 || PQsetnonblocking(c_, 0) != 0) {
+        PQreset(c_);
+        if (PQpipelineStatus(c_) != PQ_PIPELINE_OFF) PQexitPipelineMode(c_);
+        PQsetnonblocking(c_, 0);
+    }
+}
+
+void PgStore::SaveLane::Answer(std::vector<std::unique_ptr<PendingSave>>& saves, std::exception_ptr error) {
+    for (auto& p : saves) {
+        if (error) p->error = error, p->result.reset();
+        p->done(p->result, p->error);
+    }
+    saves.clear();
+}
+
+void PgStore::SaveLane::Send(std::vector<std::unique_ptr<PendingSave>> batch) {
+    Flight f;
+    for (auto& p : batch) {
+        // libpq sends text as C strings: a NUL would silently cut the value.
+        if (HoldsNul(p->entries)) {
+            p->error = std::make_exception_ptr(
+                std::invalid_argument("postgresql: a text value holds a NUL character"));
+            answered_.push_back(std::move(p));
+        } else {
+            f.saves.push_back(std::move(p));
+        }
+    }
+    if (f.saves.empty()) return;
+    {
+        std::lock_guard lock(s_.versionsMutex_);
+        f.epoch = s_.listenEpoch_;  // taken before the write: an announcement after it is not missed
+    }
+    try {
+        if (ahead_) return SendPlanned(f, *ahead_);
+        // The stored state, locked for this batch.
+        f.step = Step::Read;
+        f.statements = 4;
+        Queue("BEGIN", {});
+        Queue("vesko_save_row", {playerId_, NowMs()});
+        Queue("vesko_save_lock", {playerId_});
+        Queue("vesko_save_sizes",
+              {playerId_, (std::int64_t)kLegacyEntryFactor, (std::int64_t)kLegacyEntryExtra});
+        Push(f);
+    } catch (const std::exception& e) {
+        Answer(f.saves, std::current_exception());
+        Lose(e.what());
+    }
+}
+
+// Queues a statement, one prepared on the connection unless it is BEGIN, COMMIT or ROLLBACK.
+void PgStore::SaveLane::Queue(const char* name, const std::vector<Param>& params) {
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    for (const auto& p : params) {
+        values.push_back(p.value ? p.value->data() : nullptr);
+        lengths.push_back(p.value ? (int)p.value->size() : 0);
+        formats.push_back(p.binary ? 1 : 0);
+    }
+    std::string_view n = name;
+    int sent = n == "BEGIN" || n == "COMMIT" || n == "ROLLBACK"
+                   ? PQsendQueryParams(c_, name, 0, nullptr, nullptr, nullptr, nullptr, 0)
+                   : PQsendQueryPrepared(c_, name, (int)params.size(), values.data(), lengths.data(),
+                                         formats.data(), 0);
+    if (sent != 1) throw std::runtime_error(std::string("postgresql: ") + PQerrorMessage(c_));
+}
+
+// Ends the flight's statements with a sync point and sends them.
+void PgStore::SaveLane::Push(Flight& f) {
+    if (PQpipelineSync(c_) != 1) throw std::runtime_error(std::string("postgresql: ") + PQerrorMessage(c_));
+    flights_.push_back(std::move(f));
+    f = Flight{};
+    int r = PQflush(c_);
+    if (r < 0) throw std::runtime_error(std::string("postgresql: ") + PQerrorMessage(c_));
+    flushing_ = r == 1;
+}
+
+void PgStore::SaveLane::SendPlanned(Flight& f, const StoredSizes& from) {
+    auto plan = PlanSaves(f.saves, from.version, from.sizes);
+    f.answers = std::move(plan.answers);
+    if (!plan.accepted) {
+        f.step = Step::Check;
+        f.after = from;
+        f.statements = 1;
+        Queue("vesko_save_unchanged", {playerId_, from.version, from.tag});
+    } else {
+        std::vector<const std::string*> keys, values;
+        std::vector<std::int64_t> bytes;
+        for (const auto& [k, w] : plan.written) {
+            keys.push_back(&k);
+            values.push_back(w.first);
+            bytes.push_back((std::int64_t)w.second);
+        }
+        f.step = Step::Claim;
+        f.after = StoredSizes{plan.version, FreshTag(from.tag), std::move(plan.sizes)};
+        f.statements = 1;
+        Queue("vesko_save_if_unchanged",
+              {playerId_, from.version, plan.version, NowMs(), TextArray(keys), TextArray(values),
+               NumberArray(bytes), std::to_string(playerId_) + " " + std::to_string(plan.version), from.tag,
+               f.after->tag});
+    }
+    ahead_ = f.after;
+    Push(f);
+}
+
+// The locked stored state is in: the changes and the commit.
+void PgStore::SaveLane::SendWrite(Flight& f, const StoredSizes& from) {
+    auto plan = PlanSaves(f.saves, from.version, from.sizes);
+    f.answers = std::move(plan.answers);
+    f.step = Step::Write;
+    f.results.clear();
+    f.error.clear();
+    f.statements = 1;
+    f.after = plan.accepted ? StoredSizes{plan.version, FreshTag(from.tag), std::move(plan.sizes)} : from;
+    for (const auto& [k, w] : plan.written) {
+        Queue("vesko_save_entry", {playerId_, k, *w.first, (std::int64_t)w.second});
+        ++f.statements;
+    }
+    if (plan.accepted) {
+        Queue("vesko_save_version", {playerId_, plan.version, NowMs(), f.after->tag});
+        Queue("vesko_save_notify", {std::to_string(playerId_) + " " + std::to_string(plan.version)});
+        f.statements += 2;
+    }
+    Queue("COMMIT", {});
+    ahead_ = f.after;
+    Push(f);
+}
+
+void PgStore::SaveLane::SendRollback() {
+    Flight f;
+    f.step = Step::Rollback;
+    f.statements = 1;
+    Queue("ROLLBACK", {});
+    Push(f);
+}
+
+void PgStore::SaveLane::Wait() {
+    // Sending may have read answers into libpq's buffer already: the socket would not tell.
+    if (lost_ || flights_.empty() || !PQisBusy(c_)) return;
+    int wake = q_.wake;  // set by the runner before the lane started
+    pollfd p[2] = {{PQsocket(c_), (short)(POLLIN | (flushing_ ? POLLOUT : 0)), 0}, {wake, POLLIN, 0}};
+    bool wakeable = wantWake_ && wake >= 0;
+    if (::poll(p, wakeable ? 2 : 1, 1000) < 0 && errno != EINTR) return Lose("poll failed");
+    if (wakeable && (p[1].revents & POLLIN)) {
+        std::uint64_t n;
+        if (::read(wake, &n, sizeof n) < 0) {
+        }  // raced with another read: nothing is lost, the queue is looked at anyway
+    }
+    if (p[0].revents & (POLLIN | POLLERR | POLLHUP)) {
+        if (PQconsumeInput(c_) != 1) return Lose(PQerrorMessage(c_));
+    }
+    if (flushing_) {
+        int r = PQflush(c_);
+        if (r < 0) return Lose(PQerrorMessage(c_));
+        flushing_ = r == 1;
+    }
+}
+
+void PgStore::SaveLane::ReadResults() {
+    while (!lost_ && !flights_.empty() && !PQisBusy(c_)) {
+        Flight& f = flights_.front();
+        PGresult* r = PQgetResult(c_);
+        if (f.inResult) {  // the end of the statement's results
+            if (r)
+                PQclear(r);
+            else
+                f.inResult = false;
+            continue;
+        }
+        if (!r && synced_) {  // some versions of libpq end a sync point's result so too
+            synced_ = false;
+            continue;
+        }
+        if (!r) return Lose("a result was due");
+        synced_ = false;
+        auto status = PQresultStatus(r);
+        if ((int)f.results.size() < f.statements) {
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && f.error.empty()) {
+                f.error = status == PGRES_PIPELINE_ABORTED ? "statement not run" : PQresultErrorMessage(r);
+                if (!f.error.empty() && f.error.back() == '\n') f.error.pop_back();
+            }
+            f.results.push_back(std::make_unique<Result>(r));
+            f.inResult = true;
+            continue;
+        }
+        PQclear(r);
+        if (status != PGRES_PIPELINE_SYNC) return Lose("out of step with the database");
+        synced_ = true;
+        Flight done = std::move(f);
+        flights_.pop_front();
+        try {
+            Complete(done);
+        } catch (const std::exception& e) {
+            Answer(done.saves, std::current_exception());
+            Lose(e.what());
+        }
+    }
+}
+
+void PgStore::SaveLane::Complete(Flight& f) {
+    auto status = [&](std::size_t i) {
+        return i < f.results.size() ? f.results[i]->Status() : PGRES_FATAL_ERROR;
+    };
+    switch (f.step) {
+        case Step::Rollback:
+            break;
+        case Step::Read:
+            if (!f.error.empty()) {
+                Fail(f, f.error, status(0) == PGRES_COMMAND_OK);
+                break;
+            }
+            {
+                StoredSizes from;
+                from.version = (int)f.results[2]->Int(0, 0);
+                from.tag = f.results[2]->Int(0, 1);
+                for (int i = 0; i < f.results[3]->Rows(); ++i)
+                    from.sizes[f.results[3]->Text(i, 0)] = (std::size_t)f.results[3]->Int(i, 1);
+                SendWrite(f, from);
+            }
+            break;
+        case Step::Write:
+            // Unless its COMMIT ran, the transaction is open (and failed) until a ROLLBACK.
+            if (!f.error.empty())
+                Fail(f, f.error, status(f.results.size() - 1) == PGRES_PIPELINE_ABORTED);
+            else
+                Succeed(f);
+            break;
+        case Step::Claim:
+        case Step::Check:
+            if (!f.error.empty())
+                Fail(f, f.error, false);
+            else if (f.results[0]->Rows() == 1)
+                Succeed(f);
+            else
+                Requeue(f);
+            break;
+    }
+    if (flights_.empty()) poisoned_ = false;  // the next batch starts from the stored state
+}
+
+void PgStore::SaveLane::Succeed(Flight& f) {
+    s_.SawVersion(playerId_, f.after->version, true, f.epoch);
+    for (std::size_t i = 0; i < f.saves.size(); ++i) f.saves[i]->result = f.answers[i];
+    std::move(f.saves.begin(), f.saves.end(), std::back_inserter(answered_));
+}
+
+void PgStore::SaveLane::Fail(Flight& f, const std::string& error, bool rollback) {
+    if (poisoned_) {
+        // It ran after a batch that failed: its own outcome says nothing.
+        Requeue(f);
+    } else {
+        auto e = std::make_exception_ptr(std::runtime_error("postgresql: " + error));
+        for (auto& p : f.saves) p->error = e;
+        std::move(f.saves.begin(), f.saves.end(), std::back_inserter(answered_));
+    }
+    poisoned_ = true;
+    ahead_.reset();
+    if (rollback) SendRollback();
+}
+
+void PgStore::SaveLane::Requeue(Flight& f) {
+    std::move(f.saves.begin(), f.saves.end(), std::back_inserter(redo_));
+    poisoned_ = true;
+    ahead_.reset();
+}
+
+// Whatever was in flight may or may not have committed: those saves fail, the others wait for
+// the next runner.
+void PgStore::SaveLane::Lose(const std::string& why) {
+    auto e = std::make_exception_ptr(std::runtime_error("postgresql: save pipeline: " + why));
+    for (auto& f : flights_)
+        for (auto& p : f.saves) {
+            p->error = e;
+            answered_.push_back(std::move(p));
+        }
+    flights_.clear();
+    ahead_.reset();
+    lost_ = true;
+}
+
+// A save runner: takes a player whose saves wait and runs them while more arrive; with other
+// players waiting for a runner too, they take turns.
 void PgStore::RunSaveQueues() {
+    int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     std::unique_lock lock(savesMutex_);
     for (;;) {
+        ++idleSaveRunners_;
         savesCv_.wait(lock, [&] { return !readyPlayers_.empty() || stopping_; });
-        if (readyPlayers_.empty()) return;
+        --idleSaveRunners_;
+        if (readyPlayers_.empty()) break;
         std::int64_t playerId = readyPlayers_.front();
         readyPlayers_.pop_front();
         SaveQueue& q = saveQueues_[playerId];  // nodes stay put while others are added
-        std::vector<std::unique_ptr<PendingSave>> batch;
-        batch.swap(q.waiting);
+        q.wake = wake;
         lock.unlock();
-        std::vector<PendingSave*> saves;
-        for (auto& p : batch) saves.push_back(p.get());
-        try {
-            RunSaves(playerId, saves, q.known);
-        } catch (...) {
-            for (auto* p : saves) p->error = std::current_exception(), p->result.reset();
-        }
-        lock.lock();
-        if (q.waiting.empty()) {
-            saveQueues_.erase(playerId);
-        } else {
-            // Still running: the next batch goes to another runner now, while this one answers
-            // the batch just committed, so the player's saves wait for no answering.
-            readyPlayers_.push_back(playerId);
-            savesCv_.notify_one();
-        }
-        lock.unlock();
-        for (auto* p : saves) p->done(p->result, p->error);
-        batch.clear();
+        SaveLane(*this, playerId, q).Run();
         lock.lock();
     }
-}
-
-// The saves in arrival order, each merged over the ones before it. With the stored version and
-// entry sizes known from the player's last batch, in one statement that applies only while the
-// version is unchanged: one round trip and its commit. Otherwise (or when another writer came
-// between) in one transaction of two round trips: the stored version (locked) and entry sizes,
-// then the changes and the commit.
-void PgStore::RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& saves,
-                       std::optional<StoredSizes>& known) {
-    std::map<std::string, std::pair<const std::string*, std::size_t>> written;
-    std::vector<std::optional<int>> results;
-    // From the stored state: fills `written` and `results`, leaves the merged state in place.
-    auto merge = [&](int& version, std::map<std::string, std::size_t>& sizes) {
-        written.clear();
-        results.clear();
-        for (const PendingSave* save : saves) {
-            auto next = sizes;
-            std::map<std::string, std::size_t> added;
-            for (const auto& [k, v] : save->entries) next[k] = added[k] = ArchiveEntryAnswerBytes(k, v);
-            std::size_t total = kArchiveAnswerFrame;
-            for (const auto& [k, n] : next) total += n;
-            if (total > save->maxAnswerBytes) {
-                results.push_back(std::nullopt);
-                continue;
-            }
-            sizes.swap(next);
-            for (const auto& [k, v] : save->entries) written[k] = {&v, added[k]};
-            version = std::max(version, save->sentVersion) + 1;
-            results.push_back(version);
-        }
-    };
-    std::optional<StoredSizes> last;
-    last.swap(known);  // unknown until this batch ends well
-    std::uint64_t epoch;
-    {
-        std::lock_guard lock(versionsMutex_);
-        epoch = listenEpoch_;
-    }
-    Lease l(*this);
-    if (last) {
-        int version = last->version;
-        auto sizes = last->sizes;
-        merge(version, sizes);
-        if (!written.empty()) {
-            std::vector<const std::string*> keys, values;
-            std::vector<std::int64_t> bytes;
-            for (const auto& [k, w] : written) {
-                keys.push_back(&k);
-                values.push_back(w.first);
-                bytes.push_back((std::int64_t)w.second);
-            }
-            PrepareSaves(l.get());
-            auto r =
-                RunPrepared(l.get(), "vesko_save_if_unchanged",
-                            {playerId, last->version, version, NowMs(), TextArray(keys), TextArray(values),
-                             NumberArray(bytes), std::to_string(playerId) + " " + std::to_string(version)});
-            if (r->Rows() == 1) {
-                SawVersion(playerId, version, true, epoch);
-                for (std::size_t i = 0; i < saves.size(); ++i) saves[i]->result = results[i];
-                known = StoredSizes{version, std::move(sizes)};
-                return;
-            }
-        }
-    }
-    try {
-        int version = 0;
-        std::map<std::string, std::size_t> sizes;
-        {
-            PrepareSaves(l.get());
-            Pipeline read(l.get());
-            read.Send("BEGIN");
-            read.SendPrepared("vesko_save_row", {playerId, NowMs()});
-            read.SendPrepared("vesko_save_lock", {playerId});
-            read.SendPrepared("vesko_save_sizes",
-                              {playerId, (std::int64_t)kLegacyEntryFactor, (std::int64_t)kLegacyEntryExtra});
-            auto r = read.Finish();
-            version = (int)r[2]->Int(0, 0);
-            for (int i = 0; i < r[3]->Rows(); ++i) sizes[r[3]->Text(i, 0)] = (std::size_t)r[3]->Int(i, 1);
-        }
-        const int stored = version;
-        merge(version, sizes);
-        {
-            Pipeline write(l.get());
-            for (const auto& [k, w] : written)
-                write.SendPrepared("vesko_save_entry", {playerId, k, *w.first, (std::int64_t)w.second});
-            if (!written.empty()) {
-                write.SendPrepared("vesko_save_version", {playerId, version, NowMs()});
-                write.SendPrepared("vesko_save_notify",
-                                   {std::to_string(playerId) + " " + std::to_string(version)});
-            }
-            write.Send("COMMIT");
-            write.Finish();
-        }
-        SawVersion(playerId, version, true, epoch);
-        for (std::size_t i = 0; i < saves.size(); ++i) saves[i]->result = results[i];
-        // Nothing written leaves the stored version as it was.
-        known = StoredSizes{written.empty() ? stored : version, std::move(sizes)};
-    } catch (...) {
-        // Nothing of the batch is kept: a transaction left open by a failed statement ends here.
-        if (PQstatus(l.get()) == CONNECTION_OK && PQtransactionStatus(l.get()) != PQTRANS_IDLE)
-            PQclear(PQexec(l.get(), "ROLLBACK"));
-        throw;
-    }
+    lock.unlock();
+    if (wake >= 0) ::close(wake);
 }
 
 ArchiveSnapshot PgStore::LoadArchive(std::int64_t playerId) {

@@ -73,7 +73,8 @@ public:
 private:
     class Connection;
     class Lease;
-    pg_conn* Acquire();
+    // `yieldedTo`: a player's runner holding a connection lets it go while this one waits.
+    pg_conn* Acquire(bool yieldedTo = true);
     void Release(pg_conn* c);
     // Prepares the archive save's statements on `c` unless its session has them.
     void PrepareSaves(pg_conn* c);
@@ -81,8 +82,10 @@ private:
 
     // Saves of one player that arrive while one of its transactions runs wait and then go
     // in together, in one transaction: they share a commit instead of each waiting for the
-    // one before. A few runner threads of the store's own run the players' batches, so a
-    // player's next batch starts as soon as the last one commits.
+    // one before. A few runner threads of the store's own each run one player's batches at a
+    // time on a connection of their own, in pipeline mode: the next batch is sent while the one
+    // before commits, checked against what that one leaves if it commits, and written only if
+    // it did (see SaveLane), so the database starts it the moment the commit before is durable.
     struct PendingSave {
         int sentVersion = 0;
         std::map<std::string, std::string> entries;
@@ -91,24 +94,30 @@ private:
         std::optional<int> result;
         std::exception_ptr error;
     };
-    // The stored version and entry sizes as the player's last batch left them; the next batch
-    // checks its saves against them and writes only if the version is still the same.
+    // The stored version, its tag and the entry sizes, as a batch that commits leaves them; the
+    // next batch checks its saves against them and writes only while version and tag are still
+    // these. Every write of the version stores a fresh random tag beside it: another process's
+    // save may reach the same version number, but never with the same tag.
     struct StoredSizes {
         int version = 0;
+        std::int64_t tag = 0;
         std::map<std::string, std::size_t> sizes;
     };
     struct SaveQueue {
         std::vector<std::unique_ptr<PendingSave>> waiting;
         bool running = false;              // a runner has the player, or it waits in readyPlayers_
         std::optional<StoredSizes> known;  // kept while saves keep coming
+        int wake = -1;                     // the runner's wake-up (an eventfd) while it runs them
+        bool wantsMore = false;            // the runner would send a batch now: wake it on a save
     };
-    void RunSaves(std::int64_t playerId, const std::vector<PendingSave*>& saves,
-                  std::optional<StoredSizes>& known);
+    class SaveLane;
+    static constexpr std::size_t kSaveBatchesInFlight = 2;
     void RunSaveQueues();
     std::mutex savesMutex_;
     std::condition_variable savesCv_;
     std::unordered_map<std::int64_t, SaveQueue> saveQueues_;
     std::deque<std::int64_t> readyPlayers_;
+    int idleSaveRunners_ = 0;
 
     // Events arriving while batches of them commit wait and go in as the next batch. A few
     // runner threads insert batches at once, on connections of their own: the database syncs
@@ -146,6 +155,7 @@ private:
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<pg_conn*> idle_;
+    std::atomic<int> connectionWaiters_{0};  // a player's runner lets its connection go for them
     std::vector<pg_conn*> all_;
     std::vector<std::thread> runners_;
 };

@@ -97,6 +97,31 @@ TEST(ServerArchives, BothChannelsMergePerKeyAndRaiseTheVersion) {
     EXPECT_EQ(json::parse(LoadGzip(c, other)["archivesContent"].get<std::string>()), json::object());
 }
 
+// A save with no entries still raises the version, and the version it answers is the stored one.
+TEST(ServerArchives, ASaveWithoutEntriesStoresTheVersionItAnswers) {
+    ServerFixture f;
+    auto c = f.Client();
+    Device d;
+    auto save = [&](int version, const json& content) {
+        return Body(c.Post("/mini/archives/saveArchives", d.Headers(), Channel1Body(version, content),
+                           "application/json"));
+    };
+    ASSERT_EQ(save(1, {{"vk_coins", Entry(1, "vk_coins", 5)}})["data"]["archivesVersion"], 2);
+    auto empty = save(1, json::object());
+    ASSERT_EQ(empty["code"], 200) << empty.dump();
+    EXPECT_EQ(empty["data"]["archivesVersion"], 3);
+    EXPECT_EQ(SaveGzip(c, d, 0, json::object())["data"]["archivesVersion"], 4);
+    auto g = Body(c.Get("/mini/archives/getArchivesCategory?gameVersion=1", d.Headers()));
+    EXPECT_EQ(g["data"]["archivesVersion"], 4);
+    EXPECT_EQ(save(0, {{"vk_coins", Entry(1, "vk_coins", 6)}})["data"]["archivesVersion"], 5);
+    ASSERT_EQ(f.server().Stop(), 0);
+    auto store = f.db.Open();
+    auto a =
+        store->LoadArchive(store->LoginPlayer({d.umid, d.channel, d.platform, d.uuid, d.openid}, "x").id);
+    EXPECT_EQ(a.version, 5);
+    EXPECT_EQ(a.entries, (std::map<std::string, std::string>{{"vk_coins", Entry(1, "vk_coins", 6)}}));
+}
+
 TEST(ServerArchives, MalformedUploadsAreRefusedAndChangeNothing) {
     ServerFixture f;
     auto c = f.Client();
