@@ -1,5 +1,6 @@
 #include "engine/core/JsonReader.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <unordered_set>
@@ -104,6 +105,14 @@ public:
                 if (members[i].first == key) at = i;
         }
         if (at == MemberIndex::npos) {
+            // A member's key is const, so the vector's own growth copies the members, with
+            // every value already built below them; grown here, the values move.
+            if (members.size() == members.capacity()) {
+                Members grown;
+                grown.reserve(std::max<size_t>(4, members.capacity() * 2));
+                for (auto& m : members) grown.emplace_back(m.first, std::move(m.second));
+                members.swap(grown);
+            }
             members.emplace_back(std::move(key), nullptr);
             at = members.size() - 1;
             if (o.index)
