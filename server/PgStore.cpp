@@ -71,19 +71,26 @@ private:
     PGresult* r_;
 };
 
-std::unique_ptr<Result> Run(pg_conn* c, const char* sql, const std::vector<Param>& params = {}) {
+// Parameters as libpq takes them: values, lengths and formats side by side.
+struct PackedParams {
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
-    for (const auto& p : params) {
-        // libpq sends text parameters as C strings: a NUL would silently cut the value.
-        if (!p.binary && p.value && p.value->find('\0') != std::string::npos)
-            throw std::invalid_argument("postgresql: a text value holds a NUL character");
-        values.push_back(p.value ? p.value->data() : nullptr);
-        lengths.push_back(p.value ? (int)p.value->size() : 0);
-        formats.push_back(p.binary ? 1 : 0);
+    explicit PackedParams(const std::vector<Param>& params) {
+        for (const auto& p : params) {
+            // libpq sends text parameters as C strings: a NUL would silently cut the value.
+            if (!p.binary && p.value && p.value->find('\0') != std::string::npos)
+                throw std::invalid_argument("postgresql: a text value holds a NUL character");
+            values.push_back(p.value ? p.value->data() : nullptr);
+            lengths.push_back(p.value ? (int)p.value->size() : 0);
+            formats.push_back(p.binary ? 1 : 0);
+        }
     }
-    PGresult* r =
-        PQexecParams(c, sql, (int)params.size(), nullptr, values.data(), lengths.data(), formats.data(), 0);
+};
+
+std::unique_ptr<Result> Run(pg_conn* c, const char* sql, const std::vector<Param>& params = {}) {
+    const PackedParams packed(params);
+    PGresult* r = PQexecParams(c, sql, (int)params.size(), nullptr, packed.values.data(),
+                               packed.lengths.data(), packed.formats.data(), 0);
     auto status = PQresultStatus(r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         std::string msg = PQresultErrorMessage(r);
@@ -731,18 +738,12 @@ void PgStore::SaveLane::Send(std::vector<std::unique_ptr<PendingSave>> batch) {
 
 // Queues a statement, one prepared on the connection unless it is BEGIN, COMMIT or ROLLBACK.
 void PgStore::SaveLane::Queue(const char* name, const std::vector<Param>& params) {
-    std::vector<const char*> values;
-    std::vector<int> lengths, formats;
-    for (const auto& p : params) {
-        values.push_back(p.value ? p.value->data() : nullptr);
-        lengths.push_back(p.value ? (int)p.value->size() : 0);
-        formats.push_back(p.binary ? 1 : 0);
-    }
+    const PackedParams packed(params);
     std::string_view n = name;
     int sent = n == "BEGIN" || n == "COMMIT" || n == "ROLLBACK"
                    ? PQsendQueryParams(c_, name, 0, nullptr, nullptr, nullptr, nullptr, 0)
-                   : PQsendQueryPrepared(c_, name, (int)params.size(), values.data(), lengths.data(),
-                                         formats.data(), 0);
+                   : PQsendQueryPrepared(c_, name, (int)params.size(), packed.values.data(),
+                                         packed.lengths.data(), packed.formats.data(), 0);
     if (sent != 1) throw std::runtime_error(std::string("postgresql: ") + PQerrorMessage(c_));
 }
 

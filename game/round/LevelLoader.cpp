@@ -17,10 +17,14 @@ void LevelLoader::Reflect(engine::TypeBuilder<LevelLoader>& t) {
     t.Field("Levels", &LevelLoader::Levels).Field("CurrentLevel", &LevelLoader::CurrentLevel);
 }
 
+bool LevelLoader::InPool(int level, int available) {
+    return level >= 0 && level < std::min(kLevelCount, available);
+}
+
 int LevelLoader::TemplateIndex(int level, int available) {
     int pool = std::min(kLevelCount, available);
     if (pool <= 0) return -1;
-    if (level >= 0 && level < pool) return level;
+    if (InPool(level, available)) return level;
     if (level < 0) {
         // An edited or damaged store: play the first level rather than index before it.
         VeskoFramework::Utility::Debug::LogError("LevelLoader: level " + std::to_string(level) +
@@ -40,7 +44,7 @@ void LevelLoader::Awake() {
     // pool is drawn at random in Start, and is read there.
     GameDataManager* store = GameDataManager::instance();
     const int level = store ? store->currentLevel : 0;
-    if (level >= 0 && level < std::min(kLevelCount, static_cast<int>(Levels.size())))
+    if (InPool(level, static_cast<int>(Levels.size())))
         engine::SceneSerializer::ReadTemplateAhead(Levels[level].path());
 }
 

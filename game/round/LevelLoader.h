@@ -24,6 +24,9 @@ public:
     // Which template the stored level number places: the level itself below 50, a
     // uniformly drawn one of the first 50 from there on.
     static int TemplateIndex(int level, int available);
+    // Whether `level` names one of the first kLevelCount of `available` templates itself
+    // (past them, TemplateIndex draws one).
+    static bool InPool(int level, int available);
     // The level placed by the last Start; null before.
     engine::GameObject* placed() const { return placed_.get(); }
 
